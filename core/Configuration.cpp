@@ -1,0 +1,111 @@
+#include "core/Configuration.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "core/Exceptions.h"
+#include "core/Localization.h"
+
+namespace {
+const char* const kActionNames[8] = {"move_up", "move_down", "move_right", "move_left",
+                                     "accept",  "cancel",    "minimap",    "action"};
+const sf::Keyboard::Key kDefaultKeys[8] = {sf::Keyboard::Up,     sf::Keyboard::Down,   sf::Keyboard::Right,
+                                           sf::Keyboard::Left,   sf::Keyboard::Return, sf::Keyboard::Escape,
+                                           sf::Keyboard::M,      sf::Keyboard::E};
+}  // namespace
+
+bool ParseInt(const std::string& text, int& out) {
+    try {
+        out = std::stoi(text);
+        return true;
+    } catch (const std::invalid_argument&) {
+    } catch (const std::out_of_range&) {
+    }
+    return false;
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+    try {
+        out = std::stof(text);
+        return true;
+    } catch (const std::invalid_argument&) {
+    } catch (const std::out_of_range&) {
+        // "1e99" or "1e-50": treated as unreadable, not as a crash.
+    }
+    return false;
+}
+
+Configuration* Configuration::GetInstance() {
+    if (!m_instance) m_instance = new Configuration();
+    return m_instance;
+}
+
+Configuration::Configuration() {
+    if (!m_font.loadFromFile("font/arial.ttf")) throw InvalidArgumentException("Could not load font!");
+    Reload();
+}
+
+void Configuration::Reload() {
+    ClearValues();
+    LoadFromFile("data/config.txt");
+    m_keys.assign(8, sf::Keyboard::Unknown);
+    m_defaultKeys.assign(kDefaultKeys, kDefaultKeys + 8);
+    for (int i = 0; i < 8; ++i) {
+        int code = 0;
+        m_keys[i] = ParseInt(GetString(kActionNames[i]), code) ? static_cast<sf::Keyboard::Key>(code)
+                                                                 : m_defaultKeys[i];
+    }
+    float percent = 0.f;
+    m_wallTransparency = 0.8f;
+    if (ParseFloat(GetString("wall_transparency"), percent)) {
+        const float value = percent / 100.f;
+        if (value >= 0.f && value <= 1.f) m_wallTransparency = value;  // NaN fails both
+    }
+    m_maxPartySize = 3;
+    m_lastKeyPressed = sf::Keyboard::Unknown;
+}
+
+sf::Keyboard::Key Configuration::GetKey(Configuration::Keys key) { return m_keys.at(static_cast<std::size_t>(key)); }
+
+sf::Keyboard::Key Configuration::GetDefaultKey(Configuration::Keys key) {
+    return m_defaultKeys.at(static_cast<std::size_t>(key));
+}
+
+bool Configuration::SetKeyConfig(Configuration::Keys key, sf::Keyboard::Key newKey) {
+    m_keys.at(static_cast<std::size_t>(key));  // range check first
+    for (int i = 0; i < 8; ++i) {
+        if (i == key) continue;
+        if (m_keys[i] == newKey || m_defaultKeys[i] == newKey) return false;
+    }
+    m_keys[key] = newKey;
+    UpdateKey(kActionNames[key], std::to_string(static_cast<int>(newKey)), true);
+    return true;
+}
+
+std::string Configuration::KeyToString(Configuration::Keys key) { return kActionNames[static_cast<std::size_t>(key) % 8]; }
+
+std::string Configuration::KeyToString(sf::Keyboard::Key key) {
+    const unsigned code = static_cast<unsigned>(key);
+    if (code <= 25u) return std::string(1, static_cast<char>('A' + code));
+    return Localization::GetInstance()->GetLocalization("menu.keyBindings." + std::to_string(static_cast<int>(key)));
+}
+
+float Configuration::ReadVolume(const std::string& key) {
+    float value = 0.f;
+    if (!ParseFloat(GetString(key), value)) return 50.f;
+    if (!(value >= 0.f && value <= 100.f)) return 50.f;
+    return value;
+}
+
+float Configuration::GetMusicVolume() { return ReadVolume("music_volume"); }
+float Configuration::GetSfxVolume() { return ReadVolume("sfx_volume"); }
+
+static std::string FormatVolume(float volume) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%f", static_cast<double>(volume));
+    return buffer;
+}
+
+void Configuration::SetMusicVolume(float volume) { UpdateKey("music_volume", FormatVolume(volume), true); }
+void Configuration::SetSfxVolume(float volume) { UpdateKey("sfx_volume", FormatVolume(volume), true); }

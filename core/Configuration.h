@@ -1,0 +1,66 @@
+#pragma once
+// The settings singleton behind "data/config.txt": the bound and default key
+// of each of the eight actions, the font of every text, volumes (0 to 100,
+// read from the store at every call), wall transparency (0 to 1), the minimap
+// flag and the save paths. Bad values fall back to defaults without a message.
+#include <SFML/Graphics/Font.hpp>
+#include <SFML/Window/Keyboard.hpp>
+#include <string>
+#include <vector>
+
+#include "core/FileConfig.h"
+
+class Configuration : private FileConfig {
+public:
+    enum Keys { MoveUp = 0, MoveDown, MoveRight, MoveLeft, Accept, Cancel, Minimap, Action };
+
+    static Configuration* GetInstance();
+    ~Configuration() override = default;
+
+    sf::Keyboard::Key GetKey(Configuration::Keys key);
+    sf::Keyboard::Key GetDefaultKey(Configuration::Keys key);
+    int GetNumberKeys() const { return 8; }
+    // Binds the key unless another action uses it as bound or default key.
+    bool SetKeyConfig(Configuration::Keys key, sf::Keyboard::Key newKey);
+    std::string KeyToString(Configuration::Keys key);
+    std::string KeyToString(sf::Keyboard::Key key);
+
+    void SetLastKeyPressed(sf::Keyboard::Key key) { m_lastKeyPressed = key; }
+    sf::Keyboard::Key GetLastKey() const { return m_lastKeyPressed; }
+    void ResetLastKey() { m_lastKeyPressed = sf::Keyboard::Unknown; }
+
+    float GetMusicVolume();
+    float GetSfxVolume();
+    void SetMusicVolume(float volume);
+    void SetSfxVolume(float volume);
+
+    float GetWallTransparency() const { return m_wallTransparency; }
+    bool ShowMinimap() const { return m_showMinimap; }
+    void ShowMinimap(bool show) { m_showMinimap = show; }
+    int GetMaxPartySize() const { return m_maxPartySize; }
+    sf::Font* GetFont() { return &m_font; }
+    std::string GetSaveFilePath() const { return "saves/save.data"; }
+    std::string GetProgressFilePath() const { return "saves/progress.data"; }
+
+    // Re-reads "data/config.txt" from the working directory (tests change it).
+    void Reload();
+
+private:
+    Configuration();
+    float ReadVolume(const std::string& key);
+
+    static inline Configuration* m_instance = nullptr;
+
+    sf::Keyboard::Key m_lastKeyPressed = sf::Keyboard::Unknown;
+    sf::Font m_font;
+    float m_wallTransparency = 0.8f;
+    bool m_showMinimap = true;
+    std::vector<sf::Keyboard::Key> m_keys;
+    std::vector<sf::Keyboard::Key> m_defaultKeys;
+    int m_maxPartySize = 3;
+};
+
+// Reads a number the way std::stoi / std::stof do (leading blanks, sign,
+// digits, rest ignored); false when none can be read or it is out of range.
+bool ParseInt(const std::string& text, int& out);
+bool ParseFloat(const std::string& text, float& out);

@@ -1,0 +1,185 @@
+#include "core/GameController.h"
+
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+
+#include "core/KeySource.h"
+
+namespace ControllerFunctions {
+void QuitToVillage() { GameController::getInstance()->QuitTo(SceneManager::Village); }
+}  // namespace ControllerFunctions
+
+GameController* GameController::getInstance() {
+    if (!m_instance) m_instance = new GameController();
+    return m_instance;
+}
+
+GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource>()) {
+    m_keySource = m_keyboard.get();
+    std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) % 2147483647u;
+    if (seed == 0) seed = 1;
+    m_randomGenerator.seed(seed);
+    Configuration* configuration = Configuration::GetInstance();
+    m_keyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
+    m_defaultKeyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
+}
+
+void GameController::SetKeySource(IKeySource* source) { m_keySource = source ? source : m_keyboard.get(); }
+
+bool GameController::IsKeyDown(sf::Keyboard::Key key) const { return m_keySource->IsKeyDown(key); }
+
+void GameController::Tick() {
+    m_tickTime = m_clock.restart();
+    if (m_fixedTickTime >= 0.f) m_tickTime = sf::seconds(m_fixedTickTime);
+
+    Configuration* configuration = Configuration::GetInstance();
+    for (std::size_t i = 0; i < m_keyHeld.size(); ++i)
+        if (m_keyHeld[i] && !IsKeyDown(configuration->GetKey(static_cast<Configuration::Keys>(i)))) m_keyHeld[i] = false;
+    for (std::size_t i = 0; i < m_defaultKeyHeld.size(); ++i)
+        if (m_defaultKeyHeld[i] && !IsKeyDown(configuration->GetDefaultKey(static_cast<Configuration::Keys>(i))))
+            m_defaultKeyHeld[i] = false;
+
+    // A scene may remove itself or replace the whole stack during its tick:
+    // hold it here until the call returns, and re-check the bounds after.
+    for (std::size_t i = m_sceneManagers.size(); i-- > 0;) {
+        std::shared_ptr<SceneManager> scene = m_sceneManagers[i];
+        scene->NextTick();
+        if (i >= m_sceneManagers.size()) break;
+        if (m_sceneManagers[i]->PausesSceneManagerBelow()) break;
+    }
+
+    if (m_renderTarget) m_renderTarget->clear(sf::Color(0, 0, 0, 255));
+    if (!m_sceneManagers.empty()) {
+        std::size_t lowest = m_sceneManagers.size() - 1;
+        while (lowest > 0 && m_sceneManagers[lowest]->IsTransparent()) --lowest;
+        for (std::size_t i = lowest; i < m_sceneManagers.size(); ++i) {
+            std::shared_ptr<SceneManager> scene = m_sceneManagers[i];
+            scene->Draw();
+        }
+    }
+
+    // The last scene is never removed: the stack must not become empty.
+    if (m_sceneManagers.size() > 1 && m_sceneManagers.back()->IsFinished()) {
+        RemoveTopScene();
+        if (m_gameOver) GameOver();
+    }
+
+    if (m_quit) {
+        ToQuitScreen();
+        m_quit = false;
+    }
+}
+
+void GameController::RemoveTopScene() {
+    // Destroy the scene after it has left the stack, so that its destructor
+    // sees a consistent stack.
+    std::shared_ptr<SceneManager> top = m_sceneManagers.back();
+    m_sceneManagers.pop_back();
+    top.reset();
+}
+
+void GameController::LoadSceneManager(SceneManager* scene) {
+    std::shared_ptr<SceneManager> holder(scene);
+    LoadSceneManager(std::move(holder));
+}
+
+void GameController::LoadSceneManager(std::shared_ptr<SceneManager> scene) {
+    if (scene) m_sceneManagers.push_back(std::move(scene));
+}
+
+void GameController::LoadSceneManagerBefore(SceneManager* scene, SceneManager* before) {
+    std::shared_ptr<SceneManager> holder(scene);
+    LoadSceneManagerBefore(std::move(holder), before);
+}
+
+void GameController::LoadSceneManagerBefore(std::shared_ptr<SceneManager> scene, SceneManager* before) {
+    if (!scene) return;
+    if (m_sceneManagers.empty()) {
+        m_sceneManagers.push_back(std::move(scene));
+        return;
+    }
+    if (!before) {
+        m_sceneManagers.insert(m_sceneManagers.end() - 1, std::move(scene));
+        return;
+    }
+    for (std::size_t i = 0; i < m_sceneManagers.size(); ++i) {
+        if (m_sceneManagers[i].get() == before) {
+            m_sceneManagers.insert(m_sceneManagers.begin() + static_cast<std::ptrdiff_t>(i), std::move(scene));
+            return;
+        }
+    }
+    m_sceneManagers.push_back(std::move(scene));
+}
+
+SceneManager* GameController::GetActiveSceneManager() {
+    return m_sceneManagers.empty() ? nullptr : m_sceneManagers.back().get();
+}
+
+void GameController::CloseActiveSceneManger() {
+    if (!m_sceneManagers.empty()) RemoveTopScene();
+}
+
+void GameController::QuitTo(SceneManager::SceneManagerType type) {
+    m_quit = true;
+    m_quitTo = type;
+}
+
+void GameController::ToQuitScreen() {
+    while (m_sceneManagers.size() >= 2 && m_sceneManagers.back()->GetType() != m_quitTo) RemoveTopScene();
+}
+
+void GameController::GameOverCheck() {
+    // An empty party counts as all dead; the party's heroes are checked once
+    // the party holds them.
+    m_gameOver = true;
+    if (m_gameOver && m_loadedFromSave) RemoveSaveFile();
+}
+
+void GameController::GameOver() {
+    if (!m_gameOver || m_sceneManagers.size() < 2) return;
+    m_quitTo = SceneManager::MainMenu;
+    ToQuitScreen();
+    if (m_gameOverFactory) LoadSceneManager(m_gameOverFactory());
+    m_gameOver = false;
+}
+
+void GameController::StartBattle(std::vector<Entity*>*) {}
+
+bool GameController::IsKeyPressed(Configuration::Keys key, bool singlePress) {
+    const std::size_t index = static_cast<std::size_t>(key);
+    if (index >= m_keyHeld.size()) throw std::out_of_range("IsKeyPressed: no such action");
+    if (!m_windowFocused) return false;
+    Configuration* configuration = Configuration::GetInstance();
+    const bool boundDown = IsKeyDown(configuration->GetKey(key));
+    const bool defaultDown = IsKeyDown(configuration->GetDefaultKey(key));
+    if (!singlePress) return boundDown || defaultDown;
+    bool pressed = false;
+    if (!m_keyHeld[index] && boundDown)
+        pressed = true;
+    else if (m_defaultKeyHeld[index])
+        pressed = false;
+    else if (defaultDown)
+        pressed = true;
+    if (pressed) {
+        m_keyHeld[index] = true;
+        m_defaultKeyHeld[index] = true;
+    }
+    return pressed;
+}
+
+void GameController::SetWindowFocus(bool focused) { m_windowFocused = focused; }
+
+void GameController::setParty(Party party) { m_party = std::move(party); }
+
+void GameController::InitValues() {
+    m_lastDungeonBeated = 0;
+    m_loadedFromSave = false;
+}
+
+bool GameController::LoadAvailable() {
+    std::ifstream in(Configuration::GetInstance()->GetSaveFilePath(), std::ios::binary);
+    return in.is_open();
+}
+
+void GameController::RemoveSaveFile() { std::remove(Configuration::GetInstance()->GetSaveFilePath().c_str()); }

@@ -1,0 +1,113 @@
+#pragma once
+// The singleton at the centre of the game: the scene stack (last element is
+// the top, the active scene), the party, the frame time, the key test and the
+// shared random engine. Scenes on the stack are held by shared ownership and
+// are never destroyed while their own NextTick runs; the stack is never left
+// empty by the game's own operations.
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <SFML/System/Clock.hpp>
+#include <SFML/System/Time.hpp>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/Configuration.h"
+#include "party/Party.h"
+#include "scenes/SceneManager.h"
+
+class IKeySource;
+class DungeonConfiguration;
+class Entity;
+
+namespace ControllerFunctions {
+// Closes scenes down to the village at the end of this tick.
+void QuitToVillage();
+}  // namespace ControllerFunctions
+
+class GameController {
+public:
+    using RandomEngine = std::linear_congruential_engine<unsigned int, 16807u, 0u, 2147483647u>;
+
+    static GameController* getInstance();
+    virtual ~GameController() = default;
+
+    // One frame: timing, key bits, advancing the top scene, drawing, removing
+    // a finished top scene, game over and quit-to requests.
+    void Tick();
+
+    void LoadSceneManager(SceneManager* scene);
+    void LoadSceneManager(std::shared_ptr<SceneManager> scene);
+    // Inserts directly below `before` (null: below the top); a scene that is
+    // not on the stack makes this a push.
+    void LoadSceneManagerBefore(SceneManager* scene, SceneManager* before);
+    void LoadSceneManagerBefore(std::shared_ptr<SceneManager> scene, SceneManager* before);
+    SceneManager* GetActiveSceneManager();
+    void CloseActiveSceneManger();
+    void QuitTo(SceneManager::SceneManagerType type);
+    void ToQuitScreen();
+    void GameOverCheck();
+    void GameOver();
+    void StartBattle(std::vector<Entity*>* enemies);
+
+    // Single press: true once per key-down, used up by the first test.
+    bool IsKeyPressed(Configuration::Keys key, bool singlePress);
+    void SetWindowFocus(bool focused);
+    bool IsWindowFocused() const { return m_windowFocused; }
+
+    Party* getParty() { return &m_party; }
+    void setParty(Party party);
+    void InitValues();
+    RandomEngine* GetRandomGenerator() { return &m_randomGenerator; }
+    float GetTickTimeSeconds() const { return m_tickTime.asSeconds(); }
+    void SetRenderTarget(sf::RenderTarget* target) { m_renderTarget = target; }
+    sf::RenderTarget* GetRenderTarget() const { return m_renderTarget; }
+    int GetWindowWidth() const { return m_windowWidth; }
+    int GetWindowHeight() const { return m_windowHeight; }
+    int GetLastDungeonBeated() const { return m_lastDungeonBeated; }
+    DungeonConfiguration* GetDungeonConfiguration() { return m_dungeonConfiguration; }
+
+    bool LoadAvailable();
+    void RemoveSaveFile();
+
+    std::size_t GetSceneCount() const { return m_sceneManagers.size(); }
+    SceneManager* GetSceneAt(std::size_t index) const { return m_sceneManagers.at(index).get(); }
+
+    // Test seams: where keys are read (null: the keyboard), a fixed frame time
+    // (negative: the clock), and what the game-over sequence pushes.
+    void SetKeySource(IKeySource* source);
+    void SetFixedTickTime(float seconds) { m_fixedTickTime = seconds; }
+    void SetGameOverSceneFactory(std::function<SceneManager*()> factory) { m_gameOverFactory = std::move(factory); }
+
+private:
+    GameController();
+    bool IsKeyDown(sf::Keyboard::Key key) const;
+    void RemoveTopScene();
+
+    static inline GameController* m_instance = nullptr;
+
+    int m_lastDungeonBeated = 0;
+    bool m_quit = false;
+    SceneManager::SceneManagerType m_quitTo = SceneManager::MainMenu;
+    bool m_gameOver = false;
+    bool m_loadedFromSave = false;
+    Party m_party;
+    sf::RenderTarget* m_renderTarget = nullptr;
+    int m_windowWidth = 640;
+    int m_windowHeight = 480;
+    int m_currentLevel = 0;
+    sf::Time m_tickTime;
+    sf::Clock m_clock;
+    bool m_windowFocused = true;
+    std::vector<bool> m_keyHeld;
+    std::vector<bool> m_defaultKeyHeld;
+    std::vector<std::shared_ptr<SceneManager>> m_sceneManagers;
+    std::vector<std::shared_ptr<SceneManager>> m_leftLevels;
+    RandomEngine m_randomGenerator;
+    DungeonConfiguration* m_dungeonConfiguration = nullptr;
+
+    std::unique_ptr<IKeySource> m_keyboard;
+    IKeySource* m_keySource = nullptr;
+    float m_fixedTickTime = -1.f;
+    std::function<SceneManager*()> m_gameOverFactory;
+};

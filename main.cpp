@@ -1,0 +1,68 @@
+// Entry point: seeds the generators, opens the 640 by 480 window and runs the
+// main loop over the game controller's scene stack. A fatal error, during
+// start-up or in the loop, goes to "crash.log" and standard output and ends
+// the program with status 1.
+#include <SFML/Graphics.hpp>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <iostream>
+
+#include "core/CRandom.h"
+#include "core/Configuration.h"
+#include "core/GameController.h"
+#include "core/Localization.h"
+#include "scenes/SceneManager.h"
+
+namespace {
+
+void ReportFatal(const char* message) {
+    std::ofstream log("crash.log", std::ios::trunc);
+    log << message << '\n';
+    std::cout << message << std::endl;
+}
+
+// Shown until the main menu exists: a black screen that waits for the window
+// to close.
+class SceneManagerStart : public SceneManager {
+public:
+    void Tick() override {}
+};
+
+}  // namespace
+
+int main() {
+    std::unique_ptr<sf::RenderWindow> window;
+    try {
+        CRandom::Srand(static_cast<std::uint32_t>(std::time(nullptr)));
+        GameController* controller = GameController::getInstance();
+        const unsigned width = static_cast<unsigned>(controller->GetWindowWidth());
+        const unsigned height = static_cast<unsigned>(controller->GetWindowHeight());
+        const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
+        window = std::make_unique<sf::RenderWindow>(sf::VideoMode(width, height, 32), title,
+                                                    sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close);
+        window->setView(sf::View(sf::FloatRect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height))));
+        window->setVerticalSyncEnabled(true);
+        controller->SetRenderTarget(window.get());
+        controller->LoadSceneManager(new SceneManagerStart());
+
+        while (window->isOpen()) {
+            sf::Event event;
+            while (window->pollEvent(event)) {
+                switch (event.type) {
+                    case sf::Event::Closed: window->close(); break;
+                    case sf::Event::GainedFocus: controller->SetWindowFocus(true); break;
+                    case sf::Event::LostFocus: controller->SetWindowFocus(false); break;
+                    case sf::Event::KeyPressed: Configuration::GetInstance()->SetLastKeyPressed(event.key.code); break;
+                    default: break;
+                }
+            }
+            controller->Tick();
+            window->display();
+        }
+    } catch (const std::exception& error) {
+        ReportFatal(error.what());
+        return 1;
+    }
+    return 0;
+}

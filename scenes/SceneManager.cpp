@@ -1,0 +1,85 @@
+#include "scenes/SceneManager.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "core/GameController.h"
+#include "presentation/Animation.h"
+#include "presentation/MenuNode.h"
+#include "presentation/Node.h"
+
+SceneManager::SceneManager() {
+    GameController* controller = GameController::getInstance();
+    m_renderTarget = controller->GetRenderTarget();
+    m_windowWidth = controller->GetWindowWidth();
+    m_windowHeight = controller->GetWindowHeight();
+    m_cameraX = static_cast<float>(m_windowWidth / 2);
+    m_cameraY = static_cast<float>(m_windowHeight / 2);
+    m_animationNode = new Node();
+    m_gui = new Node();
+    m_menu = new MenuNode(m_windowWidth);
+    m_menu->setVisibility(false);
+    m_gui->addChild(m_menu);
+    m_memberStats = new Node();
+    m_gui->addChild(m_memberStats);
+}
+
+SceneManager::~SceneManager() {
+    for (Animation* animation : m_animations) delete animation;
+    m_animations.clear();
+    // The animation node may hang in the world tree; delete it only once.
+    const bool animationNodeInTree = m_animationNode->GetParent() != nullptr;
+    if (animationNodeInTree) m_animationNode->GetParent()->removeChild(m_animationNode);
+    delete m_animationNode;
+    delete m_mainNode;
+    delete m_gui;
+}
+
+void SceneManager::NextTick() {
+    const float seconds = GameController::getInstance()->GetTickTimeSeconds();
+    if (m_mainNode) m_mainNode->Tick(seconds);
+    m_gui->Tick(seconds);
+    const std::size_t count = m_animations.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_animations.size(); ++i) {
+        Animation* animation = m_animations[i];
+        if (i < count) {
+            animation->PassTime(seconds);
+            if (animation->IsFinished()) {
+                delete animation;
+                continue;
+            }
+        }
+        m_animations[kept++] = animation;
+    }
+    m_animations.resize(kept);
+    Tick();
+}
+
+void SceneManager::Draw() {
+    if (!m_renderTarget) return;
+    sf::View view = m_renderTarget->getDefaultView();
+    view.setCenter(std::floor(m_cameraX), std::floor(m_cameraY));
+    m_renderTarget->setView(view);
+    if (m_mainNode) m_mainNode->draw(*m_renderTarget, sf::Transform::Identity);
+    m_renderTarget->setView(m_renderTarget->getDefaultView());
+    m_gui->draw(*m_renderTarget, sf::Transform::Identity);
+}
+
+void SceneManager::AddSubMenu(MenuNode* menu) { m_menu->addChild(menu); }
+
+void SceneManager::AddAnimation(Animation* animation) {
+    if (!animation) {
+        std::cout << "Tried playing invalid Animation" << std::endl;
+        return;
+    }
+    m_animations.push_back(animation);
+}
+
+void SceneManager::DrawScene() {
+    if (m_renderTarget && m_mainNode) m_mainNode->draw(*m_renderTarget, sf::Transform::Identity);
+}
+
+void SceneManager::DrawGui() {
+    if (m_renderTarget) m_gui->draw(*m_renderTarget, sf::Transform::Identity);
+}

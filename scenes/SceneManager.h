@@ -1,0 +1,54 @@
+#pragma once
+// The base of every screen on the game controller's scene stack. A scene owns
+// a world tree (drawn through a camera view centred on m_cameraX/Y, floored to
+// whole pixels), a screen tree (drawn with the window's default view), its
+// menu, the party bars, the animation node and the running animations. Only
+// the top scene advances; the controller never destroys a scene during its
+// own NextTick.
+#include <SFML/Graphics/RenderTarget.hpp>
+#include <vector>
+
+class Node;
+class MenuNode;
+class Animation;
+
+class SceneManager {
+public:
+    enum SceneManagerType { Battle = 0, MainMenu = 1, Village = 2, Menu = 3, Other = 4 };
+
+    SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+    virtual ~SceneManager();
+
+    // Advances both trees and the running animations by the frame time,
+    // deletes finished animations, then runs Tick.
+    virtual void NextTick();
+    virtual void Draw();
+    virtual bool IsFinished() { return false; }
+    virtual void AddSubMenu(MenuNode* menu);
+    virtual bool IsTransparent() { return false; }
+    virtual bool PausesSceneManagerBelow() { return true; }
+    virtual SceneManagerType GetType() { return Other; }
+    virtual void Tick() = 0;
+
+    Node* GetAnimationNode() { return m_animationNode; }
+    // Takes ownership; a null animation is dropped with a line on stdout.
+    void AddAnimation(Animation* animation);
+    bool HasRunningAnimations() const { return !m_animations.empty(); }
+    void DrawScene();
+    void DrawGui();
+
+protected:
+    Node* m_mainNode = nullptr;  // world root, null when the scene has no world
+    Node* m_animationNode = nullptr;
+    Node* m_gui = nullptr;  // screen root
+    MenuNode* m_menu = nullptr;
+    Node* m_memberStats = nullptr;
+    sf::RenderTarget* m_renderTarget = nullptr;
+    float m_cameraX = 0.f;
+    float m_cameraY = 0.f;
+    int m_windowWidth = 0;
+    int m_windowHeight = 0;
+    std::vector<Animation*> m_animations;
+};
