@@ -53,8 +53,7 @@ void Configuration::Reload() {
     m_defaultKeys.assign(kDefaultKeys, kDefaultKeys + 8);
     for (int i = 0; i < 8; ++i) {
         int code = 0;
-        m_keys[i] = ParseInt(GetString(kActionNames[i]), code) ? static_cast<sf::Keyboard::Key>(code)
-                                                                 : m_defaultKeys[i];
+        m_keys[i] = ParseInt(GetString(kActionNames[i]), code) ? code : m_defaultKeys[i];
     }
     float percent = 0.f;
     m_wallTransparency = 0.8f;
@@ -66,20 +65,28 @@ void Configuration::Reload() {
     m_lastKeyPressed = sf::Keyboard::Unknown;
 }
 
-sf::Keyboard::Key Configuration::GetKey(Configuration::Keys key) { return m_keys.at(static_cast<std::size_t>(key)); }
+static sf::Keyboard::Key ToKey(int code) {
+    if (code < 0 || code >= sf::Keyboard::KeyCount) return sf::Keyboard::Unknown;
+    return static_cast<sf::Keyboard::Key>(code);
+}
+
+sf::Keyboard::Key Configuration::GetKey(Configuration::Keys key) {
+    return ToKey(m_keys.at(static_cast<std::size_t>(key)));
+}
 
 sf::Keyboard::Key Configuration::GetDefaultKey(Configuration::Keys key) {
-    return m_defaultKeys.at(static_cast<std::size_t>(key));
+    return ToKey(m_defaultKeys.at(static_cast<std::size_t>(key)));
 }
 
 bool Configuration::SetKeyConfig(Configuration::Keys key, sf::Keyboard::Key newKey) {
     m_keys.at(static_cast<std::size_t>(key));  // range check first
+    const int code = static_cast<int>(newKey);
     for (int i = 0; i < 8; ++i) {
         if (i == key) continue;
-        if (m_keys[i] == newKey || m_defaultKeys[i] == newKey) return false;
+        if (m_keys[i] == code || m_defaultKeys[i] == code) return false;
     }
-    m_keys[key] = newKey;
-    UpdateKey(kActionNames[key], std::to_string(static_cast<int>(newKey)), true);
+    m_keys[key] = code;
+    UpdateKey(kActionNames[key], std::to_string(code), true);
     return true;
 }
 

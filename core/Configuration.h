@@ -17,6 +17,8 @@ public:
     static Configuration* GetInstance();
     ~Configuration() override = default;
 
+    // The bound key; a bound code that is no key of the keyboard is
+    // sf::Keyboard::Unknown, a key that is never down.
     sf::Keyboard::Key GetKey(Configuration::Keys key);
     sf::Keyboard::Key GetDefaultKey(Configuration::Keys key);
     int GetNumberKeys() const { return 8; }
@@ -55,8 +57,10 @@ private:
     sf::Font m_font;
     float m_wallTransparency = 0.8f;
     bool m_showMinimap = true;
-    std::vector<sf::Keyboard::Key> m_keys;
-    std::vector<sf::Keyboard::Key> m_defaultKeys;
+    // Codes as read: a number that is no key of the keyboard (500, say) must
+    // not be held in the enumeration type, where it has no defined value.
+    std::vector<int> m_keys;
+    std::vector<int> m_defaultKeys;
     int m_maxPartySize = 3;
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by the tests: a private scratch copy of the run-time folder
+// to run in (each test case runs in its own process, so singletons created
+// after the switch read the scratch files), and small file utilities.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Switches the working directory to a fresh temporary copy of the run-time
+// folder's data and font (pictures and sounds are linked, not copied) and
+// back again when it goes.
+class ScratchDir {
+public:
+    ScratchDir() {
+        const fs::path source = RPG_RUNTIME_DIR;
+        char pattern[] = "/tmp/rpg-test-XXXXXX";
+        m_path = mkdtemp(pattern);
+        for (const char* dir : {"data", "font", "saves"}) {
+            fs::create_directories(m_path / dir);
+            if (fs::exists(source / dir)) fs::copy(source / dir, m_path / dir, fs::copy_options::recursive);
+        }
+        for (const char* dir : {"texture", "music", "sfx", "shader"})
+            if (fs::exists(source / dir)) fs::create_directory_symlink(source / dir, m_path / dir);
+        m_previous = fs::current_path();
+        fs::current_path(m_path);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::current_path(m_previous, ec);
+        fs::remove_all(m_path, ec);
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+    fs::path m_previous;
+};
+
+}  // namespace test
