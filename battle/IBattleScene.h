@@ -1,0 +1,23 @@
+#pragma once
+// What the combat rules ask of the running battle: its enemies, its
+// description line and the end of the current turn. The battle scene
+// implements this beside its SceneManager base; rules code that only has the
+// active scene finds it with BattleSceneOf.
+#include <string>
+#include <vector>
+
+class Entity;
+class SceneManager;
+
+class IBattleScene {
+public:
+    virtual ~IBattleScene() = default;
+    // The battle's enemies in their order, dead ones included.
+    virtual std::vector<Entity*>* GetEnemies() = 0;
+    virtual void SetDescription(std::string text) = 0;
+    // Ends the acting combatant's turn.
+    virtual void TurnIsFinished() = 0;
+};
+
+// The battle behind a scene, or null when the scene is no battle.
+IBattleScene* BattleSceneOf(SceneManager* scene);

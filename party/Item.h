@@ -1,0 +1,25 @@
+#pragma once
+// A thing the party carries in its item stacks: the item factory's id and a
+// type (1 is equipment, the only kind there is). Its name is the localization
+// key "item." and the id; the description key adds ".desc". Items are held by
+// shared ownership, so whoever holds only the object can still reach it.
+#include <memory>
+#include <string>
+
+class Item : public std::enable_shared_from_this<Item> {
+public:
+    enum ItemType { EquipmentType = 1 };
+
+    Item() = default;
+    Item(int id, ItemType type) : m_itemId(id), m_itemType(type) {}
+    virtual ~Item() = default;
+
+    int GetItemId() const { return m_itemId; }
+    ItemType GetItemType() const { return m_itemType; }
+    std::string GetName() const { return "item." + std::to_string(m_itemId); }
+    std::string GetDescription() const { return GetName() + ".desc"; }
+
+protected:
+    int m_itemId = 0;
+    ItemType m_itemType = EquipmentType;
+};
