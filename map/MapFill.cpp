@@ -1,0 +1,236 @@
+#include "map/MapFill.h"
+
+#include "core/CRandom.h"
+#include "map/Map.h"
+#include "map/TileMap.h"
+
+namespace {
+// Colliding tiles in the 3 x 3 square around (x, y), outside counting.
+int CollidingAround(const Map* map, int x, int y) {
+    int n = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (map->DoesCollide(static_cast<unsigned int>(x + dx), static_cast<unsigned int>(y + dy))) ++n;
+    return n;
+}
+}  // namespace
+
+bool FillItem::CanInsertAt(Map* map, int x, int y, int a, int b, int c) const {
+    if (x == map->GetStartX() && y == map->GetStartY()) return false;
+    if (x == map->GetEndX() && y == map->GetEndY()) return false;
+    if (map->GetTileType(x, y) != m_onType) return false;
+    auto isFree = [&](int tx, int ty, int layer) { return map->GetTileId(tx, ty, layer) == 0; };
+    switch (m_size) {
+        case SizeA:
+            if (!isFree(x, y, a)) return false;
+            break;
+        case SizeB:
+            if (!isFree(x, y, b)) return false;
+            break;
+        case SizeAB:
+            if (!isFree(x, y - 1, b) || !isFree(x, y, a)) return false;
+            break;
+        case SizeC:
+            return isFree(x, y, c);
+        case SizeAC:
+            if (map->GetTileType(x, y + 1) == m_onType) return false;
+            return isFree(x, y, c) && isFree(x, y - 1, c);
+        case SizeCC:
+            if (map->GetTileType(x, y - 1) == m_onType) return false;
+            return isFree(x, y, c) && isFree(x, y + 1, c);
+        default:
+            return false;
+    }
+    const int n = CollidingAround(map, x, y);
+    switch (m_restriction) {
+        case OpenOrWalled: return n == 0 || n > 2;
+        case Anywhere: return true;
+        case NearWalls: return n > 2;
+        default: return false;
+    }
+}
+
+void FillItem::Insert(Map* map, int x, int y, int a, int b, int c) const {
+    const int above = m_tileId - TileMap::GetTileMapWith();
+    switch (m_size) {
+        case SizeA: map->SetTileId(x, y, m_tileId, a); break;
+        case SizeB: map->SetTileId(x, y, m_tileId, b); break;
+        case SizeAB:
+            map->SetTileId(x, y, m_tileId, a);
+            map->SetTileId(x, y - 1, above, b);
+            break;
+        case SizeC: map->SetTileId(x, y, m_tileId, c); break;
+        case SizeAC:
+            map->SetTileId(x, y, m_tileId, a);
+            map->SetTileId(x, y - 1, above, c);
+            break;
+        case SizeCC:
+            map->SetTileId(x, y, above, c);
+            map->SetTileId(x, y + 1, m_tileId, c);
+            break;
+        default: break;
+    }
+    map->SetTileToType(x, y, m_newType);
+}
+
+void MapFill::SetMap(Map* map) {
+    m_map = map;
+    m_width = static_cast<int>(map->GetWidth());
+    m_height = static_cast<int>(map->GetHeight());
+    m_util.SetSize(m_width, m_height);
+}
+
+int MapFill::TypeAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return m_outsideType;
+    return m_map->GetTileType(x, y);
+}
+
+void MapFill::FillLayerByTiles(int type, int layer, int base, MapFill::FillType mode) {
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            if (m_map->GetTileType(x, y) != type) continue;
+            if (mode == Plain) {
+                m_map->SetTileId(x, y, base, layer);
+                continue;
+            }
+            auto same = [&](int tx, int ty) { return TypeAt(tx, ty) == type; };
+            // side: neighbour left or right; vert: above or below; the diagonal
+            // counts only inside the map.
+            auto quarter = [&](int sx, int vy, bool diagonalInside) {
+                int id = same(x + sx, y) ? base : base + 2;
+                if (!same(x, y + vy)) id += 1;
+                if (id == base && diagonalInside && m_map->GetTileType(x + sx, y + vy) != type) id = base + 4;
+                return id;
+            };
+            const bool left = x > 0, right = x < m_width - 1, up = y > 0, down = y < m_height - 1;
+            m_map->SetTileId(x, y, quarter(-1, -1, left && up), quarter(1, -1, right && up), quarter(-1, 1, left && down),
+                             quarter(1, 1, right && down), layer);
+        }
+    }
+}
+
+void MapFill::FillLayerWallByTiles(int type, int firstLayer, int otherLayer, int base, int count, int start) {
+    // Outside the map counts as type 0 here, whatever the outside type.
+    auto typeAt = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= m_width || y >= m_height ? 0 : m_map->GetTileType(x, y);
+    };
+    auto faceBelowWall = [&](int x, int y) { return typeAt(x, y) != type && typeAt(x, y - 1) == type; };
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            if (!faceBelowWall(x, y)) continue;
+            const int left = faceBelowWall(x - 1, y) ? 0 : 1;
+            const int right = faceBelowWall(x + 1, y) ? 0 : 1;
+            for (int i = 0; i < count; ++i) {
+                const int row = y - start - i;
+                if (row < 0) break;
+                const int cell = i == 0 ? base : base + 2;
+                m_map->SetTileId(x, row, cell + left, cell + right, cell + left, cell + right, i == 0 ? firstLayer : otherLayer);
+            }
+        }
+    }
+}
+
+void MapFill::FillLayerWallAbove(int type, int layer, int base, int start) {
+    // Rows below the map count as type 0.
+    auto typeAt = [&](int x, int y) {
+        if (y >= m_height) return 0;
+        return TypeAt(x, y);
+    };
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            const int ty = y + start;
+            if (typeAt(x, ty) != type) continue;
+            auto same = [&](int tx, int tyy) { return typeAt(tx, tyy) == type; };
+            auto quarter = [&](int sx, int vy, bool diagonalInside) {
+                int id = same(x + sx, ty) ? base : base + 2;
+                if (!same(x, ty + vy)) id += 1;
+                if (id == base && diagonalInside && typeAt(x + sx, ty + vy) != type) id = base + 4;
+                return id;
+            };
+            const bool left = x > 0, right = x < m_width - 1, up = ty > 0, down = ty < m_height - 1;
+            m_map->SetTileId(x, y, quarter(-1, -1, left && up), quarter(1, -1, right && up), quarter(-1, 1, left && down),
+                             quarter(1, 1, right && down), layer);
+        }
+    }
+}
+
+void MapFill::FillLayerWallBelow(int type, int layer, int base, int count, int start) {
+    auto typeAt = [&](int x, int y) {
+        return x < 0 || y < 0 || x >= m_width || y >= m_height ? 0 : m_map->GetTileType(x, y);
+    };
+    auto faceAboveWall = [&](int x, int y) { return typeAt(x, y) != type && typeAt(x, y + 1) == type; };
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            if (!faceAboveWall(x, y)) continue;
+            const int left = faceAboveWall(x - 1, y) ? 0 : 1;
+            const int right = faceAboveWall(x + 1, y) ? 0 : 1;
+            for (int i = count - 1; i >= 0; --i) {
+                const int row = y + start + i;
+                if (row >= m_height) continue;
+                const int cell = i == count - 1 ? base : base + 2;
+                m_map->SetTileId(x, row, cell + left, cell + right, cell + left, cell + right, layer);
+            }
+        }
+    }
+}
+
+const FillItem* MapFill::ChooseItem(int list) {
+    const int draw = CRandom::Rand();
+    if (list < 0 || static_cast<std::size_t>(list) >= m_itemLists.size()) return nullptr;
+    const std::vector<FillItem>& items = m_itemLists[list];
+    long long sum = 0;
+    for (const FillItem& item : items) sum += item.GetChance() > 0 ? item.GetChance() : 0;
+    if (sum <= 0) return nullptr;
+    const long long r = draw % sum;
+    long long running = 0;
+    for (const FillItem& item : items) {
+        running += item.GetChance() > 0 ? item.GetChance() : 0;
+        if (running >= r) return &item;
+    }
+    return &items.back();
+}
+
+void MapFill::FillWithItems(int a, int b, int c, int list, int count) {
+    if (m_width <= 0 || m_height <= 0) return;
+    for (int i = 0; i < count; ++i) {
+        const FillItem* item = ChooseItem(list);
+        if (!item) continue;
+        for (int attempt = 1; attempt <= m_maxTries; ++attempt) {
+            const int x = CRandom::Rand() % m_width;
+            const int y = CRandom::Rand() % m_height;
+            if (!item->CanInsertAt(m_map, x, y, a, b, c)) continue;
+            // A spot found only on the last try is given up, as the level's
+            // saved decorations were made that way.
+            const bool refused = attempt == m_maxTries || (item->GetType() == FillItem::Blocking && !CanBlockBeFilled(x, y));
+            if (!refused) item->Insert(m_map, x, y, a, b, c);
+            break;
+        }
+    }
+}
+
+bool MapFill::PlaceItemAt(int a, int b, int c, int list, int x, int y, bool check) {
+    const FillItem* item = ChooseItem(list);
+    if (!item) return false;
+    if (check && (!item->CanInsertAt(m_map, x, y, a, b, c) ||
+                  (item->GetType() == FillItem::Blocking && !CanBlockBeFilled(x, y))))
+        return false;
+    item->Insert(m_map, x, y, a, b, c);
+    return true;
+}
+
+bool MapFill::CanBlockBeFilled(int x, int y) const {
+    auto solid = [&](int dx, int dy) {
+        return m_map->DoesCollide(static_cast<unsigned int>(x + dx), static_cast<unsigned int>(y + dy));
+    };
+    if (CollidingAround(m_map, x, y) <= 1) return true;
+    const bool left = !solid(-1, 0), right = !solid(1, 0), above = !solid(0, -1), below = !solid(0, 1);
+    if (left && above && solid(-1, -1)) return false;
+    if (right && above && solid(1, -1)) return false;
+    if (left && below && solid(-1, 1)) return false;
+    if (right && below && solid(1, 1)) return false;
+    if (left && right) return false;
+    if (!above || !below) return true;
+    const bool leftColumnFree = !solid(-1, -1) && left && !solid(-1, 1);
+    const bool rightColumnFree = !solid(1, -1) && right && !solid(1, 1);
+    return leftColumnFree || rightColumnFree;
+}

@@ -1,0 +1,481 @@
+#include "map/MapGeneratorDungeon.h"
+
+#include <ctime>
+#include <iostream>
+
+#include "core/CRandom.h"
+#include "core/Exceptions.h"
+#include "map/Map.h"
+
+namespace {
+// How long a connection pass may go on without the unconnected floor
+// shrinking before what is left is walled up. Counted in passes, never in
+// time, so that a reload replays it exactly.
+constexpr int kConnectionStallPasses = 10000;
+// Draws of the main-region search after which it takes the first floor tile.
+constexpr long kMainRegionTries = 1000000;
+// Position draws in one room after which the first free tile is taken.
+constexpr int kPositionTries = 100000;
+
+float Fraction(int r) { return static_cast<float>(r) / 32767.f; }
+
+void Step(int direction, int& x, int& y) {
+    switch (direction) {
+        case 0: --y; break;
+        case 1: ++y; break;
+        case 2: --x; break;
+        default: ++x; break;
+    }
+}
+}  // namespace
+
+void MapGeneratorDungeon::Init(Map* map, unsigned int seed) {
+    m_map = map;
+    m_width = static_cast<int>(map->GetWidth());
+    m_height = static_cast<int>(map->GetHeight());
+    m_util.SetSize(m_width, m_height);
+    m_map->AddCollidingType(0);
+    m_map->AddCollidingType(3);
+    CRandom::Srand(seed == 0 ? static_cast<unsigned int>(std::time(nullptr)) : seed);
+}
+
+void MapGeneratorDungeon::CellularAutomataStart(float p) {
+    for (int x = 0; x < m_width; ++x)
+        for (int y = 0; y < m_height; ++y) m_map->SetTileToType(x, y, p > Fraction(CRandom::Rand()) ? 0 : 1);
+}
+
+void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool keepWalls) {
+    // Collision of the grid before the step, with a one-tile colliding frame
+    // for the outside.
+    const int ph = m_height + 2;
+    std::vector<char>& solid = m_scratch;
+    solid.assign(static_cast<std::size_t>(m_width + 2) * ph, 1);
+    for (int x = 0; x < m_width; ++x)
+        for (int y = 0; y < m_height; ++y) solid[(x + 1) * ph + y + 1] = m_map->DoesCollide(x, y) ? 1 : 0;
+    std::vector<char> wall(static_cast<std::size_t>(m_width) * m_height, 0);
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            const char* left = &solid[x * ph + y];
+            const char* mid = left + ph;
+            const char* right = mid + ph;
+            const int n = left[0] + left[1] + left[2] + mid[0] + mid[1] + mid[2] + right[0] + right[1] + right[2];
+            bool isWall;
+            if (keepWalls && mid[1]) {
+                isWall = true;
+            } else if (n < low || n > high) {
+                isWall = true;
+            } else if (n == low || n == high) {
+                if (p >= 1.f) isWall = true;
+                else if (p <= 0.f) isWall = false;
+                else isWall = p > Fraction(CRandom::Rand());
+            } else {
+                isWall = false;
+            }
+            wall[static_cast<std::size_t>(x) * m_height + y] = isWall;
+        }
+    }
+    for (int x = 0; x < m_width; ++x)
+        for (int y = 0; y < m_height; ++y)
+            m_map->SetTileToType(x, y, wall[static_cast<std::size_t>(x) * m_height + y] ? 0 : 1);
+}
+
+void MapGeneratorDungeon::MorphologicalCloseOperator() {
+    CellularAutomataStep(9, -1, 1.f, false);
+    CellularAutomataStep(1, -1, 1.f, false);
+}
+
+void MapGeneratorDungeon::CellularAutomata(float p) {
+    std::cout << "Starting Generation" << std::endl;
+    CellularAutomataStart(p);
+    for (int i = 0; i < 5; ++i) CellularAutomataStep(5, 1, 0.67f, false);
+    std::cout << "Connecting Rooms" << std::endl;
+    ConnectAllRooms(true, 10);
+    for (int i = 0; i < 3; ++i) {
+        CellularAutomataStep(5, -1, 1.f, false);
+        ConnectAllRooms(false, 10);
+    }
+}
+
+void MapGeneratorDungeon::FasterCellularAutomata(float p) {
+    std::cout << "Starting Generation" << std::endl;
+    CellularAutomataStart(p);
+    for (int i = 0; i < 8; ++i) CellularAutomataStep(5, 1, 0.75f, false);
+    MorphologicalCloseOperator();
+    CellularAutomataStep(6, -1, 1.f, false);
+    CellularAutomataStep(8, -1, 1.f, true);
+    ConnectAllRooms(true, 10);
+}
+
+void MapGeneratorDungeon::ConnectedRooms(int roomWidth, int roomHeight, int count) {
+    for (int room = 0; room < count; ++room) {
+        const int w = roomWidth + CRandom::Rand() % 3 - 1;
+        const int h = roomHeight + CRandom::Rand() % 3 - 1;
+        // A map no larger than a room has no spot for it (and no modulus).
+        if (m_width - w <= 0 || m_height - h <= 0) break;
+        bool stop = false;
+        for (int attempt = 1; attempt <= 100; ++attempt) {
+            const int x = CRandom::Rand() % (m_width - w);
+            const int y = CRandom::Rand() % (m_height - h);
+            if (IsRoomFree(x, y, w, h)) {
+                if (attempt < 100) AddRoom(x, y, w, h);
+                else stop = true;
+                break;
+            }
+            if (attempt == 100) stop = true;
+        }
+        if (stop) break;
+    }
+    ConnectAllRooms(true, 10);
+}
+
+bool MapGeneratorDungeon::IsRoomFree(int x, int y, int w, int h) {
+    for (int tx = x - 1; tx <= x + w; ++tx)
+        for (int ty = y - 1; ty <= y + h; ++ty)
+            if (tx >= 0 && ty >= 0 && tx < m_width && ty < m_height && !m_map->DoesCollide(tx, ty)) return false;
+    return true;
+}
+
+void MapGeneratorDungeon::AddRoom(int x, int y, int w, int h) {
+    for (int tx = x; tx < x + w; ++tx)
+        for (int ty = y; ty < y + h; ++ty) m_map->SetTileToType(tx, ty, 1);
+}
+
+void MapGeneratorDungeon::SetUnconnected(int** grid, int x, int y) {
+    if (grid[x][y] != 0) {
+        grid[x][y] = 0;
+        ++m_unconnected;
+    }
+}
+
+void MapGeneratorDungeon::JoinMainRegion(int** grid, int x, int y) {
+    m_unconnected -= m_util.SetTilesToChecked(grid, x, y, 0, 1, false);
+}
+
+int MapGeneratorDungeon::CountUnconnectedOnBorder(int** grid) const {
+    int count = 0;
+    for (int x = 0; x < m_width; ++x) {
+        if (grid[x][0] == 0) ++count;
+        if (m_height > 1 && grid[x][m_height - 1] == 0) ++count;
+    }
+    for (int y = 1; y < m_height - 1; ++y) {
+        if (grid[0][y] == 0) ++count;
+        if (m_width > 1 && grid[m_width - 1][y] == 0) ++count;
+    }
+    return count;
+}
+
+void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
+    if (m_width <= 0 || m_height <= 0) return;
+    // Connection grid: 2 wall, 0 floor not yet connected, 1 main region.
+    IntGrid connection(m_width, m_height);
+    int** grid = connection.Get();
+    m_unconnected = 0;
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            grid[x][y] = m_map->DoesCollide(x, y) ? 2 : 0;
+            if (grid[x][y] == 0) ++m_unconnected;
+        }
+    }
+    // Without floor the main-region search below would draw forever.
+    if (m_unconnected == 0) return;
+
+    const int area = m_width * m_height;
+    int d = 4;
+    int x = 0;
+    int y = 0;
+    for (long attempt = 0;; ++attempt) {
+        if (attempt >= kMainRegionTries) {
+            // Only a map with a handful of floor tiles gets here.
+            bool found = false;
+            for (int tx = 0; tx < m_width && !found; ++tx)
+                for (int ty = 0; ty < m_height && !found; ++ty)
+                    if (grid[tx][ty] == 0) {
+                        x = tx;
+                        y = ty;
+                        found = true;
+                    }
+            break;
+        }
+        x = CRandom::Rand() % m_width;
+        y = CRandom::Rand() % m_height;
+        if (grid[x][y] != 0) continue;
+        if (m_util.GetNumberOfConnected(grid, x, y, 0, area / d) >= area / d) break;
+        ++d;
+    }
+    JoinMainRegion(grid, x, y);
+    std::cout << "Check if all connected" << std::endl;
+
+    x = CRandom::Rand() % m_width;
+    y = CRandom::Rand() % m_height;
+    int misses = 1;
+    int fewest = m_unconnected;
+    int stalled = 0;
+    while (true) {
+        if (grid[x][y] == 0) {
+            CheckTiles(grid, x, y, tunnel);
+            misses = 0;
+        }
+        const int count = m_unconnected;
+        // Border tiles are never dug from, so a rest that lies wholly on the
+        // border can never be joined; it is walled up like a small rest.
+        const bool done = count <= maxLeft || CountUnconnectedOnBorder(grid) == count ||
+                          stalled >= kConnectionStallPasses;
+        if (done) {
+            for (int tx = 0; tx < m_width; ++tx)
+                for (int ty = 0; ty < m_height; ++ty)
+                    if (grid[tx][ty] == 0) m_map->SetTileToType(tx, ty, 0);
+            break;
+        }
+        if (count < fewest) {
+            fewest = count;
+            stalled = 0;
+        } else {
+            ++stalled;
+        }
+        ++misses;
+        x = CRandom::Rand() % m_width;
+        y = CRandom::Rand() % m_height;
+        if (misses > 30) {
+            for (int tx = 0; tx < m_width; ++tx)
+                for (int ty = 0; ty < m_height; ++ty)
+                    if (grid[tx][ty] == 0 && CRandom::Rand() % count == 0) {
+                        x = tx;
+                        y = ty;
+                    }
+        }
+    }
+}
+
+void MapGeneratorDungeon::CheckTiles(int** grid, int x, int y, bool tunnel) {
+    const int direction = CRandom::Rand() % 4;
+    if (!IsInterior(x, y)) return;
+    int cx = x;
+    int cy = y;
+    while (grid[cx][cy] == 0) {
+        Step(direction, cx, cy);
+        if (!IsInterior(cx, cy)) return;
+    }
+    if (tunnel) {
+        while (grid[cx][cy] == 2) {
+            Step(direction, cx, cy);
+            if (!IsInterior(cx, cy)) return;
+        }
+        if (grid[cx][cy] != 1) return;  // another unconnected region
+        const int back = direction ^ 1;  // up<->down, left<->right
+        Step(back, cx, cy);
+        int lastX = cx;
+        int lastY = cy;
+        while (true) {
+            SetUnconnected(grid, cx, cy);
+            m_map->SetTileToType(cx, cy, 1);
+            lastX = cx;
+            lastY = cy;
+            if (!IsInterior(cx, cy)) break;
+            Step(back, cx, cy);
+            if (grid[cx][cy] == 0) break;
+        }
+        JoinMainRegion(grid, lastX, lastY);
+        return;
+    }
+    SetUnconnected(grid, cx, cy);
+    m_map->SetTileToType(cx, cy, 1);
+    static const int offsets[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+    for (const auto& o : offsets) {
+        const int nx = cx + o[0];
+        const int ny = cy + o[1];
+        if (nx >= 0 && ny >= 0 && nx < m_width && ny < m_height && grid[nx][ny] == 1) {
+            JoinMainRegion(grid, cx, cy);
+            return;
+        }
+    }
+}
+
+void MapGeneratorDungeon::NumberRooms() {
+    if (m_width <= 0 || m_height <= 0) return;
+    // Numbering grid: 1 collides, 0 free floor, 2 held back, 3+ room labels.
+    IntGrid numbering(m_width, m_height);
+    int** grid = numbering.Get();
+    // Prefix sums of collision make each hold-back test O(1).
+    const int ph = m_height + 1;
+    std::vector<int> solid(static_cast<std::size_t>(m_width + 1) * ph, 0);
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            const int c = m_map->DoesCollide(x, y) ? 1 : 0;
+            grid[x][y] = c;
+            solid[(x + 1) * ph + y + 1] = c + solid[x * ph + y + 1] + solid[(x + 1) * ph + y] - solid[x * ph + y];
+        }
+    }
+    auto solidIn = [&](int x0, int y0, int x1, int y1) {
+        return solid[(x1 + 1) * ph + y1 + 1] - solid[x0 * ph + y1 + 1] - solid[(x1 + 1) * ph + y0] + solid[x0 * ph + y0];
+    };
+    // The label a free tile takes from its 3 x 3 square: the majority of the
+    // first two labels met, a tie going to the second; 0 when none.
+    auto labelFromSquare = [&](int x, int y) {
+        int a = 0, countA = 0, b = 0, countB = 0;
+        for (int tx = x - 1; tx <= x + 1; ++tx) {
+            if (tx < 0 || tx >= m_width) continue;
+            for (int ty = y - 1; ty <= y + 1; ++ty) {
+                if (ty < 0 || ty >= m_height) continue;
+                const int v = grid[tx][ty];
+                if (v <= 2) continue;
+                if (a == 0 || v == a) {
+                    a = v;
+                    ++countA;
+                } else if (b == 0 || v == b) {
+                    b = v;
+                    ++countB;
+                }
+            }
+        }
+        if (a == 0) return 0;
+        return countA > countB ? a : b;
+    };
+
+    int nextLabel = 3;
+    std::vector<int> free;
+    std::vector<std::pair<int, int>> decided;
+    for (int k = 5; k >= 0; --k) {
+        free.clear();
+        for (int x = 0; x < m_width; ++x) {
+            for (int y = 0; y < m_height; ++y) {
+                if (grid[x][y] != 0) continue;
+                if (k > 0) {
+                    const bool nearEdge = x - k < 0 || y - k < 0 || x + k >= m_width || y + k >= m_height;
+                    if (nearEdge || solidIn(x - k, y - k, x + k, y + k) > 0) {
+                        grid[x][y] = 2;
+                        continue;
+                    }
+                }
+                free.push_back(x * m_height + y);
+            }
+        }
+        // Grow: every pass decides from the grid as it was when the pass
+        // began, then writes its decisions.
+        while (true) {
+            decided.clear();
+            for (int packed : free) {
+                const int label = labelFromSquare(packed / m_height, packed % m_height);
+                if (label) decided.emplace_back(packed, label);
+            }
+            if (decided.empty()) break;
+            for (const auto& [packed, label] : decided) grid[packed / m_height][packed % m_height] = label;
+            std::size_t kept = 0;
+            for (int packed : free)
+                if (grid[packed / m_height][packed % m_height] == 0) free[kept++] = packed;
+            free.resize(kept);
+        }
+        // New rooms where no room reaches; free is in column order and no tile
+        // turns back to 0 here, so walking it finds each first free tile.
+        for (int packed : free) {
+            const int x = packed / m_height;
+            const int y = packed % m_height;
+            if (grid[x][y] != 0) continue;
+            const int label = labelFromSquare(x, y);
+            if (label) {
+                grid[x][y] = label;
+            } else {
+                m_util.SetTilesToChecked(grid, x, y, 0, nextLabel, false);
+                ++nextLabel;
+            }
+        }
+        for (int x = 0; x < m_width; ++x)
+            for (int y = 0; y < m_height; ++y)
+                if (grid[x][y] == 2) grid[x][y] = 0;
+    }
+    for (int x = 0; x < m_width; ++x)
+        for (int y = 0; y < m_height; ++y)
+            if (grid[x][y] >= 3) m_map->SetRoomNr(x, y, grid[x][y] - 2);
+    for (int x = 0; x < m_width; ++x) {
+        for (int y = 0; y < m_height; ++y) {
+            const int l = grid[x][y];
+            if (l <= 2) continue;
+            if (x + 1 < m_width && grid[x + 1][y] > 2 && grid[x + 1][y] != l) m_map->RoomsAreAdjacent(l - 2, grid[x + 1][y] - 2);
+            if (y + 1 < m_height && grid[x][y + 1] > 2 && grid[x][y + 1] != l) m_map->RoomsAreAdjacent(l - 2, grid[x][y + 1] - 2);
+        }
+    }
+}
+
+void MapGeneratorDungeon::PlaceStartingAndEndPosition() {
+    auto& rooms = m_map->GetAllRooms();
+    if (rooms.empty()) throw GenericException("No rooms on this map to place starting or end position!");
+    MapRoom* startRoom = nullptr;
+    MapRoom* endRoom = nullptr;
+    if (rooms.size() == 1) {
+        startRoom = endRoom = &rooms.begin()->second;
+    } else {
+        std::vector<MapRoom*> all, deadEnds;
+        for (auto& [nr, room] : rooms) {
+            all.push_back(&room);
+            if (room.GetNumberOfAdjacentRooms() == 1) deadEnds.push_back(&room);
+        }
+        const std::vector<MapRoom*>& pool = deadEnds.size() > 1 ? deadEnds : all;
+        const int n = static_cast<int>(pool.size());
+        const int i = CRandom::Rand() % n;
+        int j = CRandom::Rand() % (n - 1);
+        if (j >= i) ++j;
+        startRoom = pool[i];
+        endRoom = pool[j];
+    }
+    if (!startRoom) throw GenericException("No starting position found!");
+    if (!endRoom) throw GenericException("No end position found!");
+
+    const std::pair<int, int> start = startRoom->GetRandomPosition();
+    if (m_map->DoesCollide(start.first, start.second)) throw GenericException("Invalid starting position found!");
+    m_map->SetStart(start.first, start.second, m_map->GetRoomNr(start.first, start.second));
+    m_map->SetTileToType(start.first, start.second, 4);
+
+    std::pair<int, int> end = endRoom->GetRandomPosition();
+    // Stairs up and down on one tile would leave the level without a way
+    // down: draw again in the room while it has another tile.
+    if (end == start && endRoom->GetPositions().size() > 1) {
+        for (int attempt = 0; end == start; ++attempt) {
+            if (attempt >= kPositionTries) {
+                end = endRoom->GetPositions()[endRoom->GetPositions()[0] == start ? 1 : 0];
+                break;
+            }
+            end = endRoom->GetRandomPosition();
+        }
+    }
+    if (m_map->DoesCollide(end.first, end.second)) throw GenericException("Invalid end position found!");
+    m_map->SetEnd(end.first, end.second, m_map->GetRoomNr(end.first, end.second));
+    m_map->SetTileToType(end.first, end.second, 4);
+}
+
+bool MapGeneratorDungeon::HasFreeTile(const MapRoom& room) const {
+    for (const auto& p : room.GetPositions())
+        if (!m_map->DoesCollide(p.first, p.second)) return true;
+    return false;
+}
+
+const std::pair<int, int>& MapGeneratorDungeon::GetFreePosition(bool deadEndOnly) {
+    m_fallbackPosition = {m_map->GetStartX(), m_map->GetStartY()};
+    auto& rooms = m_map->GetAllRooms();
+    if (rooms.empty()) return m_fallbackPosition;
+    std::vector<MapRoom*> all, deadEnds;
+    for (auto& [nr, room] : rooms) {
+        all.push_back(&room);
+        if (room.GetNumberOfAdjacentRooms() == 1) deadEnds.push_back(&room);
+    }
+    int n = static_cast<int>(all.size());
+    if (deadEndOnly && !deadEnds.empty()) n = static_cast<int>(deadEnds.size());
+    const int k = CRandom::Rand() % n;
+    const bool fromDeadEnds = deadEndOnly && !deadEnds.empty() && deadEnds.size() != all.size();
+    const std::vector<MapRoom*>& candidates = fromDeadEnds ? deadEnds : all;
+
+    MapRoom* room = nullptr;
+    for (std::size_t i = 0; i < candidates.size() && !room; ++i) {
+        MapRoom* candidate = candidates[(k + i) % candidates.size()];
+        if (HasFreeTile(*candidate)) room = candidate;
+    }
+    for (std::size_t i = 0; i < all.size() && !room; ++i)
+        if (HasFreeTile(*all[i])) room = all[i];
+    if (!room) return m_fallbackPosition;
+
+    for (int attempt = 0; attempt < kPositionTries; ++attempt) {
+        std::pair<int, int>& position = room->GetRandomPosition();
+        if (!m_map->DoesCollide(position.first, position.second)) return position;
+    }
+    for (const auto& position : room->GetPositions())
+        if (!m_map->DoesCollide(position.first, position.second)) return position;
+    return m_fallbackPosition;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Lays out a dungeon level on an all-wall Map: caves grown by a cellular
+// automaton or separate rectangular rooms, then connects all floor into one
+// region, numbers the rooms and picks start and end. Binding seeds CRandom,
+// and every draw below, its order and its count, is what a saved level is
+// rebuilt from: change none of them. Tile types: 0 wall, 1 floor, 4 start/end.
+#include <utility>
+#include <vector>
+
+#include "map/MapGeneratorUtil.h"
+
+class Map;
+class MapRoom;
+
+class MapGeneratorDungeon {
+public:
+    MapGeneratorDungeon() = default;
+    MapGeneratorDungeon(Map* map, unsigned int seed) { Init(map, seed); }
+    virtual ~MapGeneratorDungeon() = default;
+
+    // Binds the map, registers types 0 and 3 as colliding and seeds CRandom
+    // (with the current time for seed 0).
+    void Init(Map* map, unsigned int seed);
+
+    void CellularAutomata(float p);
+    void FasterCellularAutomata(float p);
+    void ConnectedRooms(int roomWidth, int roomHeight, int count);
+    void NumberRooms();
+    void ConnectAllRooms(bool tunnel, int maxLeft);
+    void CheckTiles(int** grid, int x, int y, bool tunnel);
+    // Throws GenericException when the map has no room.
+    void PlaceStartingAndEndPosition();
+    // A non-colliding tile of a random room (of a dead-end room if asked and
+    // there are some). Never loops forever: a room without a free tile hands
+    // over to the next one, and with none free anywhere the start tile is
+    // returned.
+    const std::pair<int, int>& GetFreePosition(bool deadEndOnly);
+
+    void CellularAutomataStart(float p);
+    void CellularAutomataStep(int high, int low, float p, bool keepWalls);
+    void MorphologicalCloseOperator();
+    void AddRoom(int x, int y, int w, int h);
+    bool IsRoomFree(int x, int y, int w, int h);
+
+    Map* GetMap() const { return m_map; }
+
+private:
+    bool IsInterior(int x, int y) const { return x > 0 && y > 0 && x < m_width - 1 && y < m_height - 1; }
+    // Grid writes of the connection step that keep the count of unconnected
+    // floor current, so no pass has to count the whole grid.
+    void SetUnconnected(int** grid, int x, int y);
+    void JoinMainRegion(int** grid, int x, int y);
+    int CountUnconnectedOnBorder(int** grid) const;
+    bool HasFreeTile(const MapRoom& room) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    MapGeneratorUtil m_util;
+    Map* m_map = nullptr;
+    int m_unconnected = 0;
+    std::pair<int, int> m_fallbackPosition{0, 0};
+    std::vector<char> m_scratch;
+};

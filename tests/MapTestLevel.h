@@ -1,0 +1,106 @@
+#pragma once
+// A dungeon level built the way the dungeon scene builds one, without the
+// scene: layout, room numbers, the fill's base and wall passes, start and
+// end, decorations and the stair items. Shared by the map tests, the
+// walking tests and the map benchmark.
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+
+#include "core/CRandom.h"
+#include "core/Enums.h"
+#include "map/Map.h"
+#include "map/MapFillDungeon.h"
+#include "map/MapGeneratorDungeon.h"
+
+namespace maptest {
+
+enum class Style { Dungeon, Dungeon2, Ice };
+
+inline std::unique_ptr<MapFillDungeon> MakeFill(Style style) {
+    switch (style) {
+        case Style::Dungeon2: return std::make_unique<MapFillDungeon2>();
+        case Style::Ice: return std::make_unique<MapFillIceDungeon>();
+        default: return std::make_unique<MapFillDungeon>();
+    }
+}
+
+struct Level {
+    Map map;
+    MapGeneratorDungeon generator;
+    std::unique_ptr<MapFillDungeon> fill;
+    std::uint64_t draws = 0;
+};
+
+// Steps 3 to 10 of a level's generation; the scene adds the chest and the
+// events after these.
+inline void Generate(Level& level, int width, int height, unsigned int seed, Enums::GenerationType generation,
+                     Style style = Style::Dungeon) {
+    const bool wallsAbove = style != Style::Ice;
+    level.map = Map(width, height);
+    level.fill = MakeFill(style);
+    level.fill->InitItemChances(wallsAbove);
+    const std::uint64_t before = CRandom::GetDrawCount();
+    level.generator.Init(&level.map, seed);
+    level.fill->SetMap(&level.map);
+    level.map.init(5);
+    if (generation == Enums::Caves) {
+        if (width > 200 || height > 200) level.generator.FasterCellularAutomata(0.45f);
+        else level.generator.CellularAutomata(0.45f);
+    } else {
+        level.generator.ConnectedRooms(10, 8, width * height / 160);
+    }
+    level.generator.NumberRooms();
+    level.fill->FillLayer(MapFill::Base, 0, -1, -1);
+    if (wallsAbove) {
+        level.fill->FillLayer(MapFill::WallFaces, 0, 3, -1);
+        level.fill->FillLayer(MapFill::WallTops, 3, -1, -1);
+    } else {
+        level.fill->FillLayer(MapFill::WallsBelow, 3, -1, -1);
+    }
+    level.generator.PlaceStartingAndEndPosition();
+    level.fill->FillLayer(MapFill::Items, 1, 2, 4);
+    level.fill->PlaceItemAt(1, 2, 4, 0, level.map.GetStartX(), level.map.GetStartY(), false);
+    level.fill->PlaceItemAt(1, 2, 4, 1, level.map.GetEndX(), level.map.GetEndY(), false);
+    level.draws = CRandom::GetDrawCount() - before;
+}
+
+// FNV-1a over everything a level's generation writes.
+inline std::uint64_t Checksum(const Map& map) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](long long v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<std::uint64_t>(v >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    for (unsigned int x = 0; x < map.GetWidth(); ++x)
+        for (unsigned int y = 0; y < map.GetHeight(); ++y) {
+            mix(map.GetTileType(x, y));
+            mix(map.GetRoomNr(x, y));
+        }
+    for (unsigned int layer = 0; layer < map.GetNumberOfLayers(); ++layer)
+        for (unsigned int qx = 0; qx < 2 * map.GetWidth(); ++qx)
+            for (unsigned int qy = 0; qy < 2 * map.GetHeight(); ++qy) mix(map.GetQuarterId(qx, qy, layer));
+    mix(map.GetStartX());
+    mix(map.GetStartY());
+    mix(map.GetEndX());
+    mix(map.GetEndY());
+    return h;
+}
+
+// Silences the generators' progress lines for the length of a scope.
+class QuietOutput {
+public:
+    QuietOutput() : m_old(std::cout.rdbuf(&m_null)) {}
+    ~QuietOutput() { std::cout.rdbuf(m_old); }
+
+private:
+    struct NullBuffer : std::streambuf {
+        int overflow(int c) override { return c; }
+    } m_null;
+    std::streambuf* m_old;
+};
+
+}  // namespace maptest
