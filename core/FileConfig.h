@@ -28,6 +28,8 @@ public:
 
 protected:
     void ClearValues() { m_values.clear(); }
+    // Every entry read, in ascending key order.
+    const std::map<std::string, std::string>& GetValues() const { return m_values; }
 
 private:
     std::string m_fileName;
