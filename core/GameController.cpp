@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <iostream>
 
 #include "core/KeySource.h"
+#include "core/MusicController.h"
+#include "core/SaveArchive.h"
 
 namespace ControllerFunctions {
 void QuitToVillage() { GameController::getInstance()->QuitTo(SceneManager::Village); }
@@ -20,6 +23,8 @@ GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource
     std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) % 2147483647u;
     if (seed == 0) seed = 1;
     m_randomGenerator.seed(seed);
+    // Asking for the progress file's path is the first use of the configuration.
+    LoadProgress();
     Configuration* configuration = Configuration::GetInstance();
     m_keyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
     m_defaultKeyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
@@ -168,7 +173,35 @@ bool GameController::IsKeyPressed(Configuration::Keys key, bool singlePress) {
     return pressed;
 }
 
-void GameController::SetWindowFocus(bool focused) { m_windowFocused = focused; }
+void GameController::SetWindowFocus(bool focused) {
+    m_windowFocused = focused;
+    MusicController::GetInstance()->PauseMusic(!focused);
+}
+
+void GameController::SaveProgress() {
+    SaveArchive::WriteFileAtomically(Configuration::GetInstance()->GetProgressFilePath(),
+                                     [this](SaveArchive::Output& ar) { ar(m_persistentProgress); });
+}
+
+void GameController::LoadProgress() {
+    const std::string path = Configuration::GetInstance()->GetProgressFilePath();
+    try {
+        std::string bytes;
+        if (!SaveArchive::ReadWholeFile(path, bytes, PersistentProgress::MaxFileSize)) return;
+        // Read into a fresh object: a read that fails half way changes nothing.
+        PersistentProgress loaded;
+        {
+            SaveArchive::InputFile file(std::move(bytes));
+            file.Archive()(loaded);
+        }
+        m_persistentProgress = loaded;
+    } catch (const std::exception& error) {
+        const bool moved = SaveArchive::MoveAside(path);
+        std::cout << "Progress file " << path << " is damaged (" << error.what() << "); "
+                  << (moved ? "kept as " + path + ".bad" : std::string("could not move it aside"))
+                  << ", starting with new progress" << std::endl;
+    }
+}
 
 void GameController::setParty(Party party) { m_party = std::move(party); }
 

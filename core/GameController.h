@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Configuration.h"
+#include "core/PersistentProgress.h"
 #include "party/Party.h"
 #include "scenes/SceneManager.h"
 
@@ -56,6 +57,12 @@ public:
     bool IsWindowFocused() const { return m_windowFocused; }
 
     Party* getParty() { return &m_party; }
+    PersistentProgress* GetPersistentProgress() { return &m_persistentProgress; }
+    // Writes the whole progress file (atomically; throws when it cannot).
+    void SaveProgress();
+    // Reads the progress file if there is one. A damaged file is moved aside
+    // to "<path>.bad" and the progress keeps the values it had.
+    void LoadProgress();
     void setParty(Party party);
     void InitValues();
     RandomEngine* GetRandomGenerator() { return &m_randomGenerator; }
@@ -92,6 +99,7 @@ private:
     bool m_gameOver = false;
     bool m_loadedFromSave = false;
     Party m_party;
+    PersistentProgress m_persistentProgress;
     sf::RenderTarget* m_renderTarget = nullptr;
     int m_windowWidth = 640;
     int m_windowHeight = 480;

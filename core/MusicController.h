@@ -1,0 +1,39 @@
+#pragma once
+// The one music track, streamed and looped. Paused while the window has no
+// focus: a track started then waits for the focus to come back. Volumes run
+// from 0 to 100; the start volume comes from the configuration.
+#include <SFML/Audio/Music.hpp>
+#include <string>
+
+class MusicController {
+public:
+    enum MusicFiles { Cave = 0 };
+
+    static MusicController* GetInstance();
+    virtual ~MusicController() = default;
+
+    // Opens the track (from its beginning) and plays it looped unless paused.
+    // Throws InvalidArgumentException when the file cannot be opened.
+    void PlayMusic(MusicController::MusicFiles file);
+    std::string GetFile(MusicController::MusicFiles file) const;
+    // Pauses, or resumes where it was paused, at the current volume.
+    void PauseMusic(bool pause);
+    float GetVolume() const { return m_volume; }
+    // Keeps the old volume for a value outside 0 to 100; applies it at once.
+    void SetVolume(float volume);
+    void SetVolume();
+
+    bool IsPaused() const { return m_paused; }
+    sf::SoundSource::Status GetStatus() const { return m_music.getStatus(); }
+    sf::Time GetPlayingOffset() const { return m_music.getPlayingOffset(); }
+    float GetMusicVolume() const { return m_music.getVolume(); }
+
+private:
+    MusicController();
+
+    static inline MusicController* m_instance = nullptr;
+
+    float m_volume = 50.f;
+    sf::Music m_music;
+    bool m_paused = false;
+};

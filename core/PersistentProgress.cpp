@@ -1,0 +1,104 @@
+#include "core/PersistentProgress.h"
+
+#include <algorithm>
+
+#include "core/GameController.h"
+
+bool PersistentProgress::IsClassUnlocked(CharacterClass::CharacterClassEnum characterClass) const {
+    return m_unlockedClasses.count(characterClass) > 0;
+}
+
+void PersistentProgress::Save() { GameController::getInstance()->SaveProgress(); }
+
+void PersistentProgress::SetStartMoney(int value) {
+    m_startMoney = value;
+    Save();
+}
+void PersistentProgress::SetStartMember(int value) {
+    m_startMember = value;
+    Save();
+}
+void PersistentProgress::SetShopLevel(int value) {
+    m_shopLevel = value;
+    Save();
+}
+void PersistentProgress::SetShopNrItems(int value) {
+    m_shopNrItems = value;
+    Save();
+}
+void PersistentProgress::AddStartMoney(int amount) {
+    m_startMoney += amount;
+    Save();
+}
+void PersistentProgress::AddStartMember(int amount) {
+    m_startMember += amount;
+    Save();
+}
+void PersistentProgress::AddShopLevel(int amount) {
+    m_shopLevel += amount;
+    Save();
+}
+void PersistentProgress::AddShopNrItems(int amount) {
+    m_shopNrItems += amount;
+    Save();
+}
+
+void PersistentProgress::ClearedDungeon(int dungeonNumber) {
+    if (dungeonNumber <= m_nrDungeonsCleared) return;
+    m_nrDungeonsCleared = dungeonNumber;
+    Save();
+}
+
+void PersistentProgress::UnlockClass(CharacterClass::CharacterClassEnum characterClass) {
+    m_unlockedClasses.insert(characterClass);
+    Save();
+}
+
+void PersistentProgress::SaveChanges() { Save(); }
+
+bool PersistentProgress::operator==(const PersistentProgress& other) const {
+    return m_startMoney == other.m_startMoney && m_startMember == other.m_startMember &&
+           m_shopLevel == other.m_shopLevel && m_shopNrItems == other.m_shopNrItems &&
+           m_nrDungeonsCleared == other.m_nrDungeonsCleared && m_unlockedClasses == other.m_unlockedClasses;
+}
+
+void PersistentProgress::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    ar(static_cast<std::int32_t>(m_startMoney), static_cast<std::int32_t>(m_startMember),
+       static_cast<std::int32_t>(m_shopLevel), static_cast<std::int32_t>(m_shopNrItems),
+       static_cast<std::int32_t>(m_nrDungeonsCleared));
+    if (version == 0) return;
+    ar(cereal::make_size_tag(static_cast<cereal::size_type>(m_unlockedClasses.size())));
+    for (const CharacterClass::CharacterClassEnum characterClass : m_unlockedClasses)
+        ar(static_cast<std::int32_t>(characterClass));
+}
+
+void PersistentProgress::load(SaveArchive::Input& ar, std::uint32_t version) {
+    std::int32_t values[5] = {};
+    for (std::int32_t& value : values) ar(value);
+    m_startMoney = values[0];
+    m_startMember = values[1];
+    m_shopLevel = values[2];
+    m_shopNrItems = values[3];
+    m_nrDungeonsCleared = values[4];
+    if (version != 0) {
+        const std::uint64_t count = SaveArchive::LoadCount(ar, sizeof(std::int32_t));
+        m_unlockedClasses.clear();
+        for (std::uint64_t i = 0; i < count; ++i) {
+            std::int32_t characterClass = 0;
+            ar(characterClass);
+            // Only the seven class numbers are kept: any other number has no
+            // defined value in the enumeration.
+            if (characterClass >= 0 && characterClass < NumberClasses)
+                m_unlockedClasses.insert(static_cast<CharacterClass::CharacterClassEnum>(characterClass));
+        }
+        // A set without any class would leave no hero to choose.
+        if (m_unlockedClasses.empty()) m_unlockedClasses.insert(CharacterClass::Paladin);
+    }
+    // A damaged number must not hang the hero choice or the shop: counts back
+    // to their start value from below and to a sane maximum from above.
+    m_startMoney = std::max(m_startMoney, 0);
+    m_startMember = std::clamp(m_startMember, 1, MaxStartMember);
+    m_shopLevel = std::clamp(m_shopLevel, 1, MaxShopLevel);
+    m_shopNrItems = std::clamp(m_shopNrItems, 1, MaxShopNrItems);
+    m_nrDungeonsCleared = std::max(m_nrDungeonsCleared, 0);
+}

@@ -1,0 +1,124 @@
+#include "core/SaveArchive.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "core/Exceptions.h"
+
+namespace SaveArchive {
+
+namespace {
+
+// The archives made by a live InputFile, with their bounds. The game has one
+// thread; a file being read is one entry.
+std::map<const Input*, const InputFile*>& OpenInputs() {
+    static std::map<const Input*, const InputFile*> inputs;
+    return inputs;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    if (target.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        if (ec) throw GenericException("Could not create folder: " + target.parent_path().string());
+    }
+    const std::string temp = path + ".tmp";
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    // Nothing was created when the open fails, so nothing is removed (the
+    // temporary name may even be a folder of someone else's).
+    if (!out.is_open()) throw GenericException("Could not write file: " + temp);
+    try {
+        {
+            Output archive(out);
+            write(archive);
+        }
+        // cereal checks every write it makes, but not the final flush: a full
+        // disk shows only here.
+        out.flush();
+        if (!out) throw GenericException("Could not write file: " + temp);
+        out.close();
+        if (out.fail()) throw GenericException("Could not write file: " + temp);
+    } catch (...) {
+        if (out.is_open()) out.close();
+        std::remove(temp.c_str());
+        throw;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw GenericException("Could not replace file: " + path);
+    }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return false;
+    bytes.clear();
+    // Read in pieces and stop past the cap, so neither a huge file nor one
+    // whose size the system reports wrongly is ever loaded whole.
+    char chunk[4096];
+    while (in) {
+        in.read(chunk, sizeof chunk);
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxSize)
+            throw GenericException("File too large: " + path);
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (in.bad()) throw GenericException("Could not read file: " + path);
+    return true;
+}
+
+bool MoveAside(const std::string& path) {
+    const std::string aside = path + ".bad";
+    return std::rename(path.c_str(), aside.c_str()) == 0;
+}
+
+InputFile::Buffer::Buffer(std::string& bytes) {
+    char* begin = bytes.empty() ? nullptr : &bytes[0];
+    setg(begin, begin, begin + bytes.size());
+}
+
+InputFile::InputFile(std::string bytes) : m_bytes(std::move(bytes)), m_buffer(m_bytes), m_stream(&m_buffer) {
+    // cereal takes any first byte as a byte order; only 0 and 1 are ones.
+    if (m_bytes.empty()) throw GenericException("Empty file");
+    if (m_bytes[0] != 0 && m_bytes[0] != 1) throw GenericException("No byte-order mark");
+    m_archive = std::make_unique<Input>(m_stream);
+    OpenInputs()[m_archive.get()] = this;
+}
+
+InputFile::~InputFile() {
+    if (m_archive) OpenInputs().erase(m_archive.get());
+}
+
+std::uint64_t InputFile::BytesLeft() const { return m_buffer.Left(); }
+
+std::uint64_t BytesLeft(Input& ar) {
+    const auto it = OpenInputs().find(&ar);
+    if (it == OpenInputs().end()) throw GenericException("Archive without a known size");
+    return it->second->BytesLeft();
+}
+
+std::uint64_t LoadCount(Input& ar, std::uint64_t minBytes) {
+    cereal::size_type count = 0;
+    ar(cereal::make_size_tag(count));
+    const std::uint64_t left = BytesLeft(ar);
+    const std::uint64_t perElement = minBytes == 0 ? 1 : minBytes;
+    if (count > left / perElement)
+        throw cereal::Exception("Count " + std::to_string(count) + " larger than the " + std::to_string(left) +
+                                " bytes left");
+    return count;
+}
+
+void String(Input& ar, std::string& text) {
+    const std::uint64_t size = LoadCount(ar, 1);
+    text.resize(static_cast<std::size_t>(size));
+    if (size > 0) ar(cereal::binary_data(&text[0], static_cast<std::size_t>(size)));
+}
+
+}  // namespace SaveArchive

@@ -1,0 +1,233 @@
+#pragma once
+// The shared layer under the progress file and the save game: cereal portable
+// binary archives over files that are written atomically and read whole into
+// memory, with loading helpers that never allocate more than the file can hold.
+//
+// How a saved class uses it:
+// - Give every saved class a version, CEREAL_CLASS_VERSION(Class, n), written
+//   by cereal once per class per file. Read a field added in version 1 only
+//   when the stored version is not 0; leave it at its constructor value
+//   otherwise.
+// - Write the base class record first: ar(cereal::base_class<Base>(this)),
+//   then the class's own fields in their fixed order.
+// - Register polymorphic classes under their own class name, in this order:
+//   CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerGameMenu, "SceneManagerGameMenu")
+//   and CEREAL_REGISTER_POLYMORPHIC_RELATION(Base, Derived), in the class's
+//   .cpp after including the archive headers (this header includes them).
+//   The names: SceneManagerGameMenu, SceneManagerMainMenu, SceneManagerVillage,
+//   SceneManagerMoveable, SceneManagerDungeon, MapFillVillage, MapFillDungeon,
+//   MapFillDungeon2, MapFillIceDungeon, MapEventTile, MapEventDungeonEntrance,
+//   MapEventShop, MapEventHero, MapEventChest, MapEventStairs, MapEventEnemy,
+//   Equipment, PassiveSkill.
+// - Saving may use cereal's ar(x) for everything. Loading strings, vectors,
+//   sets and maps must go through SaveArchive::String / Vector / Set / Map
+//   (they also save, so one serialize function can use them both ways): plain
+//   cereal resizes to the stored count before reading, so a damaged count
+//   would allocate without bound.
+// - Write with WriteFileAtomically; read with ReadWholeFile and InputFile, into
+//   a fresh object that replaces the live one only after the whole read
+//   succeeded. Any failure is an exception (cereal::Exception, GenericException).
+// - Saved files are untrusted input: a damaged shared-pointer number can still
+//   make cereal hand back an object of another class, so loaders check what
+//   they read (nulls, ranges, enumerations) before the game uses it.
+#include <cereal/archives/portable_binary.hpp>
+#include <cereal/cereal.hpp>
+#include <cereal/types/map.hpp>
+#include <cereal/types/set.hpp>
+#include <cereal/types/string.hpp>
+#include <cereal/types/utility.hpp>
+#include <cereal/types/vector.hpp>
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <map>
+#include <memory>
+#include <set>
+#include <streambuf>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace SaveArchive {
+
+using Output = cereal::PortableBinaryOutputArchive;
+using Input = cereal::PortableBinaryInputArchive;
+
+// Real files are a few kilobytes; anything beyond this is refused unread.
+constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
+
+// Writes the archive that `write` fills to a temporary file beside `path`
+// ("<path>.tmp"), checks that every byte reached the disk cache (flush and
+// close included), then renames it over `path`. The folder is created if it
+// is missing. On any failure the temporary file is removed, the old file at
+// `path` is left as it was, and a GenericException (or the writer's own
+// exception) is thrown.
+void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write);
+
+// Reads the whole file into `bytes`. False when it cannot be opened; throws
+// GenericException when it is larger than `maxSize` or cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize = MaxFileSize);
+
+// Moves a damaged file aside to "<path>.bad" (replacing an older one), so the
+// next write does not destroy what might still be recovered. False on failure.
+bool MoveAside(const std::string& path);
+
+// An archive over bytes in memory. While it lives, the loading helpers know
+// how many bytes are left behind its read position.
+class InputFile {
+public:
+    // Throws GenericException when the first byte is no byte-order mark (0 or 1).
+    explicit InputFile(std::string bytes);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    Input& Archive() { return *m_archive; }
+    std::uint64_t BytesLeft() const;
+
+private:
+    class Buffer : public std::streambuf {
+    public:
+        explicit Buffer(std::string& bytes);
+        std::uint64_t Left() const { return static_cast<std::uint64_t>(egptr() - gptr()); }
+    };
+
+    std::string m_bytes;
+    Buffer m_buffer;
+    std::istream m_stream;
+    std::unique_ptr<Input> m_archive;
+};
+
+// Bytes left to read in the archive; throws GenericException when the archive
+// was not made by an InputFile (its bound is unknown).
+std::uint64_t BytesLeft(Input& ar);
+
+// Reads a count and checks that `count` elements of at least `minBytes` bytes
+// each can still follow; throws cereal::Exception otherwise.
+std::uint64_t LoadCount(Input& ar, std::uint64_t minBytes);
+
+// The fewest bytes an element of T can take in a file.
+template <class T>
+struct MinBytes {
+    static constexpr std::uint64_t value = 1;
+};
+template <class T>
+constexpr std::uint64_t MinBytesOf() {
+    if constexpr (std::is_arithmetic<T>::value || std::is_enum<T>::value) return sizeof(T);
+    else return MinBytes<T>::value;
+}
+template <>
+struct MinBytes<std::string> {
+    static constexpr std::uint64_t value = 8;
+};
+template <class T>
+struct MinBytes<std::shared_ptr<T>> {
+    static constexpr std::uint64_t value = 4;
+};
+template <class A, class B>
+struct MinBytes<std::pair<A, B>> {
+    static constexpr std::uint64_t value = MinBytesOf<A>() + MinBytesOf<B>();
+};
+
+// --- Fields that save with cereal and load bounded -------------------------
+
+// One element: strings and containers through the bounded helpers, anything
+// else through cereal.
+template <class A, class T>
+void Field(A& ar, T& value);
+template <class A>
+void Field(A& ar, std::string& value);
+template <class A, class T>
+void Field(A& ar, std::vector<T>& value);
+template <class A, class T>
+void Field(A& ar, std::set<T>& value);
+template <class A, class K, class V, class C>
+void Field(A& ar, std::map<K, V, C>& value);
+template <class A, class F, class S>
+void Field(A& ar, std::pair<F, S>& value);
+
+inline void String(Output& ar, std::string& text) { ar(text); }
+void String(Input& ar, std::string& text);
+
+template <class T>
+void Vector(Output& ar, std::vector<T>& values) {
+    ar(values);
+}
+template <class T>
+void Vector(Input& ar, std::vector<T>& values) {
+    const std::uint64_t count = LoadCount(ar, MinBytesOf<T>());
+    values.clear();
+    if constexpr (std::is_arithmetic<T>::value && !std::is_same<T, bool>::value) {
+        // Raw values, as cereal writes them; the count is checked exactly.
+        values.resize(static_cast<std::size_t>(count));
+        ar(cereal::binary_data(values.data(), static_cast<std::size_t>(count) * sizeof(T)));
+    } else {
+        // One element at a time: memory grows only with bytes really read.
+        for (std::uint64_t i = 0; i < count; ++i) {
+            T value{};
+            Field(ar, value);
+            values.push_back(std::move(value));
+        }
+    }
+}
+
+template <class T>
+void Set(Output& ar, std::set<T>& values) {
+    ar(values);
+}
+template <class T>
+void Set(Input& ar, std::set<T>& values) {
+    const std::uint64_t count = LoadCount(ar, MinBytesOf<T>());
+    values.clear();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        T value{};
+        Field(ar, value);
+        values.insert(values.end(), std::move(value));
+    }
+}
+
+template <class K, class V, class C>
+void Map(Output& ar, std::map<K, V, C>& values) {
+    ar(values);
+}
+template <class K, class V, class C>
+void Map(Input& ar, std::map<K, V, C>& values) {
+    const std::uint64_t count = LoadCount(ar, MinBytesOf<K>() + MinBytesOf<V>());
+    values.clear();
+    for (std::uint64_t i = 0; i < count; ++i) {
+        K key{};
+        V value{};
+        Field(ar, key);
+        Field(ar, value);
+        values.emplace_hint(values.end(), std::move(key), std::move(value));
+    }
+}
+
+template <class A, class T>
+void Field(A& ar, T& value) {
+    ar(value);
+}
+template <class A>
+void Field(A& ar, std::string& value) {
+    String(ar, value);
+}
+template <class A, class T>
+void Field(A& ar, std::vector<T>& value) {
+    Vector(ar, value);
+}
+template <class A, class T>
+void Field(A& ar, std::set<T>& value) {
+    Set(ar, value);
+}
+template <class A, class K, class V, class C>
+void Field(A& ar, std::map<K, V, C>& value) {
+    Map(ar, value);
+}
+template <class A, class F, class S>
+void Field(A& ar, std::pair<F, S>& value) {
+    Field(ar, value.first);
+    Field(ar, value.second);
+}
+
+}  // namespace SaveArchive

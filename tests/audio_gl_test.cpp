@@ -1,0 +1,226 @@
+// Music, sound effects and the shader on the real multimedia library (null
+// audio driver, Xvfb display): the track follows the window focus, effects
+// play side by side at the configured volume without cutting each other off,
+// and the shader is loaded once.
+#include <gtest/gtest.h>
+
+#include <SFML/Audio/OutputSoundFile.hpp>
+#include <SFML/Graphics/Shader.hpp>
+#include <SFML/System/Sleep.hpp>
+#include <cmath>
+#include <vector>
+
+#include "ServicesScratch.h"
+#include "core/Exceptions.h"
+#include "core/GameController.h"
+#include "core/MusicController.h"
+#include "core/ShaderList.h"
+#include "core/SoundController.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A tone of the given length, written by the library itself (wav or ogg by extension).
+void WriteTone(const std::string& path, float seconds, float pitch) {
+    fs::create_directories(fs::path(path).parent_path());
+    const unsigned rate = 44100;
+    std::vector<sf::Int16> samples(static_cast<std::size_t>(seconds * rate));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<sf::Int16>(8000.0 * std::sin(2.0 * 3.14159265 * pitch * i / rate));
+    sf::OutputSoundFile file;
+    ASSERT_TRUE(file.openFromFile(path, rate, 1));
+    file.write(samples.data(), samples.size());
+}
+
+void SetVolumes(const char* music, const char* sfx) {
+    services_test::WriteBytes("data/config.txt", std::string("music_volume = ") + music + "\nsfx_volume = " + sfx + "\n");
+}
+
+class MusicTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetVolumes("35", "60");
+        WriteTone("music/cave.ogg", 3.f, 220.f);
+        controller = GameController::getInstance();
+        music = MusicController::GetInstance();
+    }
+    services_test::Scratch scratch;
+    GameController* controller = nullptr;
+    MusicController* music = nullptr;
+};
+
+TEST_F(MusicTest, PlaysLoopedAtTheConfiguredVolume) {
+    EXPECT_FLOAT_EQ(music->GetVolume(), 35.f);
+    music->PlayMusic(MusicController::Cave);
+    EXPECT_EQ(music->GetStatus(), sf::SoundSource::Playing);
+    EXPECT_FLOAT_EQ(music->GetMusicVolume(), 35.f);
+}
+
+TEST_F(MusicTest, PausesAndResumesWithTheWindowFocus) {
+    music->PlayMusic(MusicController::Cave);
+    sf::sleep(sf::milliseconds(300));
+    controller->SetWindowFocus(false);
+    EXPECT_TRUE(music->IsPaused());
+    EXPECT_EQ(music->GetStatus(), sf::SoundSource::Paused);
+    const sf::Time pausedAt = music->GetPlayingOffset();
+    EXPECT_GT(pausedAt, sf::Time::Zero);
+    sf::sleep(sf::milliseconds(200));
+    EXPECT_EQ(music->GetPlayingOffset(), pausedAt) << "a paused track does not move on";
+
+    music->SetVolume(20.f);
+    controller->SetWindowFocus(true);
+    EXPECT_EQ(music->GetStatus(), sf::SoundSource::Playing);
+    EXPECT_FLOAT_EQ(music->GetMusicVolume(), 20.f);
+    EXPECT_GE(music->GetPlayingOffset(), pausedAt) << "resumes where it was paused";
+    EXPECT_LT(music->GetPlayingOffset(), pausedAt + sf::milliseconds(150));
+}
+
+TEST_F(MusicTest, TrackStartedWithoutFocusWaitsForIt) {
+    controller->SetWindowFocus(false);
+    music->PlayMusic(MusicController::Cave);
+    EXPECT_EQ(music->GetStatus(), sf::SoundSource::Stopped);
+    controller->SetWindowFocus(true);
+    EXPECT_EQ(music->GetStatus(), sf::SoundSource::Playing);
+}
+
+TEST_F(MusicTest, ResumingBeforeAnyTrackPlaysNothing) {
+    controller->SetWindowFocus(false);
+    controller->SetWindowFocus(true);
+    EXPECT_EQ(music->GetStatus(), sf::SoundSource::Stopped);
+}
+
+TEST_F(MusicTest, NewDungeonRestartsTheTrack) {
+    music->PlayMusic(MusicController::Cave);
+    sf::sleep(sf::milliseconds(500));
+    ASSERT_GT(music->GetPlayingOffset(), sf::milliseconds(300));
+    music->PlayMusic(MusicController::Cave);
+    EXPECT_LT(music->GetPlayingOffset(), sf::milliseconds(200));
+}
+
+TEST_F(MusicTest, VolumeOutsideTheRangeKeepsTheOldOne) {
+    music->PlayMusic(MusicController::Cave);
+    music->SetVolume(150.f);
+    EXPECT_FLOAT_EQ(music->GetVolume(), 35.f);
+    EXPECT_FLOAT_EQ(music->GetMusicVolume(), 35.f);
+    music->SetVolume(-1.f);
+    EXPECT_FLOAT_EQ(music->GetVolume(), 35.f);
+    music->SetVolume(0.f);
+    EXPECT_FLOAT_EQ(music->GetMusicVolume(), 0.f);
+}
+
+TEST_F(MusicTest, MissingTrackIsAnError) {
+    fs::remove("music/cave.ogg");
+    try {
+        music->PlayMusic(MusicController::Cave);
+        FAIL() << "no exception";
+    } catch (const InvalidArgumentException& error) {
+        EXPECT_STREQ(error.what(), "Could not load file: music/cave.ogg");
+    }
+}
+
+class SoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetVolumes("35", "60");
+        const char* names[] = {"hit", "wind", "water", "stone", "fire"};
+        for (int i = 0; i < 5; ++i) WriteTone(std::string("sfx/") + names[i] + ".wav", 0.4f, 300.f + 100.f * i);
+        sounds = SoundController::GetInstance();
+    }
+    services_test::Scratch scratch;
+    SoundController* sounds = nullptr;
+};
+
+TEST_F(SoundTest, EveryEffectPlaysAtTheConfiguredVolumeWithoutCuttingOthersOff) {
+    const SoundController::Sounds all[] = {SoundController::Hit, SoundController::Wind, SoundController::Water,
+                                           SoundController::Stone, SoundController::Fire};
+    for (SoundController::Sounds sound : all) sounds->PlaySound(sound);
+    ASSERT_EQ(sounds->GetVoiceCount(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const sf::Sound& voice = sounds->GetVoice(i);
+        EXPECT_EQ(voice.getStatus(), sf::Sound::Playing) << "voice " << i << " was cut off by a later one";
+        EXPECT_FLOAT_EQ(voice.getVolume(), 60.f);
+        EXPECT_EQ(voice.getBuffer(), &sounds->GetBuffer(all[i]));
+        EXPECT_GT(voice.getBuffer()->getSampleCount(), 0u);
+    }
+}
+
+TEST_F(SoundTest, EndedVoiceIsReusedFirst) {
+    sounds->PlaySound(SoundController::Hit);
+    sounds->PlaySound(SoundController::Fire);
+    EXPECT_EQ(sounds->GetVoiceCount(), 2u);
+    sf::sleep(sf::milliseconds(700));
+    ASSERT_EQ(sounds->GetVoice(0).getStatus(), sf::Sound::Stopped);
+    sounds->PlaySound(SoundController::Water);
+    EXPECT_EQ(sounds->GetVoiceCount(), 2u);
+    EXPECT_EQ(sounds->GetVoice(0).getBuffer(), &sounds->GetBuffer(SoundController::Water));
+    EXPECT_EQ(sounds->GetVoice(0).getStatus(), sf::Sound::Playing);
+}
+
+TEST_F(SoundTest, PlayingOnAFarVoiceGrowsThePool) {
+    sounds->PlaySound(SoundController::Hit);
+    sounds->PlaySound(SoundController::Stone, 4);
+    ASSERT_EQ(sounds->GetVoiceCount(), 5u);
+    EXPECT_EQ(sounds->GetVoice(0).getStatus(), sf::Sound::Playing);
+    EXPECT_EQ(sounds->GetVoice(4).getStatus(), sf::Sound::Playing);
+    EXPECT_EQ(sounds->GetVoice(2).getStatus(), sf::Sound::Stopped);
+}
+
+TEST_F(SoundTest, VolumeAppliesToLaterSoundsOnly) {
+    sounds->PlaySound(SoundController::Hit);
+    sounds->SetVolume(150.f);
+    EXPECT_FLOAT_EQ(sounds->GetVolume(), 60.f);
+    sounds->SetVolume(10.f);
+    sounds->PlaySound(SoundController::Wind);
+    EXPECT_FLOAT_EQ(sounds->GetVoice(0).getVolume(), 60.f);
+    EXPECT_FLOAT_EQ(sounds->GetVoice(1).getVolume(), 10.f);
+}
+
+TEST_F(SoundTest, BufferReferencesStayValidAndMissingFilesAreSilent) {
+    const sf::SoundBuffer* hit = &sounds->GetBuffer(SoundController::Hit);
+    for (SoundController::Sounds s : {SoundController::Wind, SoundController::Water, SoundController::Stone})
+        sounds->GetBuffer(s);
+    EXPECT_EQ(&sounds->GetBuffer(SoundController::Hit), hit);
+
+    fs::remove("sfx/fire.wav");
+    EXPECT_NO_THROW(sounds->PlaySound(SoundController::Fire));
+    EXPECT_EQ(sounds->GetBuffer(SoundController::Fire).getSampleCount(), 0u);
+}
+
+class ShaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!sf::Shader::isAvailable()) GTEST_SKIP() << "no shader support on this display";
+    }
+    services_test::Scratch scratch;
+};
+
+TEST_F(ShaderTest, LoadedOnceAndShared) {
+    services_test::WriteBytes("shader/spriteSheetAnimation.frag",
+                              "uniform sampler2D texture;\n"
+                              "uniform float frameId;\n"
+                              "uniform float numberFrames;\n"
+                              "void main() {\n"
+                              "    vec2 c = gl_TexCoord[0].xy;\n"
+                              "    c.x = c.x + frameId / numberFrames;\n"
+                              "    gl_FragColor = texture2D(texture, c) * gl_Color;\n"
+                              "}\n");
+    sf::Shader* first = ShaderList::GetShader(ShaderList::SpriteSheetAnimation);
+    ASSERT_NE(first, nullptr);
+    fs::remove("shader/spriteSheetAnimation.frag");
+    EXPECT_EQ(ShaderList::GetShader(ShaderList::SpriteSheetAnimation), first) << "not loaded again";
+}
+
+TEST_F(ShaderTest, MissingOrBrokenShaderIsAnError) {
+    services_test::WriteBytes("shader/spriteSheetAnimation.frag", "this is not a shader");
+    try {
+        ShaderList::GetShader(ShaderList::SpriteSheetAnimation);
+        FAIL() << "no exception";
+    } catch (const InvalidArgumentException& error) {
+        EXPECT_STREQ(error.what(), "Could not load Shader: shader/spriteSheetAnimation.frag");
+    }
+    fs::remove("shader/spriteSheetAnimation.frag");
+    EXPECT_THROW(ShaderList::GetShader(ShaderList::SpriteSheetAnimation), InvalidArgumentException);
+}
+
+}  // namespace
