@@ -204,6 +204,7 @@ struct Look {
     sf::Color eyes = Pal::Ink;
     bool mask = false;
     bool collar = false;
+    bool fangs = false;
 };
 
 // A hero in three-quarter view looking right, feet at y 36 of a 40 x 40 box.
@@ -282,6 +283,13 @@ Canvas Humanoid(const Look& k)
     }
     if (k.mask)
         c.FillRect(cx + 1, static_cast<int>(hy) + 3, 7, 4, k.hatRamp[1]);
+    if (k.fangs) {
+        c.FillRect(cx + 3, static_cast<int>(hy) + 4, 4, 1, Pal::Blood[1]);
+        c.Put(cx + 4, static_cast<int>(hy) + 5, Pal::White);
+        c.Put(cx + 6, static_cast<int>(hy) + 5, Pal::White);
+        // A widow's peak of slick hair.
+        c.FillPolygon({{cx - 1.0f, hy - 6}, {cx + 6.0f, hy - 5}, {cx + 3.0f, hy - 2}}, k.hair);
+    }
 
     // Headgear.
     switch (k.hat) {
@@ -715,9 +723,11 @@ std::vector<NamedPicture> MakeBattleSprites()
     out.push_back({"wizard.png", Humanoid(wizard)});
 
     Look vampire;
-    vampire.skin = {Pal::Hex(0x6b6a80), Pal::Hex(0x9d9bb3), Pal::Hex(0xc5c3d6), Pal::Hex(0xe4e2ee)};
-    vampire.body = {Pal::Hex(0x140c16), Pal::Hex(0x221626), Pal::Hex(0x352238), Pal::Hex(0x4c3350),
-                    Pal::Hex(0x684a6c)};
+    vampire.skin = {Pal::Hex(0x4f4a66), Pal::Hex(0x7d7696), Pal::Hex(0x9e98b5), Pal::Hex(0xcfcadf)};
+    vampire.body = {Pal::Hex(0x1a0d14), Pal::Hex(0x2e1522), Pal::Hex(0x47203a), Pal::Hex(0x63304f),
+                    Pal::Hex(0x80466a)};
+    vampire.fangs = true;
+    vampire.trim = Pal::Blood[3];
     vampire.hair = Pal::Hex(0x17121c);
     vampire.cape = true;
     vampire.capeRamp = Sub(Pal::Blood, 0, 4);

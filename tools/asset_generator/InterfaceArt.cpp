@@ -116,7 +116,7 @@ Canvas Highlight(int w, int h, int inset)
                 col = WithAlpha(Pal::Gold[4], 170);
             else {
                 float t = static_cast<float>(j) / ih;
-                col = WithAlpha(Mix(Pal::Gold[4], Pal::White, 0.5f), static_cast<sf::Uint8>(95 - 35 * t));
+                col = WithAlpha(Mix(Pal::Gold[3], Pal::Gold[4], t), static_cast<sf::Uint8>(120 - 50 * t));
             }
             c.Put(x, y, col);
         }
@@ -193,13 +193,17 @@ Canvas MakeEquipmentMenu()
 {
     Canvas c(640, 480);
     Backdrop(c);
-    // Three hero cards, the rows of the members menu at (3, 3 + 104 i).
+    // The rows of the members menu at (3, 3 + 104 i), on one panel: the
+    // second line of values runs down to the next row, so no frame between.
+    Panel(c, 0, 0, 320, 318, 921);
     for (int i = 0; i < 3; ++i) {
         int top = 3 + 104 * i;
-        Panel(c, 3, top, 314, 104, 921 + i);
+        if (i > 0)
+            for (int x = 6; x < 314; ++x)
+                c.Put(x, top, (x / 3) % 2 ? Pal::Parchment[0] : Pal::Wood[2]);
         for (int x = 10; x < 310; ++x)
             if ((x / 2) % 2 == 0)
-                c.Put(x, top + 40, WithAlpha(Pal::Parchment[0], 140));
+                c.Put(x, top + 42, WithAlpha(Pal::Parchment[0], 110));
         AttributeLabels(c, 3, top);
     }
     // The equipment list at (325, 4) and the skill panel at (485, 4).
@@ -223,7 +227,7 @@ Canvas MakeStatusMenu()
     Canvas c(640, 480);
     Backdrop(c);
     // Name, bars, class, level, experience and the picture.
-    Panel(c, 0, 0, 320, 206, 941);
+    Panel(c, 0, 0, 320, 236, 941);
     BarSlot(c, 10, 50, 100, 15);
     BarSlot(c, 10, 72, 100, 15);
     AttributeTag(c, 136, 44, "HP", kAttrs[0].colour);
@@ -238,13 +242,16 @@ Canvas MakeStatusMenu()
         if ((x / 2) % 2 == 0)
             c.Put(x, 106, WithAlpha(Pal::Parchment[0], 140));
     // Attribute values at (25..263, 250) and (25..190, 285).
-    Panel(c, 0, 236, 320, 76, 942);
+    // One panel holds the values and, below a divider, the description: the
+    // second row of values reaches down to the description's first line.
+    Panel(c, 0, 236, 640, 244, 942);
     AttributeLabels(c, 0, 210);
+    for (int x = 10; x < 630; ++x)
+        if ((x / 2) % 2 == 0)
+            c.Put(x, 313, WithAlpha(Pal::Parchment[0], 140));
     // Skills at (325, 5) and passive skills at (485, 5).
-    Panel(c, 321, 0, 158, 312, 943);
-    Panel(c, 481, 0, 159, 312, 944);
-    // Description at (5, 316).
-    Panel(c, 0, 312, 640, 168, 945);
+    Panel(c, 321, 0, 158, 310, 943);
+    Panel(c, 481, 0, 159, 310, 944);
     return c;
 }
 

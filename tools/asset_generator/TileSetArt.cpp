@@ -185,17 +185,7 @@ Canvas IceTexture()
             float streak = (diag < 3) ? 0.25f : (diag > 16 && diag < 18 ? 0.15f : 0.0f);
             tex.Put(x, y, RampPick(ramp, 0.2f + 0.55f * n + streak, x, y));
         }
-    // Hairline cracks.
     Rng rng(42);
-    for (int i = 0; i < 2; ++i) {
-        int x = rng.Range(0, T - 1), y = rng.Range(0, T - 1);
-        for (int k = 0; k < 7; ++k) {
-            tex.Put((x % T + T) % T, (y % T + T) % T, Pal::Ice[3]);
-            x += rng.Range(0, 1) ? 1 : 0;
-            y += 1;
-            x += rng.Range(-1, 1);
-        }
-    }
     for (int i = 0; i < 5; ++i)
         tex.Put(rng.Range(0, T - 1), rng.Range(0, T - 1), Pal::Ice[7]);
     return tex;
@@ -521,17 +511,11 @@ Canvas HouseFront()
             float n = TileNoise(x, y % T, T, 8, 3, 101);
             f.Put(x, y, RampPick(Sub(Pal::Plaster, 2, 4), 0.35f + 0.5f * n, x, y));
         }
-    // A few bare bricks where the plaster chipped off (repeat per row).
-    Rng rng(102);
-    for (int i = 0; i < 2; ++i) {
-        int bx = rng.Range(2, 22), by = rng.Range(4, 20);
-        for (int k = 0; k < 2; ++k) {
-            f.FillRect(bx + k * 3, by + k * 3, 6, 2, Pal::Roof[2]);
-            f.FillRect(bx + k * 3, by + k * 3 + 2, 6, 1, Pal::Plaster[1]);
-            f.FillRect(bx + k * 3, by + T + k * 3, 6, 2, Pal::Roof[2]);
-            f.FillRect(bx + k * 3, by + T + k * 3 + 2, 6, 1, Pal::Plaster[1]);
-        }
-    }
+    // A faint darker band under the eaves of each storey and a few specks.
+    for (int y = 0; y < 2 * T; ++y)
+        for (int x = 0; x < T; ++x)
+            if (Hash2(x, y, 102) > 0.97f)
+                f.Put(x, y, Pal::Plaster[1]);
     // Stone plinth along the ground.
     for (int y = 2 * T - 8; y < 2 * T; ++y)
         for (int x = 0; x < T; ++x) {
@@ -798,7 +782,7 @@ Canvas Tree()
     t.Put(10, 57, Pal::Wood[2]);
     t.Put(22, 57, Pal::Wood[1]);
     // Crown: clusters of leaves.
-    const float blobs[7][3] = {{16, 20, 12}, {9, 24, 7}, {23, 24, 7}, {12, 13, 7}, {20, 12, 7}, {16, 8, 6}, {16, 27, 7}};
+    const float blobs[7][3] = {{16, 19, 12.5f}, {8, 24, 7.5f}, {24, 24, 7.5f}, {10, 12, 7.5f}, {22, 11, 7.5f}, {16, 6.5f, 6.5f}, {16, 30, 7.5f}};
     for (const auto& b : blobs)
         Shapes::ShadedEllipse(t, b[0], b[1], b[2], b[2] * 0.9f, Sub(Pal::Leaf, 0, 5), 0.35f, 141);
     Rng rng(142);
@@ -1188,18 +1172,32 @@ Canvas WallDecoration(int kind)
 
 Canvas StairsUp()
 {
+    // Stone steps climbing away from the viewer between two low walls; the
+    // upper steps catch more light.
     Canvas c(T, T);
-    Shapes::DropShadow(c, 16, 29, 14, 3);
-    // Side walls and steps rising away from the viewer, lit from above.
-    for (int s = 0; s < 6; ++s) {
-        int y = 26 - s * 4;
-        int inset = s;
-        c.FillRect(5 + inset / 2, y - 4, 22 - inset, 4, Pal::Slate[6 - std::min(s, 3)]);
-        c.FillRect(5 + inset / 2, y - 1, 22 - inset, 1, Pal::Slate[2]);
-        c.FillRect(5 + inset / 2, y - 4, 22 - inset, 1, Pal::White);
+    Shapes::DropShadow(c, 16, 29.5f, 14, 2.5f, 110);
+    for (int s = 0; s < 5; ++s) {
+        int y = 24 - s * 5; // top of this step's tread
+        float lift = s / 4.0f;
+        for (int x = 7; x < 25; ++x) {
+            float n = Hash2(x / 3, s, 211);
+            c.Put(x, y, Mix(Pal::Bone[3], Pal::White, 0.3f * lift));
+            c.Put(x, y + 1, RampPick(Sub(Pal::Bone, 1, 3), 0.55f + 0.35f * lift + 0.1f * n, x, y + 1));
+            c.Put(x, y + 2, RampPick(Sub(Pal::Bone, 1, 3), 0.45f + 0.35f * lift, x, y + 2));
+            c.Put(x, y + 3, Pal::Bone[0]);
+            c.Put(x, y + 4, Mix(Pal::Bone[0], Pal::Ink, 0.5f));
+        }
     }
-    c.FillPolygon({{2, 28}, {5, 28}, {8, 4}, {6, 4}}, Pal::Slate[3]);
-    c.FillPolygon({{27, 28}, {30, 28}, {26, 4}, {24, 4}}, Pal::Slate[2]);
+    // Side walls with lit caps.
+    for (int side = 0; side < 2; ++side) {
+        int x0 = side == 0 ? 3 : 25;
+        for (int y = 3; y < 29; ++y)
+            for (int x = x0; x < x0 + 4; ++x)
+                c.Put(x, y, RampPick(Sub(Pal::Slate, 2, 5), (side == 0 ? 0.7f : 0.35f) + 0.2f * Hash2(x, y / 4, 212), x, y));
+        c.FillRect(x0, 3, 4, 1, Pal::Slate[6]);
+        for (int y = 8; y < 29; y += 6)
+            c.FillRect(x0, y, 4, 1, Pal::Slate[2]);
+    }
     c.Outline(Pal::Ink);
     return c;
 }
