@@ -18,6 +18,7 @@
 
 #include "battle/AIBase.h"
 #include "battle/BattleEnums.h"
+#include "presentation/TextureList.h"
 
 class Attack;
 class EntityNode;
@@ -29,8 +30,6 @@ class Entity {
 public:
     using PassiveEffectMap = std::multimap<int, std::shared_ptr<IPassiveEffect>>;
     using SkillList = std::vector<std::shared_ptr<Skill>>;
-    // The default battle sprite (rogue.png).
-    static constexpr int DefaultBattleSprite = 19;
 
     explicit Entity(int expToGive = 0);
     Entity(const Entity&) = delete;
@@ -105,6 +104,10 @@ public:
     void FinishedTurn();
     // For a computer-controlled combatant: its behaviour acts, then the turn ends.
     void CalculateMove(IBattleScene* battle);
+    // The next actor among combatants listed heroes first, then enemies: the
+    // living one with the least time to its turn, the earlier one on ties.
+    // Null when none lives.
+    static Entity* NextToAct(const std::vector<Entity*>& heroesThenEnemies);
     float GetTurnTimer() const { return m_timeToNextAttack; }
     void SetTurnTimer(float timer) { m_timeToNextAttack = timer; }
     bool GetAttackWasEffective() const { return m_attackWasEffective; }
@@ -120,10 +123,10 @@ public:
     int GetExpToGive() const { return m_expToGive; }
     // Remembers the texture number; the texture itself is bound on first use
     // of the sprite, so making a combatant never touches the graphics device.
-    void SetBattleSprite(int texture);
+    void SetBattleSprite(TextureList::TextureFiles texture);
     sf::Sprite* GetBattleSprite();
     int GetNumberSprites();
-    int GetSpriteTexture() const { return m_spriteTexture; }
+    TextureList::TextureFiles GetSpriteTexture() const { return m_spriteTexture; }
     void SetNode(EntityNode* node) { m_node = node; }
     EntityNode* GetNode() const { return m_node; }
     void SetUseHpInsteadOfMp(bool useHp) { m_useHpInsteadOfMp = useHp; }
@@ -157,7 +160,7 @@ protected:
     std::unique_ptr<AIBase> m_behaviour;
     int m_teamId = -1;
     std::unique_ptr<sf::Sprite> m_battleSprite;
-    int m_spriteTexture = DefaultBattleSprite;
+    TextureList::TextureFiles m_spriteTexture = TextureList::Rogue;
     int m_numberSprites = 1;
     bool m_textureBound = false;
     bool m_attackWasEffective = false;
