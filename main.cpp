@@ -12,7 +12,7 @@
 #include "core/Configuration.h"
 #include "core/GameController.h"
 #include "core/Localization.h"
-#include "scenes/SceneManager.h"
+#include "scenes/SceneManagerMainMenu.h"
 
 namespace {
 
@@ -21,13 +21,6 @@ void ReportFatal(const char* message) {
     log << message << '\n';
     std::cout << message << std::endl;
 }
-
-// Shown until the main menu exists: a black screen that waits for the window
-// to close.
-class SceneManagerStart : public SceneManager {
-public:
-    void Tick() override {}
-};
 
 }  // namespace
 
@@ -44,7 +37,7 @@ int main() {
         window->setView(sf::View(sf::FloatRect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height))));
         window->setVerticalSyncEnabled(true);
         controller->SetRenderTarget(window.get());
-        controller->LoadSceneManager(new SceneManagerStart());
+        controller->LoadSceneManager(new SceneManagerMainMenu());
 
         while (window->isOpen()) {
             sf::Event event;

@@ -3,20 +3,13 @@
 #include <SFML/Graphics/RenderStates.hpp>
 #include <algorithm>
 
-#if __has_include("core/ShaderList.h")
 #include "core/ShaderList.h"
-#define RPG_HAVE_SHADER_LIST 1
-#endif
 
 namespace {
 
 sf::Shader* SpriteSheetShader() {
     if (!sf::Shader::isAvailable()) return nullptr;
-#ifdef RPG_HAVE_SHADER_LIST
-    return ShaderList::GetShader(ShaderList::ShaderFiles::SpriteSheetAnimation);
-#else
-    return nullptr;
-#endif
+    return ShaderList::GetShader(ShaderList::SpriteSheetAnimation);
 }
 
 }  // namespace

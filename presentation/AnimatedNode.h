@@ -31,6 +31,8 @@ public:
     int GetNumberFrames() const { return m_numberFrames; }
     float GetElapsedTime() const { return m_elapsed; }
     const sf::Sprite& GetSprite() const { return m_sprite; }
+    // Whether drawing goes through the sprite-sheet shader.
+    bool HasShader() const { return m_shader != nullptr; }
 
     void Tick(float seconds) override;
     void onDraw(sf::RenderTarget& target, const sf::Transform& combined) const override;

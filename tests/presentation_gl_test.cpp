@@ -180,7 +180,8 @@ TEST(AnimatedNodeDrawing, ShowsTheCurrentFrameWithTheShaderElseTheFirstOfTheRow)
         target.display();
         return target.getTexture().copyToImage().getPixel(2, 2);
     };
-    const bool animated = sf::Shader::isAvailable();
+    EXPECT_EQ(node.HasShader(), sf::Shader::isAvailable());
+    const bool animated = node.HasShader();
     EXPECT_EQ(shown(), sf::Color::Red);
     node.Tick(0.25f);  // frame 1
     EXPECT_EQ(shown(), animated ? sf::Color::Green : sf::Color::Red);

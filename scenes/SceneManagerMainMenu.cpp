@@ -1,0 +1,77 @@
+#include "scenes/SceneManagerMainMenu.h"
+
+#include <SFML/Graphics/RenderWindow.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+#include <functional>
+
+#include "core/GameController.h"
+#include "core/Localization.h"
+#include "presentation/DrawableNode.h"
+#include "presentation/MenuNode.h"
+#include "presentation/TextureList.h"
+
+namespace MenuFunctions {
+
+void Load() {
+    GameController* controller = GameController::getInstance();
+    if (!controller->LoadAvailable()) return;
+    // Loading the save game is hooked in here once the save file can be read.
+}
+
+void StartDungeon(SceneManagerMainMenu* scene) { scene->ChooseHero(); }
+
+void Options() {
+    // The options screen is pushed from here once it exists.
+}
+
+void Quit(SceneManagerMainMenu* scene) { scene->Quit(); }
+
+}  // namespace MenuFunctions
+
+SceneManagerMainMenu::SceneManagerMainMenu() {
+    auto* picture = new sf::Sprite(*TextureList::getTexture(TextureList::Menu));
+    const sf::FloatRect size = picture->getLocalBounds();
+    m_background = new DrawableNode(picture);
+    m_background->setBoundingBox(size);
+    m_background->moveNode(static_cast<float>(static_cast<int>(static_cast<float>(m_windowWidth) - size.width) / 2),
+                           static_cast<float>(static_cast<int>(static_cast<float>(m_windowHeight) - size.height) / 2));
+    m_gui->addChild(m_background);
+
+    m_menu = new MenuNode(static_cast<int>(m_background->getBoundingBox().width - 16.f));
+    Localization* texts = Localization::GetInstance();
+    m_menu->AddOption(texts->GetLocalization("menu.continue"), std::bind(&MenuFunctions::Load),
+                      GameController::getInstance()->LoadAvailable());
+    m_menu->AddOption(texts->GetLocalization("menu.startDungeon"), std::bind(&MenuFunctions::StartDungeon, this));
+    m_menu->AddOption(texts->GetLocalization("menu.option"), std::bind(&MenuFunctions::Options));
+    m_menu->AddOption(texts->GetLocalization("menu.quit"), std::bind(&MenuFunctions::Quit, this));
+    m_background->addChild(m_menu);
+
+    m_menu->SetPadding(8, 8);
+    m_menu->SetBackgroundColor(sf::Color::Transparent);
+    m_menu->SetForegroundColor(sf::Color::Black);
+    m_menu->SetOutlineColor(sf::Color::Transparent);
+    m_menu->SetSelectedTexture(TextureList::getTexture(TextureList::MenuSelected));
+    m_menu->SetFontSize(45);
+    m_menu->SetSpacing(34);
+}
+
+void SceneManagerMainMenu::Tick() {
+    if (m_refresh) {
+        m_refresh = false;
+        m_menu->SetAvailableForOption(0, GameController::getInstance()->LoadAvailable());
+    }
+    m_menu->CheckKeyboardInput();
+}
+
+void SceneManagerMainMenu::ChooseHero() {
+    m_refresh = true;
+    GameController* controller = GameController::getInstance();
+    controller->InitValues();
+    controller->setParty(Party());
+    // The hero choice is pushed from here once it exists.
+}
+
+void SceneManagerMainMenu::Quit() {
+    if (auto* window = dynamic_cast<sf::RenderWindow*>(GameController::getInstance()->GetRenderTarget()))
+        window->close();
+}

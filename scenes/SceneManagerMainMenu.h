@@ -1,0 +1,42 @@
+#pragma once
+// The first scene and the bottom of every game's stack: four options on the
+// centred menu picture (continue, new game, options, quit). It never
+// finishes. Continue is enabled only while the save file can be opened; the
+// refresh flag re-tests that on the next tick, so the option is right
+// whenever the main menu is on top again.
+#include "scenes/SceneManager.h"
+
+class DrawableNode;
+
+class SceneManagerMainMenu : public SceneManager {
+public:
+    SceneManagerMainMenu();
+    ~SceneManagerMainMenu() override = default;
+
+    // The refresh, then the menu's keys.
+    void Tick() override;
+    // Starts a new run with an empty party and shows the hero choice.
+    virtual void ChooseHero();
+    // Closes the window; the main loop then ends.
+    virtual void Quit();
+
+    bool IsFinished() override { return false; }
+    SceneManagerType GetType() override { return MainMenu; }
+
+    MenuNode* GetMenu() const { return m_menu; }
+    DrawableNode* GetBackground() const { return m_background; }
+
+private:
+    bool m_refresh = true;
+    DrawableNode* m_background = nullptr;
+};
+
+// Callbacks of the main menu's options, bound with std::bind.
+namespace MenuFunctions {
+// Loads the save game when it can be opened; a failed load changes nothing.
+void Load();
+void StartDungeon(SceneManagerMainMenu* scene);
+// Shows the options screen.
+void Options();
+void Quit(SceneManagerMainMenu* scene);
+}  // namespace MenuFunctions
