@@ -144,11 +144,14 @@ void MapGeneratorDungeon::SetUnconnected(int** grid, int x, int y) {
     if (grid[x][y] != 0) {
         grid[x][y] = 0;
         ++m_unconnected;
+        ++m_gridVersion;
     }
 }
 
 void MapGeneratorDungeon::JoinMainRegion(int** grid, int x, int y) {
-    m_unconnected -= m_util.SetTilesToChecked(grid, x, y, 0, 1, false);
+    const int joined = m_util.SetTilesToChecked(grid, x, y, 0, 1, false);
+    m_unconnected -= joined;
+    if (joined > 0) ++m_gridVersion;
 }
 
 int MapGeneratorDungeon::CountUnconnectedOnBorder(int** grid) const {
@@ -210,6 +213,11 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
     int misses = 1;
     int fewest = m_unconnected;
     int stalled = 0;
+    // The border count and the list of unconnected tiles (column order) only
+    // change with the grid, so they are recounted only then.
+    long borderVersion = -1, listVersion = -1;
+    int onBorder = 0;
+    std::vector<int> unconnected;
     while (true) {
         if (grid[x][y] == 0) {
             CheckTiles(grid, x, y, tunnel);
@@ -218,8 +226,11 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
         const int count = m_unconnected;
         // Border tiles are never dug from, so a rest that lies wholly on the
         // border can never be joined; it is walled up like a small rest.
-        const bool done = count <= maxLeft || CountUnconnectedOnBorder(grid) == count ||
-                          stalled >= kConnectionStallPasses;
+        if (borderVersion != m_gridVersion) {
+            onBorder = CountUnconnectedOnBorder(grid);
+            borderVersion = m_gridVersion;
+        }
+        const bool done = count <= maxLeft || onBorder == count || stalled >= kConnectionStallPasses;
         if (done) {
             for (int tx = 0; tx < m_width; ++tx)
                 for (int ty = 0; ty < m_height; ++ty)
@@ -236,12 +247,18 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
         x = CRandom::Rand() % m_width;
         y = CRandom::Rand() % m_height;
         if (misses > 30) {
-            for (int tx = 0; tx < m_width; ++tx)
-                for (int ty = 0; ty < m_height; ++ty)
-                    if (grid[tx][ty] == 0 && CRandom::Rand() % count == 0) {
-                        x = tx;
-                        y = ty;
-                    }
+            if (listVersion != m_gridVersion) {
+                unconnected.clear();
+                for (int tx = 0; tx < m_width; ++tx)
+                    for (int ty = 0; ty < m_height; ++ty)
+                        if (grid[tx][ty] == 0) unconnected.push_back(tx * m_height + ty);
+                listVersion = m_gridVersion;
+            }
+            for (int packed : unconnected)
+                if (CRandom::Rand() % count == 0) {
+                    x = packed / m_height;
+                    y = packed % m_height;
+                }
         }
     }
 }

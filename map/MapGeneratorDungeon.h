@@ -58,6 +58,7 @@ private:
     MapGeneratorUtil m_util;
     Map* m_map = nullptr;
     int m_unconnected = 0;
+    long m_gridVersion = 0;
     std::pair<int, int> m_fallbackPosition{0, 0};
     std::vector<char> m_scratch;
 };

@@ -18,9 +18,17 @@ void MapGeneratorUtil::SetSize(int width, int height) {
     m_width = std::max(width, 0);
     m_height = std::max(height, 0);
     m_marks.Reset(m_width, m_height, 0);
+    m_epoch = 0;
 }
 
-void MapGeneratorUtil::ClearMarks() { std::fill(m_marks.Values().begin(), m_marks.Values().end(), 0); }
+void MapGeneratorUtil::ClearMarks() {
+    // A new epoch unmarks every tile at once; the grid is wiped only when the
+    // counter wraps.
+    if (++m_epoch == 0) {
+        std::fill(m_marks.Values().begin(), m_marks.Values().end(), 0);
+        m_epoch = 1;
+    }
+}
 
 int MapGeneratorUtil::SetTilesToChecked(int** grid, int x, int y, int key, int newValue, bool alsoNew) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
@@ -29,7 +37,7 @@ int MapGeneratorUtil::SetTilesToChecked(int** grid, int x, int y, int key, int n
     ClearMarks();
     int** marks = m_marks.Get();
     grid[x][y] = newValue;
-    marks[x][y] = 1;
+    marks[x][y] = m_epoch;
     m_stack.clear();
     m_stack.push_back(x * m_height + y);
     int count = 0;
@@ -44,8 +52,8 @@ int MapGeneratorUtil::SetTilesToChecked(int** grid, int x, int y, int key, int n
             const int nx = cx + o[0];
             const int ny = cy + o[1];
             if (nx < 0 || ny < 0 || nx >= m_width || ny >= m_height) continue;
-            if (marks[nx][ny] || !qualifies(grid[nx][ny])) continue;
-            marks[nx][ny] = 1;
+            if (marks[nx][ny] == m_epoch || !qualifies(grid[nx][ny])) continue;
+            marks[nx][ny] = m_epoch;
             grid[nx][ny] = newValue;
             m_stack.push_back(nx * m_height + ny);
         }
@@ -58,7 +66,7 @@ int MapGeneratorUtil::GetNumberOfConnected(int** grid, int x, int y, int value, 
     if (grid[x][y] != value) return 0;
     ClearMarks();
     int** marks = m_marks.Get();
-    marks[x][y] = 1;
+    marks[x][y] = m_epoch;
     m_stack.clear();
     m_stack.push_back(x * m_height + y);
     int count = 0;
@@ -73,8 +81,8 @@ int MapGeneratorUtil::GetNumberOfConnected(int** grid, int x, int y, int value, 
             const int nx = cx + o[0];
             const int ny = cy + o[1];
             if (nx < 0 || ny < 0 || nx >= m_width || ny >= m_height) continue;
-            if (marks[nx][ny] || grid[nx][ny] != value) continue;
-            marks[nx][ny] = 1;
+            if (marks[nx][ny] == m_epoch || grid[nx][ny] != value) continue;
+            marks[nx][ny] = m_epoch;
             m_stack.push_back(nx * m_height + ny);
         }
     }

@@ -57,5 +57,6 @@ private:
     int m_width = 0;
     int m_height = 0;
     IntGrid m_marks;
+    int m_epoch = 0;
     std::vector<int> m_stack;
 };

@@ -33,37 +33,42 @@ struct Level {
     std::uint64_t draws = 0;
 };
 
-// Steps 3 to 10 of a level's generation; the scene adds the chest and the
-// events after these.
+// Steps 3 to 10 of a level's generation, on a map already sized; the scene
+// adds the chest and the events after these. Returns the draws made.
+inline std::uint64_t GenerateOnMap(Map& map, MapGeneratorDungeon& generator, MapFillDungeon& fill, unsigned int seed,
+                                   Enums::GenerationType generation, bool wallsAbove) {
+    const int width = static_cast<int>(map.GetWidth()), height = static_cast<int>(map.GetHeight());
+    fill.InitItemChances(wallsAbove);
+    const std::uint64_t before = CRandom::GetDrawCount();
+    generator.Init(&map, seed);
+    fill.SetMap(&map);
+    map.init(5);
+    if (generation == Enums::Caves) {
+        if (width > 200 || height > 200) generator.FasterCellularAutomata(0.45f);
+        else generator.CellularAutomata(0.45f);
+    } else {
+        generator.ConnectedRooms(10, 8, width * height / 160);
+    }
+    generator.NumberRooms();
+    fill.FillLayer(MapFill::Base, 0, -1, -1);
+    if (wallsAbove) {
+        fill.FillLayer(MapFill::WallFaces, 0, 3, -1);
+        fill.FillLayer(MapFill::WallTops, 3, -1, -1);
+    } else {
+        fill.FillLayer(MapFill::WallsBelow, 3, -1, -1);
+    }
+    generator.PlaceStartingAndEndPosition();
+    fill.FillLayer(MapFill::Items, 1, 2, 4);
+    fill.PlaceItemAt(1, 2, 4, 0, map.GetStartX(), map.GetStartY(), false);
+    fill.PlaceItemAt(1, 2, 4, 1, map.GetEndX(), map.GetEndY(), false);
+    return CRandom::GetDrawCount() - before;
+}
+
 inline void Generate(Level& level, int width, int height, unsigned int seed, Enums::GenerationType generation,
                      Style style = Style::Dungeon) {
-    const bool wallsAbove = style != Style::Ice;
     level.map = Map(width, height);
     level.fill = MakeFill(style);
-    level.fill->InitItemChances(wallsAbove);
-    const std::uint64_t before = CRandom::GetDrawCount();
-    level.generator.Init(&level.map, seed);
-    level.fill->SetMap(&level.map);
-    level.map.init(5);
-    if (generation == Enums::Caves) {
-        if (width > 200 || height > 200) level.generator.FasterCellularAutomata(0.45f);
-        else level.generator.CellularAutomata(0.45f);
-    } else {
-        level.generator.ConnectedRooms(10, 8, width * height / 160);
-    }
-    level.generator.NumberRooms();
-    level.fill->FillLayer(MapFill::Base, 0, -1, -1);
-    if (wallsAbove) {
-        level.fill->FillLayer(MapFill::WallFaces, 0, 3, -1);
-        level.fill->FillLayer(MapFill::WallTops, 3, -1, -1);
-    } else {
-        level.fill->FillLayer(MapFill::WallsBelow, 3, -1, -1);
-    }
-    level.generator.PlaceStartingAndEndPosition();
-    level.fill->FillLayer(MapFill::Items, 1, 2, 4);
-    level.fill->PlaceItemAt(1, 2, 4, 0, level.map.GetStartX(), level.map.GetStartY(), false);
-    level.fill->PlaceItemAt(1, 2, 4, 1, level.map.GetEndX(), level.map.GetEndY(), false);
-    level.draws = CRandom::GetDrawCount() - before;
+    level.draws = GenerateOnMap(level.map, level.generator, *level.fill, seed, generation, style != Style::Ice);
 }
 
 // FNV-1a over everything a level's generation writes.
