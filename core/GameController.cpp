@@ -6,9 +6,9 @@
 #include <iostream>
 
 #include "core/KeySource.h"
+#include "party/PartyMember.h"
 #include "core/MusicController.h"
 #include "core/SaveArchive.h"
-#include "scenes/SceneManagerGameOver.h"
 
 namespace ControllerFunctions {
 void QuitToVillage() { GameController::getInstance()->QuitTo(SceneManager::Village); }
@@ -21,7 +21,6 @@ GameController* GameController::getInstance() {
 
 GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource>()) {
     m_keySource = m_keyboard.get();
-    m_gameOverFactory = [] { return new SceneManagerGameOver(); };
     std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) % 2147483647u;
     if (seed == 0) seed = 1;
     m_randomGenerator.seed(seed);
@@ -137,9 +136,16 @@ void GameController::ToQuitScreen() {
 }
 
 void GameController::GameOverCheck() {
-    // An empty party counts as all dead; the party's heroes are checked once
-    // the party holds them.
-    m_gameOver = true;
+    // Every hero of the member list dead; an empty list counts as all dead.
+    bool allDead = true;
+    for (const auto& member : *m_party.GetAllPartyMembers()) {
+        if (member && !member->IsDead()) {
+            allDead = false;
+            break;
+        }
+    }
+    m_gameOver = allDead;
+    // A loaded run loses its save only with a real game over.
     if (m_gameOver && m_loadedFromSave) RemoveSaveFile();
 }
 

@@ -58,11 +58,13 @@ public:
     void SetLevel(int level) { m_level = level; }
     void SetExp(int experience) { m_exp = experience; }
 
+    // Level-up and learned-skill messages: below a running battle, so they
+    // show when it closes; elsewhere on top, so they are not buried under a
+    // map. Either way the most recent shows first.
+    static void ShowMessage(const std::string& text);
+
 private:
     void Init();
-    // Level-up and learned-skill messages: below a running battle, so they
-    // show when it closes; elsewhere on top, so they are not buried.
-    static void ShowMessage(const std::string& text);
 
     int m_exp = 0;
     int m_level = 1;
