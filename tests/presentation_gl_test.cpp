@@ -10,8 +10,11 @@
 
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
+#include "core/GameController.h"
+#include "core/KeySource.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/DrawableNode.h"
+#include "presentation/MenuNode.h"
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
 #include "tests/TestSupport.h"
@@ -232,6 +235,81 @@ TEST(DrawableNodeDrawing, DrawsItsShapeUnderTheCombinedTransform) {
     EXPECT_EQ(image.getPixel(4, 5), sf::Color::Yellow);
     EXPECT_EQ(image.getPixel(2, 4), sf::Color::Black);
     EXPECT_EQ(image.getPixel(3, 3), sf::Color::Black);
+}
+
+// ---------------------------------------------------------- menu drawing
+
+// A menu at (10, 10), 200 wide, rows of 24 pixels: row 0 "Aa" (selected),
+// row 1 the unavailable "Bb" with the value "88".
+class MenuDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_target.create(230, 80));
+        m_menu.moveNode(10.f, 10.f);
+        m_menu.SetPadding(8, 0);
+        m_menu.AddOption("Aa", nullptr);
+        m_menu.AddDisabledOption("Bb");
+        m_menu.AddValueToOption(1, "88");
+    }
+    sf::Image Draw() {
+        m_target.clear(sf::Color::Magenta);
+        m_menu.draw(m_target, sf::Transform::Identity);
+        m_target.display();
+        return m_target.getTexture().copyToImage();
+    }
+    static bool Has(const sf::Image& image, sf::IntRect area, sf::Color colour) {
+        for (int y = area.top; y < area.top + area.height; ++y)
+            for (int x = area.left; x < area.left + area.width; ++x)
+                if (image.getPixel(x, y) == colour) return true;
+        return false;
+    }
+    sf::RenderTexture m_target;
+    MenuNode m_menu{200};
+};
+
+TEST_F(MenuDrawing, RowsHighlightColoursAndRightAlignedValue) {
+    const sf::Image image = Draw();
+    EXPECT_EQ(image.getPixel(10 + 190, 10 + 2), sf::Color::Blue) << "highlight bar over the whole row";
+    EXPECT_EQ(image.getPixel(10 + 120, 10 + 24 + 2), sf::Color::Black) << "background";
+    EXPECT_EQ(image.getPixel(10 + 200, 10 + 30), sf::Color::White) << "outline just outside";
+    EXPECT_EQ(image.getPixel(10 + 100, 10 + 49), sf::Color::Magenta) << "two rows only";
+    const sf::IntRect row0(10, 10, 200, 24), row1(10, 34, 200, 24);
+    EXPECT_TRUE(Has(image, row0, sf::Color::White)) << "available text";
+    EXPECT_TRUE(Has(image, row1, sf::Color(120, 120, 120))) << "unavailable text";
+    EXPECT_FALSE(Has(image, row1, sf::Color::White));
+    // The value ends at the right padding (within the glyph's side bearing).
+    int right = -1;
+    for (int x = 10; x < 210; ++x)
+        for (int y = 34; y < 58; ++y)
+            if (image.getPixel(x, y) != sf::Color::Black) right = x;
+    EXPECT_NEAR(right, 10 + 200 - 8, 3);
+}
+
+TEST_F(MenuDrawing, SortModeDrawsTheInsertionBarAndASubmenuHidesItsParent) {
+    FakeKeySource keys;
+    GameController::getInstance()->SetKeySource(&keys);
+    m_menu.EnableSorting(nullptr);
+    keys.Press(Configuration::GetInstance()->GetDefaultKey(Configuration::Action));
+    m_menu.CheckKeyboardInput();
+    GameController::getInstance()->SetKeySource(nullptr);
+    ASSERT_TRUE(m_menu.IsSortMode());
+    sf::Image image = Draw();
+    EXPECT_EQ(image.getPixel(10 + 100, 10 + 1), sf::Color(255, 141, 20));
+    EXPECT_EQ(image.getPixel(10 + 190, 10 + 12), sf::Color::Black) << "no bar while sorting";
+
+    auto* submenu = new MenuNode(50);
+    submenu->moveNode(100.f, 0.f);
+    m_menu.addChild(submenu);
+    image = Draw();
+    EXPECT_EQ(image.getPixel(10 + 20, 10 + 30), sf::Color::Magenta) << "the parent is not drawn";
+    m_menu.SetVisibleWithSubmenu(true);
+    image = Draw();
+    EXPECT_EQ(image.getPixel(10 + 60, 10 + 30), sf::Color::Black);
+    // A closed submenu waiting for deletion no longer hides its parent.
+    m_menu.SetVisibleWithSubmenu(false);
+    submenu->setVisibility(false);
+    image = Draw();
+    EXPECT_EQ(image.getPixel(10 + 60, 10 + 30), sf::Color::Black);
 }
 
 // -------------------------------------------------------- texture catalogue
