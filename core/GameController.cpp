@@ -9,6 +9,7 @@
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
 #include "core/SaveArchive.h"
+#include "scenes/SceneManagerBattle.h"
 
 namespace ControllerFunctions {
 void QuitToVillage() { GameController::getInstance()->QuitTo(SceneManager::Village); }
@@ -157,7 +158,15 @@ void GameController::GameOver() {
     m_gameOver = false;
 }
 
-void GameController::StartBattle(std::vector<Entity*>*) {}
+void GameController::StartBattle(std::vector<Entity*>* enemies) {
+    auto* battle = new SceneManagerBattle();
+    if (enemies) {
+        // The battle owns the enemies from here on.
+        for (Entity* enemy : *enemies) battle->AddEnemy(enemy);
+        enemies->clear();
+    }
+    LoadSceneManager(battle);
+}
 
 bool GameController::IsKeyPressed(Configuration::Keys key, bool singlePress) {
     const std::size_t index = static_cast<std::size_t>(key);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "battle/Attack.h"
 #include "battle/IPassiveEffect.h"
@@ -14,6 +13,7 @@
 #include "core/NameGenerator.h"
 #include "party/CharacterClass.h"
 #include "party/Party.h"
+#include "scenes/SceneManagerMessage.h"
 
 PartyMember::PartyMember(CharacterClass* characterClass) : m_characterClass(characterClass) { Init(); }
 
@@ -86,10 +86,7 @@ void PartyMember::LevelUp() {
 
 void PartyMember::ShowMessage(const std::string& text) {
     GameController* controller = GameController::getInstance();
-    // The message box scene comes with the presentation; until then the text
-    // goes to standard output.
-    std::cout << text << std::endl;
-    std::shared_ptr<SceneManager> message;
+    auto message = std::make_shared<SceneManagerMessage>(text, 0.5f);
     SceneManager* top = controller->GetActiveSceneManager();
     if (top && top->GetType() == SceneManager::Battle)
         controller->LoadSceneManagerBefore(message, nullptr);
