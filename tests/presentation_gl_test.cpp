@@ -21,9 +21,6 @@
 
 namespace fs = std::filesystem;
 
-// The GL driver keeps allocations until exit that LeakSanitizer would report.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 // ---------------------------------------------------------------- word wrap

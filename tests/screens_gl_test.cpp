@@ -24,9 +24,6 @@
 #include "scenes/SceneManagerMessage.h"
 #include "tests/TestSupport.h"
 
-// The GL driver keeps allocations until exit that LeakSanitizer would report.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
-
 namespace {
 
 namespace fs = std::filesystem;
