@@ -1,0 +1,107 @@
+#pragma once
+// The scene of a map the hero walks from above: the base of the dungeon level
+// and of the village. It owns the tile grid, seven tile layers (5, 6, 0, 1
+// under the figures, 2, 3, 4 over them), the hero's sprite, the map events
+// and the minimap (one pixel per tile, drawn at twice that size in the top
+// left corner). Subclasses generate the map; this scene only walks it. The
+// hero's collision box is its node's bounding box (8, 20, 16, 16).
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Rect.hpp>
+#include <SFML/Graphics/Texture.hpp>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/Enums.h"
+#include "map/Map.h"
+#include "map/MapEvent.h"
+#include "scenes/SceneManager.h"
+
+class AnimatedNode;
+class Node;
+class TileMap;
+
+class SceneManagerMoveable : public SceneManager {
+public:
+    using EventList = std::vector<std::shared_ptr<MapEvent>>;
+
+    // A map of that size in tiles, then Init.
+    SceneManagerMoveable(int width, int height);
+    // For loading: the load sizes the map, sets the hero position and calls Init.
+    SceneManagerMoveable();
+    ~SceneManagerMoveable() override = default;
+
+    // Builds the layers, the hero, the minimap and the camera limits from the
+    // map size.
+    void Init();
+    void Tick() override;
+    void UpdateCamPosition();
+    void UpdateMinimap();
+
+    Map& GetMap() { return m_map; }
+    AnimatedNode* GetHero() const { return m_hero; }
+    Enums::Direction GetDirection() const { return m_direction; }
+    TileMap* GetTileMap(int index) const { return index >= 0 && index < 7 ? m_tileMaps[index] : nullptr; }
+    const EventList& GetEvents() const { return m_events; }
+    void AddEvent(std::shared_ptr<MapEvent> event) { m_events.push_back(std::move(event)); }
+    // Minimap colour of each tile type, indexed by type.
+    void SetTileColors(std::vector<sf::Color> colors) { m_tileColors = std::move(colors); }
+    const sf::Image& GetMinimapImage() const { return m_minimapImage; }
+    Node* GetMinimapNode() const { return m_minimapNode; }
+    Node* GetMiddleNode() const { return m_middleNode; }
+    float GetCameraX() const { return m_cameraX; }
+    float GetCameraY() const { return m_cameraY; }
+    void SetLoadedHeroPosition(float x, float y) {
+        m_positionLoaded = true;
+        m_loadedHeroX = x;
+        m_loadedHeroY = y;
+    }
+
+    // The per-tick rules, kept apart from the scene so they can be checked
+    // without a window.
+
+    // The facing after this tick's held keys: kept while a held key points
+    // that way, else the first held of left, right, up, down.
+    static Enums::Direction ChooseFacing(Enums::Direction current, bool left, bool right, bool up, bool down);
+    // The move the box can make: (dx, dy), else (dx, 0), else (0, dy), in
+    // steps of at most 16 px so a long frame never jumps a wall.
+    static sf::Vector2f MoveWithCollision(const Map& map, sf::FloatRect box, float dx, float dy);
+    // Offers every event the box once, then activates at most one: the first
+    // that needs no key (an enemy's contact), else the first that needs the
+    // accept key if acceptPressed() says it is pressed (asked once, only
+    // then). Nothing is activated when mayActivate is false. Finished events
+    // leave the list. Returns the event activated.
+    static MapEvent* OfferEvents(EventList& events, sf::FloatRect box, Enums::Direction facing, float seconds,
+                                 const std::function<bool()>& acceptPressed, bool mayActivate);
+
+protected:
+    // Pushes the game menu; true when a scene was pushed. The cancel key's
+    // screen hooks in here.
+    virtual bool OpenGameMenu();
+    Node* m_belowNode = nullptr;
+    Node* m_middleNode = nullptr;
+    Node* m_aboveNode = nullptr;
+
+    bool m_fullyRevealed = false;
+    Map m_map;
+    AnimatedNode* m_hero = nullptr;
+    bool m_positionLoaded = false;
+    float m_loadedHeroX = 0.f;
+    float m_loadedHeroY = 0.f;
+    Enums::Direction m_direction = Enums::Up;
+    EventList m_events;
+    int m_cameraMinX = 0;
+    int m_cameraMinY = 0;
+    int m_cameraMaxX = 0;
+    int m_cameraMaxY = 0;
+    TileMap* m_tileMaps[7] = {};
+    float m_minimapScale = 2.f;
+    Node* m_minimapNode = nullptr;
+    AnimatedNode* m_heroDot = nullptr;
+    sf::Image m_minimapImage;
+    sf::Texture m_minimapTexture;
+    float m_walked = 0.f;
+    int m_revealRadius = 5;
+    std::vector<sf::Color> m_tileColors;
+};
