@@ -1,14 +1,32 @@
 #pragma once
-// A battle animation: a timed group of parts. (Minimal until the animation
-// work lands: elapsed time against a length.)
+// A battle animation: a short, timed group of parts, each showing one node
+// over its own time window. The animation owns its parts; it is queued on a
+// scene (SceneManager::AddAnimation), advanced by that scene every frame and
+// deleted there once it has finished: every part done and at least its
+// length in seconds elapsed.
+#include <vector>
+
+class AnimationPart;
+
 class Animation {
 public:
-    explicit Animation(float length) : m_length(length) {}
-    virtual ~Animation() = default;
-    void PassTime(float seconds) { m_elapsed += seconds; }
-    bool IsFinished() const { return m_elapsed >= m_length; }
+    explicit Animation(float length);
+    Animation(const Animation&) = delete;
+    Animation& operator=(const Animation&) = delete;
+    virtual ~Animation();
+
+    // Appends a part; the animation owns it from now on.
+    void AddStep(AnimationPart* part);
+    // Adds to the elapsed time, then lets every part act on the new total.
+    void PassTime(float seconds);
+    bool IsFinished() const;
+
+    float GetElapsedTime() const { return m_elapsed; }
+    float GetLength() const { return m_length; }
+    const std::vector<AnimationPart*>& GetParts() const { return m_parts; }
 
 private:
-    float m_length;
     float m_elapsed = 0.f;
+    float m_length;
+    std::vector<AnimationPart*> m_parts;
 };

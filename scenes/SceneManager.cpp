@@ -5,6 +5,7 @@
 
 #include "core/GameController.h"
 #include "presentation/Animation.h"
+#include "presentation/EntityBarsNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/Node.h"
 
@@ -82,4 +83,16 @@ void SceneManager::DrawScene() {
 
 void SceneManager::DrawGui() {
     if (m_renderTarget) m_gui->draw(*m_renderTarget, sf::Transform::Identity);
+}
+
+void SceneManager::SetMemberStats() {
+    Party* party = GameController::getInstance()->getParty();
+    const int slots = Configuration::GetInstance()->GetMaxPartySize();
+    if (slots <= 0) return;
+    const int step = (m_windowWidth - 10) / slots;
+    for (int i = 0; i < slots; ++i) {
+        auto* bars = new EntityBarsNode(i, party);
+        bars->moveNode(static_cast<float>(10 + i * step), static_cast<float>(m_windowHeight - 45));
+        m_memberStats->addChild(bars);
+    }
 }

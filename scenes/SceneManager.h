@@ -36,6 +36,10 @@ public:
     // Takes ownership; a null animation is dropped with a line on stdout.
     void AddAnimation(Animation* animation);
     bool HasRunningAnimations() const { return !m_animations.empty(); }
+    // Fills the member bars with one bar node per active party slot, along
+    // the bottom of the window. Call it once.
+    void SetMemberStats();
+    Node* GetMemberStats() const { return m_memberStats; }
     void DrawScene();
     void DrawGui();
 

@@ -1,0 +1,65 @@
+#pragma once
+// A combatant's hit points and mana as two horizontal bars (red over blue),
+// optionally with "value / maximum" written on each. It shows one fixed
+// combatant, or follows whichever hero holds a given place in the party's
+// active group (re-read every tick; nothing is drawn while that place is
+// empty). The combatant and the party are only referred to.
+#include <SFML/Graphics/Color.hpp>
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <string>
+
+#include "presentation/Node.h"
+
+class Entity;
+class Party;
+
+class EntityBarsNode : public Node {
+public:
+    // Follows the active hero at that place of the party's active group.
+    EntityBarsNode(int slot, Party* party);
+    // Shows one combatant (null shows nothing).
+    explicit EntityBarsNode(Entity* entity);
+    ~EntityBarsNode() override = default;
+
+    void Tick(float seconds) override;
+    void onDraw(sf::RenderTarget& target, const sf::Transform& combined) const override;
+
+    // A party-following node overwrites it on its next tick.
+    void SetEntity(Entity* entity) { m_entity = entity; }
+    Entity* GetEntity() const { return m_entity; }
+    void ShowMpBar(bool show) { m_showMp = show; }
+    void ShowNumbers(bool show) { m_showNumbers = show; }
+    bool IsShowingMpBar() const { return m_showMp; }
+    bool IsShowingNumbers() const { return m_showNumbers; }
+    // Width and bar height; the gap stays.
+    void SetSize(int width, int height);
+    // 100 by 15 with a gap of 7.
+    void SetDefaultSize();
+    void UpdateShape();
+
+    int GetWidth() const { return m_width; }
+    int GetBarHeight() const { return m_barHeight; }
+    // What the bars show now: fill lengths in pixels inside the frame, the
+    // mana bar's distance below the node's origin, and the texts.
+    float GetHpFillLength() const;
+    float GetMpFillLength() const;
+    float GetMpBarOffset() const;
+    std::string GetHpText() const;
+    std::string GetMpText() const;
+
+private:
+    void DrawBar(sf::RenderTarget& target, sf::Transform transform, float fillLength, sf::Color colour,
+                 const std::string& text) const;
+
+    Entity* m_entity = nullptr;
+    bool m_followsParty = false;
+    Party* m_party = nullptr;
+    bool m_showHp = true;
+    bool m_showMp = true;
+    bool m_showNumbers = true;
+    int m_slot = 0;
+    int m_width = 100;
+    int m_barHeight = 15;
+    int m_barGap = 7;
+    sf::RectangleShape m_frame;
+};
