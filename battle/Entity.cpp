@@ -12,6 +12,7 @@
 #include "core/CRandom.h"
 #include "core/GameController.h"
 #include "presentation/Animation.h"
+#include "presentation/AnimationFactory.h"
 #include "presentation/TextureList.h"
 
 namespace {
@@ -22,11 +23,10 @@ std::unique_ptr<AIBase> MakeDefaultBehaviour(Entity*) { return nullptr; }
 
 // Battle animations come from the animation factory of the presentation;
 // these two are its only uses here. A combatant without a node gets none.
-Animation* MakeTextAnimation(Entity* target, const std::string&, sf::Color) {
-    if (!target->GetNode()) return nullptr;
-    return nullptr;
+Animation* MakeTextAnimation(Entity* target, const std::string& text, sf::Color colour) {
+    return AnimationFactory::GetTextAnimation(target, text, colour);
 }
-Animation* MakeStrikeAnimation(Entity*) { return nullptr; }
+Animation* MakeStrikeAnimation(Entity* target) { return AnimationFactory::GetAnimation(AnimationFactory::Sword, target); }
 
 void QueueOnActiveScene(Animation* animation) {
     SceneManager* scene = GameController::getInstance()->GetActiveSceneManager();
