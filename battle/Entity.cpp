@@ -13,6 +13,7 @@
 #include "core/GameController.h"
 #include "presentation/Animation.h"
 #include "presentation/AnimationFactory.h"
+#include "presentation/EntityNode.h"
 #include "presentation/TextureList.h"
 
 namespace {
@@ -56,7 +57,11 @@ Entity::Entity(int expToGive) {
     m_expToGive = expToGive;
 }
 
-Entity::~Entity() = default;
+Entity::~Entity() {
+    // A battle node still showing this combatant forgets it, so that neither
+    // the node nor its bar ever reads a deleted combatant.
+    if (m_node) m_node->SetEntity(nullptr);
+}
 
 void Entity::ForEachPassiveEffect(const std::function<void(const std::shared_ptr<IPassiveEffect>&)>& visit) {
     if (m_passiveEffects.empty()) return;

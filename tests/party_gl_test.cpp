@@ -11,6 +11,8 @@
 #include "core/Localization.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "presentation/EntityBarsNode.h"
+#include "presentation/EntityNode.h"
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerMessage.h"
@@ -161,6 +163,16 @@ TEST(BattleSpriteTest, TheTextureIsBoundWhenTheSpriteIsFirstUsed) {
     EXPECT_EQ(entity.GetBattleSprite()->getTexture(), TextureList::getTexture(TextureList::Hero));
     entity.SetBattleSprite(TextureList::HeroMinimap);
     EXPECT_EQ(entity.GetNumberSprites(), 2);
+}
+
+TEST(BattleSpriteTest, ADeletedCombatantIsForgottenByItsNode) {
+    auto* enemy = new Entity();
+    enemy->InitAttribute(BattleEnums::MaxHp, 10);
+    EntityNode node(nullptr, enemy);
+    EXPECT_EQ(enemy->GetNode(), &node);
+    delete enemy;
+    EXPECT_EQ(node.GetEntity(), nullptr);
+    EXPECT_EQ(node.GetHpBar()->GetEntity(), nullptr);
 }
 
 }  // namespace
