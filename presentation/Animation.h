@@ -1,9 +1,7 @@
 #pragma once
-// A battle animation: a short, timed group of parts, each showing one node
-// over its own time window. The animation owns its parts; it is queued on a
-// scene (SceneManager::AddAnimation), advanced by that scene every frame and
-// deleted there once it has finished: every part done and at least its
-// length in seconds elapsed.
+// A battle animation: a short, timed group of owned parts. The scene it is
+// queued on advances it every frame and deletes it once it has finished:
+// every part done and at least its length in seconds elapsed.
 #include <vector>
 
 class AnimationPart;

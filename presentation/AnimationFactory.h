@@ -1,10 +1,8 @@
 #pragma once
-// Builds the battle animations: the element effect over one combatant, over
-// the middle of a group or over an area (in the coordinates of the scene's
-// animation node), and the floating numbers over a combatant. Every builder
-// returns a new animation the caller owns (normally queued on the active
-// scene) or null. An effect's sound plays when it is built, not when it
-// starts. Combatants without a battle node get no animation.
+// Builds the battle animations: element effects over a combatant, a group or
+// an area (animation-node coordinates) and floating numbers. Each builder
+// returns a new animation for the caller, or null; combatants without a node
+// get none. An effect's sound plays when it is built, not when it starts.
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Rect.hpp>
 #include <set>

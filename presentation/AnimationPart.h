@@ -1,13 +1,8 @@
 #pragma once
-// One timed piece of a battle animation. Times are seconds of the owning
-// animation's elapsed time. A part waits until the elapsed time is strictly
-// past its start, runs (AnimationStep with the progress from 0 towards 1)
-// until the elapsed time reaches its end, then stops; a step with progress 1
-// is never applied. AnimationPartWithNode shows a node under the animation
-// node of the scene that is active when it starts, and deletes that node
-// when it stops. A running part's node belongs to the tree it hangs in, so
-// the destructor leaves it there; only a node that never started (no parent)
-// is deleted with the part.
+// One timed piece of a battle animation, in seconds of the animation's
+// elapsed time: it starts once that time is strictly past its start and stops
+// when it reaches its end (a step with progress 1 is never applied). With a
+// node, the node joins the active scene's animation node from start to stop.
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/Transform.hpp>
 
@@ -43,6 +38,8 @@ private:
     int m_state = Waiting;
 };
 
+// A running part's node belongs to the tree it hangs in; only a node that
+// never started (no parent) is deleted with the part.
 class AnimationPartWithNode : public AnimationPart {
 public:
     AnimationPartWithNode() = default;

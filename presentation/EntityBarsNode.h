@@ -1,9 +1,8 @@
 #pragma once
-// A combatant's hit points and mana as two horizontal bars (red over blue),
-// optionally with "value / maximum" written on each. It shows one fixed
-// combatant, or follows whichever hero holds a given place in the party's
-// active group (re-read every tick; nothing is drawn while that place is
-// empty). The combatant and the party are only referred to.
+// A combatant's hit points and mana as two bars (red over blue), optionally
+// with "value / maximum" on each, for one fixed combatant or for whichever
+// hero holds a place of the active group (re-read every tick; an empty place
+// draws nothing). Combatant and party are only referred to.
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <string>

@@ -1,10 +1,8 @@
 #pragma once
-// The node of one combatant in a battle: its animated battle sprite, a thin
-// hit-point bar just under it (hidden unless the battle shows enemy health)
-// and a target marker drawn on top while the battle targets it. A dead or
-// missing combatant draws nothing. The combatant refers back to this node
-// only while the node exists and shows it: destroying or rebinding the node
-// clears that reference. Combatant and battle are not owned; the marker is.
+// One combatant in a battle: battle sprite, a thin hit-point bar under it and
+// a target marker (owned) on top while targeted; a dead or missing combatant
+// draws nothing. The combatant refers back to the node only while the node
+// exists and shows it: destroying or rebinding the node clears that reference.
 #include "presentation/AnimatedNode.h"
 
 class Entity;

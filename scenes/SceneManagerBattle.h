@@ -1,12 +1,8 @@
 #pragma once
-// One fight between the party's active heroes and a group of enemies, in
-// continuous time: the living combatant with the least time to its turn acts
-// next (heroes before enemies on ties, earlier before later in each list).
-// The scene owns its enemies (dead ones stay until it is destroyed); heroes
-// belong to the party. Combatant nodes hang under a plain node beside the
-// animation node; team 0 are the heroes, team 1 the enemies. A scene made
-// without graphics (tests) runs the same rules but makes no textures, no
-// combatant nodes and measures no text.
+// One fight of the active heroes (team 0) against a group of enemies (team 1)
+// in continuous time: the living combatant with the least time to its turn
+// acts next, heroes first on ties. The scene owns its enemies, dead ones too.
+// Made without graphics (tests) it keeps the rules but makes no nodes or textures.
 #include <SFML/System/Vector2.hpp>
 #include <functional>
 #include <string>

@@ -8,7 +8,11 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
+#include <iostream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -61,6 +65,13 @@ public:
             }
     }
 };
+
+long ResidentKb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 sf::Vector2f Origin(const Node* node) { return node->getGlobalTransform().transformPoint(0.f, 0.f); }
 
@@ -389,6 +400,30 @@ TEST_F(BattleGlTest, ABattleFoughtWithKeysToGameOver) {
     EXPECT_NE(dynamic_cast<SceneManagerGameOver*>(m_controller->GetActiveSceneManager()), nullptr);
     Tick();
     Screenshot("battle_game_over");
+}
+
+// Run with ASAN_OPTIONS=detect_leaks=1 to have LeakSanitizer look at every
+// node, marker, bar and animation of a few hundred battles.
+TEST_F(BattleGlTest, HundredsOfBattlesOnScreenLeaveNothingBehind) {
+    m_controller->SetRenderTarget(nullptr);  // built as on screen, not drawn: quicker
+    AddHero("Aldo", 100000, 100, 6, TextureList::Barbarian);
+    AddHero("Bea", 100000, 100, 5, TextureList::Mage);
+    for (int round = 0; round < 200; ++round) {
+        SceneManagerBattle* battle = PushBattle({MakeEnemy("Bat", 10, 1, 2, TextureList::Bat, 0),
+                                                 MakeEnemy("Slime", 10, 1, 3, TextureList::WaterSlime, 0)});
+        for (int frame = 0; frame < 2000 && OnStack(battle); ++frame) {
+            Entity* actor = battle->GetActor();
+            if (battle->IsWaitingForTarget() ||
+                (actor && actor->GetControllType() == 1 && !battle->IsTurnFinished() && battle->GetMenu()->IsVisible()))
+                Press(K::Accept);
+            else
+                Tick();
+        }
+        ASSERT_FALSE(OnStack(battle)) << "round " << round;
+        for (const auto& hero : *party()->GetAllPartyMembers()) ASSERT_EQ(hero->GetNode(), nullptr);
+        // For the record (meaningful with ASAN_OPTIONS=quarantine_size_mb=0).
+        if (round == 49 || round == 199) std::cout << "resident after " << round + 1 << " battles: " << ResidentKb() << " kB\n";
+    }
 }
 
 }  // namespace
