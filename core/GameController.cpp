@@ -10,6 +10,7 @@
 #include "core/MusicController.h"
 #include "core/SaveArchive.h"
 #include "scenes/SceneManagerBattle.h"
+#include "scenes/SceneManagerGameOver.h"
 
 namespace ControllerFunctions {
 void QuitToVillage() { GameController::getInstance()->QuitTo(SceneManager::Village); }
@@ -22,6 +23,7 @@ GameController* GameController::getInstance() {
 
 GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource>()) {
     m_keySource = m_keyboard.get();
+    m_gameOverFactory = [] { return new SceneManagerGameOver(); };
     std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) % 2147483647u;
     if (seed == 0) seed = 1;
     m_randomGenerator.seed(seed);
