@@ -12,6 +12,7 @@
 #include "core/Configuration.h"
 #include "core/GameController.h"
 #include "core/Localization.h"
+#include "core/MusicController.h"
 #include "scenes/SceneManagerMainMenu.h"
 
 namespace {
@@ -55,7 +56,9 @@ int main() {
         }
     } catch (const std::exception& error) {
         ReportFatal(error.what());
+        MusicController::StopIfPlaying();
         return 1;
     }
+    MusicController::StopIfPlaying();
     return 0;
 }

@@ -51,8 +51,13 @@ int DigitAt(const std::string& text, std::size_t pos) {
 
 }  // namespace
 
-std::string format(std::string& text, std::vector<float>* values) {
-    const std::size_t count = values ? values->size() : 0;
+namespace {
+
+// Walks the text's placeholders: text outside them is copied; at each '%' the
+// filler appends what it stands for and answers how many bytes it used (a
+// '%' with no usable digit drops itself and the byte after it, if any).
+template <typename Filler>
+std::string FillPlaceholders(std::string& text, std::size_t count, Filler fill) {
     std::string out;
     std::size_t pos = 0;
     while (true) {
@@ -63,43 +68,39 @@ std::string format(std::string& text, std::vector<float>* values) {
         }
         out.append(text, pos, percent - pos);
         const int n = DigitAt(text, percent + 1);
-        if (n >= 0 && static_cast<std::size_t>(n) < count) {
-            const float value = (*values)[static_cast<std::size_t>(n)];
-            const char after = percent + 2 < text.size() ? text[percent + 2] : '\0';
-            if (after == '%') {
-                out += FormatNumber(value * 100.f) + "%";
-                pos = percent + 3;
-            } else if (after == '/') {
-                out += FormatNumber((1.f / value) * 100.f) + "%";
-                pos = percent + 3;
-            } else {
-                out += FormatNumber(value);
-                pos = percent + 2;
-            }
-        } else {
-            // No usable digit: the '%' goes, with the byte after it if any.
+        if (n >= 0 && static_cast<std::size_t>(n) < count)
+            pos = percent + fill(out, static_cast<std::size_t>(n), percent);
+        else
             pos = percent + 1 < text.size() ? percent + 2 : percent + 1;
-        }
     }
     text.clear();
     return out;
 }
 
+}  // namespace
+
+std::string format(std::string& text, std::vector<float>* values) {
+    const std::size_t count = values ? values->size() : 0;
+    return FillPlaceholders(text, count, [&](std::string& out, std::size_t n, std::size_t percent) -> std::size_t {
+        const float value = (*values)[n];
+        const char after = percent + 2 < text.size() ? text[percent + 2] : '\0';
+        if (after == '%') {
+            out += FormatNumber(value * 100.f) + "%";
+            return 3;
+        }
+        if (after == '/') {
+            out += FormatNumber((1.f / value) * 100.f) + "%";
+            return 3;
+        }
+        out += FormatNumber(value);
+        return 2;
+    });
+}
+
 std::string formatWithStrings(std::string& text, std::vector<std::string>* values) {
     const std::size_t count = values ? values->size() : 0;
-    std::string out;
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t percent = text.find('%', pos);
-        if (percent == std::string::npos) {
-            out.append(text, pos, std::string::npos);
-            break;
-        }
-        out.append(text, pos, percent - pos);
-        const int n = DigitAt(text, percent + 1);
-        if (n >= 0 && static_cast<std::size_t>(n) < count) out += (*values)[static_cast<std::size_t>(n)];
-        pos = percent + 1 < text.size() ? percent + 2 : percent + 1;
-    }
-    text.clear();
-    return out;
+    return FillPlaceholders(text, count, [&](std::string& out, std::size_t n, std::size_t) -> std::size_t {
+        out += (*values)[n];
+        return 2;
+    });
 }

@@ -16,6 +16,14 @@ public:
     // Throws InvalidArgumentException when the file cannot be opened.
     void PlayMusic(MusicController::MusicFiles file);
     std::string GetFile(MusicController::MusicFiles file) const;
+    // Stops the track and its streaming thread. Called before the program
+    // ends: a stream still running while the audio library shuts down at exit
+    // can make that shutdown abort.
+    void StopMusic() { m_music.stop(); }
+    // StopMusic on the instance, if there is one yet.
+    static void StopIfPlaying() {
+        if (m_instance) m_instance->StopMusic();
+    }
     // Pauses, or resumes where it was paused, at the current volume.
     void PauseMusic(bool pause);
     float GetVolume() const { return m_volume; }

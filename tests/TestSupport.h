@@ -27,23 +27,23 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
 }
 
 // Switches the working directory to a fresh temporary copy of the run-time
-// folder's data and font (pictures and sounds are linked, not copied) and
-// back again when it goes.
+// folder (everything but the program; it is small) and back again when it
+// goes. A copy, not links: tests write and remove files in it.
 class ScratchDir {
 public:
     ScratchDir() {
         const fs::path source = RPG_RUNTIME_DIR;
         char pattern[] = "/tmp/rpg-test-XXXXXX";
         m_path = mkdtemp(pattern);
-        for (const char* dir : {"data", "font", "saves"}) {
+        for (const char* dir : {"data", "font", "saves", "texture", "music", "sfx", "shader"}) {
             fs::create_directories(m_path / dir);
             if (fs::exists(source / dir)) fs::copy(source / dir, m_path / dir, fs::copy_options::recursive);
         }
-        for (const char* dir : {"texture", "music", "sfx", "shader"})
-            if (fs::exists(source / dir)) fs::create_directory_symlink(source / dir, m_path / dir);
         m_previous = fs::current_path();
         fs::current_path(m_path);
     }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
     ~ScratchDir() {
         std::error_code ec;
         fs::current_path(m_previous, ec);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ServicesScratch.h"
+#include "tests/TestSupport.h"
 #include "core/Exceptions.h"
 #include "core/SaveArchive.h"
 
@@ -136,21 +136,21 @@ TEST(SaveArchiveFiles, ByteOrderMarkMustBeZeroOrOne) {
 }
 
 TEST(SaveArchiveFiles, WholeFileReadsHonourTheCap) {
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
     std::string bytes;
     EXPECT_FALSE(SaveArchive::ReadWholeFile("missing.data", bytes));
-    services_test::WriteBytes("ten.data", std::string(10, 'x'));
+    test::WriteFile("ten.data", std::string(10, 'x'));
     EXPECT_TRUE(SaveArchive::ReadWholeFile("ten.data", bytes, 10));
     EXPECT_EQ(bytes, std::string(10, 'x'));
     EXPECT_THROW(SaveArchive::ReadWholeFile("ten.data", bytes, 9), GenericException);
-    services_test::WriteBytes("big.data", std::string(100000, 'y'));
+    test::WriteFile("big.data", std::string(100000, 'y'));
     EXPECT_THROW(SaveArchive::ReadWholeFile("big.data", bytes, 65536), GenericException);
 }
 
 TEST(SaveArchiveFiles, AtomicWriteKeepsTheOldFileWhenTheWriterThrows) {
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
     SaveArchive::WriteFileAtomically("saves/x.data", [](SaveArchive::Output& ar) { ar(std::int32_t{1}); });
-    const std::string old = services_test::ReadBytes("saves/x.data");
+    const std::string old = test::ReadFile("saves/x.data");
     EXPECT_EQ(old, std::string("\x01\x01\0\0\0", 5));
     EXPECT_THROW(SaveArchive::WriteFileAtomically("saves/x.data",
                                                   [](SaveArchive::Output& ar) {
@@ -158,16 +158,16 @@ TEST(SaveArchiveFiles, AtomicWriteKeepsTheOldFileWhenTheWriterThrows) {
                                                       throw InvalidArgumentException("unregistered kind");
                                                   }),
                  InvalidArgumentException);
-    EXPECT_EQ(services_test::ReadBytes("saves/x.data"), old);
+    EXPECT_EQ(test::ReadFile("saves/x.data"), old);
     EXPECT_FALSE(std::filesystem::exists("saves/x.data.tmp"));
 }
 
 TEST(SaveArchiveFiles, MoveAsideReplacesAnOlderCopy) {
-    services_test::Scratch scratch;
-    services_test::WriteBytes("saves/p.data", "new");
-    services_test::WriteBytes("saves/p.data.bad", "old");
+    test::ScratchDir scratch;
+    test::WriteFile("saves/p.data", "new");
+    test::WriteFile("saves/p.data.bad", "old");
     EXPECT_TRUE(SaveArchive::MoveAside("saves/p.data"));
-    EXPECT_EQ(services_test::ReadBytes("saves/p.data.bad"), "new");
+    EXPECT_EQ(test::ReadFile("saves/p.data.bad"), "new");
     EXPECT_FALSE(std::filesystem::exists("saves/p.data"));
     EXPECT_FALSE(SaveArchive::MoveAside("saves/p.data"));
 }

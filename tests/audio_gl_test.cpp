@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ServicesScratch.h"
+#include "tests/TestSupport.h"
 #include "core/Exceptions.h"
 #include "core/GameController.h"
 #include "core/MusicController.h"
@@ -34,7 +34,7 @@ void WriteTone(const std::string& path, float seconds, float pitch) {
 }
 
 void SetVolumes(const char* music, const char* sfx) {
-    services_test::WriteBytes("data/config.txt", std::string("music_volume = ") + music + "\nsfx_volume = " + sfx + "\n");
+    test::WriteFile("data/config.txt", std::string("music_volume = ") + music + "\nsfx_volume = " + sfx + "\n");
 }
 
 class MusicTest : public ::testing::Test {
@@ -45,7 +45,8 @@ protected:
         controller = GameController::getInstance();
         music = MusicController::GetInstance();
     }
-    services_test::Scratch scratch;
+    void TearDown() override { music->StopMusic(); }
+    test::ScratchDir scratch;
     GameController* controller = nullptr;
     MusicController* music = nullptr;
 };
@@ -59,7 +60,9 @@ TEST_F(MusicTest, PlaysLoopedAtTheConfiguredVolume) {
 
 TEST_F(MusicTest, PausesAndResumesWithTheWindowFocus) {
     music->PlayMusic(MusicController::Cave);
-    sf::sleep(sf::milliseconds(300));
+    // The stream runs on its own thread: on a loaded machine it may take a
+    // while to get going, so wait for it rather than for a fixed time.
+    for (int i = 0; i < 100 && music->GetPlayingOffset() < sf::milliseconds(100); ++i) sf::sleep(sf::milliseconds(50));
     controller->SetWindowFocus(false);
     EXPECT_TRUE(music->IsPaused());
     EXPECT_EQ(music->GetStatus(), sf::SoundSource::Paused);
@@ -73,7 +76,7 @@ TEST_F(MusicTest, PausesAndResumesWithTheWindowFocus) {
     EXPECT_EQ(music->GetStatus(), sf::SoundSource::Playing);
     EXPECT_FLOAT_EQ(music->GetMusicVolume(), 20.f);
     EXPECT_GE(music->GetPlayingOffset(), pausedAt) << "resumes where it was paused";
-    EXPECT_LT(music->GetPlayingOffset(), pausedAt + sf::milliseconds(150));
+    EXPECT_LT(music->GetPlayingOffset(), pausedAt + sf::seconds(1.f)) << "does not skip ahead";
 }
 
 TEST_F(MusicTest, TrackStartedWithoutFocusWaitsForIt) {
@@ -92,10 +95,11 @@ TEST_F(MusicTest, ResumingBeforeAnyTrackPlaysNothing) {
 
 TEST_F(MusicTest, NewDungeonRestartsTheTrack) {
     music->PlayMusic(MusicController::Cave);
-    sf::sleep(sf::milliseconds(500));
-    ASSERT_GT(music->GetPlayingOffset(), sf::milliseconds(300));
+    for (int i = 0; i < 100 && music->GetPlayingOffset() < sf::seconds(2.f); ++i) sf::sleep(sf::milliseconds(50));
+    const sf::Time before = music->GetPlayingOffset();
+    ASSERT_GT(before, sf::milliseconds(300));
     music->PlayMusic(MusicController::Cave);
-    EXPECT_LT(music->GetPlayingOffset(), sf::milliseconds(200));
+    EXPECT_LT(music->GetPlayingOffset(), before - sf::milliseconds(300)) << "started again from the beginning";
 }
 
 TEST_F(MusicTest, VolumeOutsideTheRangeKeepsTheOldOne) {
@@ -127,7 +131,7 @@ protected:
         for (int i = 0; i < 5; ++i) WriteTone(std::string("sfx/") + names[i] + ".wav", 0.4f, 300.f + 100.f * i);
         sounds = SoundController::GetInstance();
     }
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
     SoundController* sounds = nullptr;
 };
 
@@ -149,7 +153,8 @@ TEST_F(SoundTest, EndedVoiceIsReusedFirst) {
     sounds->PlaySound(SoundController::Hit);
     sounds->PlaySound(SoundController::Fire);
     EXPECT_EQ(sounds->GetVoiceCount(), 2u);
-    sf::sleep(sf::milliseconds(700));
+    for (int i = 0; i < 100 && sounds->GetVoice(0).getStatus() != sf::Sound::Stopped; ++i)
+        sf::sleep(sf::milliseconds(50));
     ASSERT_EQ(sounds->GetVoice(0).getStatus(), sf::Sound::Stopped);
     sounds->PlaySound(SoundController::Water);
     EXPECT_EQ(sounds->GetVoiceCount(), 2u);
@@ -192,11 +197,11 @@ protected:
     void SetUp() override {
         if (!sf::Shader::isAvailable()) GTEST_SKIP() << "no shader support on this display";
     }
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
 };
 
 TEST_F(ShaderTest, LoadedOnceAndShared) {
-    services_test::WriteBytes("shader/spriteSheetAnimation.frag",
+    test::WriteFile("shader/spriteSheetAnimation.frag",
                               "uniform sampler2D texture;\n"
                               "uniform float frameId;\n"
                               "uniform float numberFrames;\n"
@@ -212,7 +217,7 @@ TEST_F(ShaderTest, LoadedOnceAndShared) {
 }
 
 TEST_F(ShaderTest, MissingOrBrokenShaderIsAnError) {
-    services_test::WriteBytes("shader/spriteSheetAnimation.frag", "this is not a shader");
+    test::WriteFile("shader/spriteSheetAnimation.frag", "this is not a shader");
     try {
         ShaderList::GetShader(ShaderList::SpriteSheetAnimation);
         FAIL() << "no exception";

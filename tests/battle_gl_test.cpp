@@ -35,6 +35,7 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerGameOver.h"
+#include "tests/PlainScene.h"
 
 namespace {
 
@@ -43,15 +44,7 @@ using K = Configuration::Keys;
 
 const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
-class PlainScene : public SceneManager {
-public:
-    explicit PlainScene(SceneManagerType type) : m_type(type) {}
-    void Tick() override {}
-    SceneManagerType GetType() override { return m_type; }
-
-private:
-    SceneManagerType m_type;
-};
+using test::PlainScene;
 
 // The basic attack on the first living active hero.
 class FirstHeroAttacker : public AIBase {

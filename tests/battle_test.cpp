@@ -29,21 +29,14 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "tests/TestSupport.h"
+#include "tests/PlainScene.h"
 
 namespace {
 
 using K = Configuration::Keys;
 using BattleEnums::Target;
 
-class PlainScene : public SceneManager {
-public:
-    explicit PlainScene(SceneManagerType type) : m_type(type) {}
-    void Tick() override {}
-    SceneManagerType GetType() override { return m_type; }
-
-private:
-    SceneManagerType m_type;
-};
+using test::PlainScene;
 
 // Acts for an enemy: writes its name to the log and, with damage set, hits
 // the first living active hero through the real hit rule.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ServicesScratch.h"
+#include "tests/TestSupport.h"
 #include "core/Localization.h"
 
 namespace {
@@ -108,11 +108,11 @@ TEST(Format, NumbersIgnoreTheGlobalLocale) {
 
 class LocalizationFile : public ::testing::Test {
 protected:
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
 };
 
 TEST_F(LocalizationFile, LooksUpKeysAndAnswersMissingOnesUnchanged) {
-    services_test::WriteBytes("fixture.txt",
+    test::WriteFile("fixture.txt",
                               "inn = Rest for %0 gold?\n"
                               "level = %0 reached level %1\n"
                               "plain = 100%!\n");
@@ -136,8 +136,8 @@ TEST_F(LocalizationFile, MissingFileAnswersEveryKeyItself) {
 }
 
 TEST_F(LocalizationFile, ReloadingEmptiesTheOldTexts) {
-    services_test::WriteBytes("one.txt", "a = first\nb = only here\n");
-    services_test::WriteBytes("two.txt", "a = second\n");
+    test::WriteFile("one.txt", "a = first\nb = only here\n");
+    test::WriteFile("two.txt", "a = second\n");
     Localization* localization = Localization::GetInstance();
     localization->LoadLocalizationFile("one.txt", Localization::English);
     localization->LoadLocalizationFile("two.txt", Localization::English);

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "ServicesScratch.h"
+#include "tests/TestSupport.h"
 #include "core/CRandom.h"
 #include "core/NameGenerator.h"
 
@@ -18,7 +18,7 @@ class NameGeneratorTest : public ::testing::Test {
 protected:
     // Loads a fixture table; the generator's own file is read first, once.
     NameGenerator* Load(const std::string& table) {
-        services_test::WriteBytes("chances.txt", table);
+        test::WriteFile("chances.txt", table);
         NameGenerator* generator = NameGenerator::GetInstance();
         generator->LoadLetterChances("chances.txt");
         return generator;
@@ -28,7 +28,7 @@ protected:
             if (c < 'a' || c > 'z') return false;
         return true;
     }
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
 };
 
 // Every letter continues every pair: names end only by chance or at the maximum.
@@ -219,7 +219,7 @@ TEST(ShippedLetterChances, EveryReachableContextContinues) {
 }
 
 TEST(ShippedLetterChances, MakesHeroAndSkillNames) {
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
     NameGenerator* generator = NameGenerator::GetInstance();  // reads data/letter_chances.txt
     CRandom::Srand(2025);
     for (int i = 0; i < 300; ++i) {

@@ -17,6 +17,7 @@
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerMessage.h"
 #include "tests/PartyFakes.h"
+#include "tests/PlainScene.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ using test::FakeClass;
 
 const std::vector<float> kPaladinGrowth{1.2f, 1.3f, 1.2f, 1.f, 1.f, 1.f, 0.7f};
 
-class PlainScene : public SceneManager {
-public:
-    explicit PlainScene(SceneManagerType type) : m_type(type) {}
-    void Tick() override {}
-    SceneManagerType GetType() override { return m_type; }
-    SceneManagerType m_type;
-};
+using test::PlainScene;
 
 class LevelUpTest : public ::testing::Test {
 protected:

@@ -10,15 +10,15 @@
 #include <random>
 #include <string>
 
-#include "ServicesScratch.h"
+#include "tests/TestSupport.h"
 #include "core/GameController.h"
 #include "core/PersistentProgress.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using services_test::ReadBytes;
-using services_test::WriteBytes;
+using test::ReadFile;
+using test::WriteFile;
 
 const char* const kPath = "saves/progress.data";
 const char* const kBadPath = "saves/progress.data.bad";
@@ -56,7 +56,7 @@ protected:
     }
     // Loads `bytes` as the progress file; returns the line printed.
     std::string LoadFile(const std::string& bytes) {
-        WriteBytes(kPath, bytes);
+        WriteFile(kPath, bytes);
         testing::internal::CaptureStdout();
         controller->LoadProgress();
         return testing::internal::GetCapturedStdout();
@@ -70,7 +70,7 @@ protected:
         progress->ClearedDungeon(4);
         progress->UnlockClass(CharacterClass::Thief);
     }
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
     GameController* controller = nullptr;
     PersistentProgress* progress = nullptr;
 };
@@ -102,7 +102,7 @@ TEST_F(ProgressTest, GoldenBytesPinTheLayout) {
                                  std::string("\x02\0\0\0", 4) +  // dungeons cleared
                                  std::string("\x03\0\0\0\0\0\0\0", 8) +  // three classes
                                  std::string("\0\0\0\0\x01\0\0\0\x03\0\0\0", 12);
-    EXPECT_EQ(ReadBytes(kPath), expected);
+    EXPECT_EQ(ReadFile(kPath), expected);
     EXPECT_EQ(expected, ProgressFile(1, 120, 2, 3, 4, 2, {0, 1, 3}));
     EXPECT_FALSE(fs::exists(std::string(kPath) + ".tmp")) << "no temporary file is left";
 }
@@ -207,7 +207,7 @@ void ExpectRejected(const PersistentProgress& before, const std::string& damaged
                     const PersistentProgress& now) {
     EXPECT_TRUE(now == before);
     EXPECT_FALSE(fs::exists(kPath)) << "the damaged file must not stay where the next write goes";
-    EXPECT_EQ(ReadBytes(kBadPath), damaged);
+    EXPECT_EQ(ReadFile(kBadPath), damaged);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
 }
 
@@ -294,8 +294,8 @@ TEST_F(ProgressTest, DamagedFileDoesNotStopTheNextSave) {
     LoadFile("\x01\x01");
     ASSERT_TRUE(fs::exists(kBadPath));
     progress->AddStartMoney(20);
-    EXPECT_EQ(ReadBytes(kPath), ProgressFile(1, 20, 1, 1, 1, 0, {0}));
-    EXPECT_EQ(ReadBytes(kBadPath), "\x01\x01") << "the damaged file is kept for recovery";
+    EXPECT_EQ(ReadFile(kPath), ProgressFile(1, 20, 1, 1, 1, 0, {0}));
+    EXPECT_EQ(ReadFile(kBadPath), "\x01\x01") << "the damaged file is kept for recovery";
 }
 
 // --- Failed writes ---------------------------------------------------------
@@ -303,16 +303,16 @@ TEST_F(ProgressTest, DamagedFileDoesNotStopTheNextSave) {
 TEST_F(ProgressTest, MissingSavesFolderIsCreated) {
     fs::remove_all("saves");
     progress->AddShopLevel(1);
-    EXPECT_EQ(ReadBytes(kPath), ProgressFile(1, 0, 1, 2, 1, 0, {0}));
+    EXPECT_EQ(ReadFile(kPath), ProgressFile(1, 0, 1, 2, 1, 0, {0}));
 }
 
 TEST_F(ProgressTest, UncreatableTemporaryFileLeavesTheOldFile) {
     progress->AddStartMoney(10);
-    const std::string old = ReadBytes(kPath);
+    const std::string old = ReadFile(kPath);
     // Root ignores file modes, so block the temporary name with a folder.
     fs::create_directories(std::string(kPath) + ".tmp/blocker");
     EXPECT_THROW(progress->AddStartMoney(10), std::exception);
-    EXPECT_EQ(ReadBytes(kPath), old);
+    EXPECT_EQ(ReadFile(kPath), old);
     EXPECT_TRUE(fs::exists(std::string(kPath) + ".tmp/blocker")) << "someone else's folder is left alone";
 }
 
@@ -325,7 +325,7 @@ TEST_F(ProgressTest, UnreplaceableTargetRemovesTheTemporaryFile) {
 
 TEST_F(ProgressTest, FullDiskAtTheFinalFlushLeavesTheOldFile) {
     progress->AddStartMoney(10);
-    const std::string old = ReadBytes(kPath);
+    const std::string old = ReadFile(kPath);
     // A file size limit below the record: the buffered bytes fail only when
     // they are flushed, after cereal saw every write succeed.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -342,7 +342,7 @@ TEST_F(ProgressTest, FullDiskAtTheFinalFlushLeavesTheOldFile) {
     }
     setrlimit(RLIMIT_FSIZE, &previous);
     EXPECT_TRUE(threw);
-    EXPECT_EQ(ReadBytes(kPath), old);
+    EXPECT_EQ(ReadFile(kPath), old);
     EXPECT_FALSE(fs::exists(std::string(kPath) + ".tmp"));
 }
 

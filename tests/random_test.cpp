@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ServicesScratch.h"
+#include "tests/TestSupport.h"
 #include "core/CRandom.h"
 #include "core/GameController.h"
 #include "core/MathHelper.h"
@@ -18,7 +18,7 @@ protected:
         helper = MathHelper::GetInstance();
         engine = GameController::getInstance()->GetRandomGenerator();
     }
-    services_test::Scratch scratch;
+    test::ScratchDir scratch;
     MathHelper* helper = nullptr;
     GameController::RandomEngine* engine = nullptr;
 };
