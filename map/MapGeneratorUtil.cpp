@@ -1,6 +1,7 @@
 #include "map/MapGeneratorUtil.h"
 
 #include <algorithm>
+#include <limits>
 
 void IntGrid::Reset(int width, int height, int value) {
     m_width = std::max(width, 0);
@@ -30,42 +31,13 @@ void MapGeneratorUtil::ClearMarks() {
     }
 }
 
-int MapGeneratorUtil::SetTilesToChecked(int** grid, int x, int y, int key, int newValue, bool alsoNew) {
+template <typename Qualifies, typename Visit>
+int MapGeneratorUtil::Flood(int** grid, int x, int y, int limit, Qualifies qualifies, Visit visit) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
-    auto qualifies = [&](int v) { return v == key || (alsoNew && v == newValue); };
     if (!qualifies(grid[x][y])) return 0;
     ClearMarks();
     int** marks = m_marks.Get();
-    grid[x][y] = newValue;
-    marks[x][y] = m_epoch;
-    m_stack.clear();
-    m_stack.push_back(x * m_height + y);
-    int count = 0;
-    static const int offsets[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-    while (!m_stack.empty()) {
-        const int packed = m_stack.back();
-        m_stack.pop_back();
-        ++count;
-        const int cx = packed / m_height;
-        const int cy = packed % m_height;
-        for (const auto& o : offsets) {
-            const int nx = cx + o[0];
-            const int ny = cy + o[1];
-            if (nx < 0 || ny < 0 || nx >= m_width || ny >= m_height) continue;
-            if (marks[nx][ny] == m_epoch || !qualifies(grid[nx][ny])) continue;
-            marks[nx][ny] = m_epoch;
-            grid[nx][ny] = newValue;
-            m_stack.push_back(nx * m_height + ny);
-        }
-    }
-    return count;
-}
-
-int MapGeneratorUtil::GetNumberOfConnected(int** grid, int x, int y, int value, int limit) {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
-    if (grid[x][y] != value) return 0;
-    ClearMarks();
-    int** marks = m_marks.Get();
+    visit(grid[x][y]);
     marks[x][y] = m_epoch;
     m_stack.clear();
     m_stack.push_back(x * m_height + y);
@@ -81,10 +53,22 @@ int MapGeneratorUtil::GetNumberOfConnected(int** grid, int x, int y, int value, 
             const int nx = cx + o[0];
             const int ny = cy + o[1];
             if (nx < 0 || ny < 0 || nx >= m_width || ny >= m_height) continue;
-            if (marks[nx][ny] == m_epoch || grid[nx][ny] != value) continue;
+            if (marks[nx][ny] == m_epoch || !qualifies(grid[nx][ny])) continue;
             marks[nx][ny] = m_epoch;
+            visit(grid[nx][ny]);
             m_stack.push_back(nx * m_height + ny);
         }
     }
     return count;
+}
+
+int MapGeneratorUtil::SetTilesToChecked(int** grid, int x, int y, int key, int newValue, bool alsoNew) {
+    return Flood(
+        grid, x, y, std::numeric_limits<int>::max(),
+        [&](int v) { return v == key || (alsoNew && v == newValue); }, [&](int& tile) { tile = newValue; });
+}
+
+int MapGeneratorUtil::GetNumberOfConnected(int** grid, int x, int y, int value, int limit) {
+    return Flood(
+        grid, x, y, limit, [&](int v) { return v == value; }, [](int&) {});
 }

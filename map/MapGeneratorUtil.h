@@ -53,6 +53,10 @@ public:
 
 private:
     void ClearMarks();
+    // The one flood walk: marks and visits every tile of the 4-connected
+    // region around (x, y) that qualifies, stopping once limit are counted.
+    template <typename Qualifies, typename Visit>
+    int Flood(int** grid, int x, int y, int limit, Qualifies qualifies, Visit visit);
 
     int m_width = 0;
     int m_height = 0;
