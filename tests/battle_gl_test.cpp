@@ -35,6 +35,7 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerGameOver.h"
+#include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
 
 namespace {
@@ -138,17 +139,8 @@ protected:
         return false;
     }
     // One frame drawn into the off-screen target.
-    void Tick() {
-        m_controller->Tick();
-        m_keysUp = true;
-    }
-    void Press(K action) {
-        if (!m_keysUp) m_controller->Tick();
-        m_keys.Press(Configuration::GetInstance()->GetDefaultKey(action));
-        m_controller->Tick();
-        m_keys.ReleaseAll();
-        m_keysUp = false;
-    }
+    void Tick() { m_keys.Frames(); }
+    void Press(K action) { m_keys.PressAction(action); }
     sf::Image Screenshot(const std::string& name) {
         m_target.display();
         sf::Image image = m_target.getTexture().copyToImage();
@@ -158,8 +150,7 @@ protected:
 
     GameController* m_controller = nullptr;
     sf::RenderTexture m_target;
-    FakeKeySource m_keys;
-    bool m_keysUp = true;
+    test::KeyFrames m_keys;
 };
 
 TEST_F(BattleGlTest, ThreeAgainstThreeStandInZigzagSlotsWithTheirMarkers) {

@@ -29,6 +29,7 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "tests/TestSupport.h"
+#include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
 
 namespace {
@@ -139,20 +140,8 @@ protected:
         return battle;
     }
 
-    void Tick(int frames = 1) {
-        for (int i = 0; i < frames; ++i) m_controller->Tick();
-        m_keysUp = true;
-    }
-    // One frame with the action held down; the key goes up after it. A press
-    // right after another one first lets a frame pass with every key up, so
-    // that the controller sees a new press.
-    void Press(K action) {
-        if (!m_keysUp) m_controller->Tick();
-        m_keys.Press(Configuration::GetInstance()->GetDefaultKey(action));
-        m_controller->Tick();
-        m_keys.ReleaseAll();
-        m_keysUp = false;
-    }
+    void Tick(int frames = 1) { m_keys.Frames(frames); }
+    void Press(K action) { m_keys.PressAction(action); }
     bool BattleOnStack(SceneManagerBattle* battle) const {
         for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
             if (m_controller->GetSceneAt(i) == battle) return true;
@@ -170,10 +159,9 @@ protected:
 
     test::ScratchDir m_dir;
     GameController* m_controller = nullptr;
-    FakeKeySource m_keys;
+    test::KeyFrames m_keys;
     SceneManager* m_mapScene = nullptr;
     std::vector<std::string> m_log;
-    bool m_keysUp = true;
 };
 
 // ---------------------------------------------------------------- turn order
