@@ -29,11 +29,11 @@ void GenerateLevel(benchmark::State& state, Enums::GenerationType generation, ma
     }
 }
 
-void BM_Caves(benchmark::State& state) { GenerateLevel(state, Enums::Caves, maptest::Style::Dungeon); }
-void BM_Rooms(benchmark::State& state) { GenerateLevel(state, Enums::Rooms, maptest::Style::Dungeon); }
-void BM_CavesStyle2(benchmark::State& state) { GenerateLevel(state, Enums::Caves, maptest::Style::Dungeon2); }
-void BM_CavesIce(benchmark::State& state) { GenerateLevel(state, Enums::Caves, maptest::Style::Ice); }
-void BM_RoomsIce(benchmark::State& state) { GenerateLevel(state, Enums::Rooms, maptest::Style::Ice); }
+void BM_Caves(benchmark::State& state) { GenerateLevel(state, Enums::CellularAutomata, maptest::Style::Dungeon); }
+void BM_Rooms(benchmark::State& state) { GenerateLevel(state, Enums::ConnectedRooms, maptest::Style::Dungeon); }
+void BM_CavesStyle2(benchmark::State& state) { GenerateLevel(state, Enums::CellularAutomata, maptest::Style::Dungeon2); }
+void BM_CavesIce(benchmark::State& state) { GenerateLevel(state, Enums::CellularAutomata, maptest::Style::Ice); }
+void BM_RoomsIce(benchmark::State& state) { GenerateLevel(state, Enums::ConnectedRooms, maptest::Style::Ice); }
 
 // Only the numbering, on a fixed 100 x 70 cave layout.
 void BM_NumberRooms(benchmark::State& state) {
@@ -66,7 +66,7 @@ void BM_WalkTick(benchmark::State& state) {
     MapGeneratorDungeon generator;
     MapFillDungeon fill;
     Map& map = scene->GetMap();
-    maptest::GenerateOnMap(map, generator, fill, 4242, Enums::Caves, true);
+    maptest::GenerateOnMap(map, generator, fill, 4242, Enums::CellularAutomata, true);
     for (int layer = 0; layer < 5; ++layer) map.writeToTileMap(*scene->GetTileMap(layer), layer, sf::Color::White);
     scene->SetTileColors({sf::Color::White, sf::Color::Black, sf::Color::White, sf::Color::Black, sf::Color::Black,
                           sf::Color::Red});

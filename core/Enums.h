@@ -4,6 +4,6 @@
 namespace Enums {
 // The facing of a walking figure; an animated sprite shows that row of its sheet.
 enum Direction { Up = 0, Right = 1, Down = 2, Left = 3 };
-enum GenerationType { Caves = 0, Rooms = 1 };
-enum EnemyTypes { BossGroup = 0, ChestGuards = 1, WanderingGroup = 2 };
+enum GenerationType { CellularAutomata = 0, ConnectedRooms = 1 };
+enum EnemyTypes { Boss = 0, ChestGuard = 1, Wanderer = 2 };
 }  // namespace Enums

@@ -43,7 +43,7 @@ inline std::uint64_t GenerateOnMap(Map& map, MapGeneratorDungeon& generator, Map
     generator.Init(&map, seed);
     fill.SetMap(&map);
     map.init(5);
-    if (generation == Enums::Caves) {
+    if (generation == Enums::CellularAutomata) {
         if (width > 200 || height > 200) generator.FasterCellularAutomata(0.45f);
         else generator.CellularAutomata(0.45f);
     } else {

@@ -786,13 +786,13 @@ struct PinnedLevel {
 // Any change to a draw, its order or a cell number changes these, and with
 // them every saved level: they must only change on purpose.
 const PinnedLevel kPinned[] = {
-    {40, 30, 1, Enums::Caves, maptest::Style::Dungeon, 0x8398e90721f96e87ull, 8366},
-    {40, 30, 2, Enums::Rooms, maptest::Style::Dungeon2, 0xe3e556b459e12184ull, 1460},
-    {40, 30, 1234, Enums::Caves, maptest::Style::Ice, 0x55b4eb4ae2ed2f6full, 6607},
-    {100, 70, 7, Enums::Caves, maptest::Style::Dungeon2, 0xafb4fe22471a035aull, 43594},
-    {100, 70, 42, Enums::Rooms, maptest::Style::Dungeon, 0x8f67463cdc88d11eull, 10365},
-    {100, 70, 99991, Enums::Caves, maptest::Style::Ice, 0x7680b66e87482865ull, 45806},
-    {100, 70, 3, Enums::Rooms, maptest::Style::Ice, 0x738a42f8dd05aa8bull, 10828},
+    {40, 30, 1, Enums::CellularAutomata, maptest::Style::Dungeon, 0x8398e90721f96e87ull, 8366},
+    {40, 30, 2, Enums::ConnectedRooms, maptest::Style::Dungeon2, 0xe3e556b459e12184ull, 1460},
+    {40, 30, 1234, Enums::CellularAutomata, maptest::Style::Ice, 0x55b4eb4ae2ed2f6full, 6607},
+    {100, 70, 7, Enums::CellularAutomata, maptest::Style::Dungeon2, 0xafb4fe22471a035aull, 43594},
+    {100, 70, 42, Enums::ConnectedRooms, maptest::Style::Dungeon, 0x8f67463cdc88d11eull, 10365},
+    {100, 70, 99991, Enums::CellularAutomata, maptest::Style::Ice, 0x7680b66e87482865ull, 45806},
+    {100, 70, 3, Enums::ConnectedRooms, maptest::Style::Ice, 0x738a42f8dd05aa8bull, 10828},
 };
 
 TEST(LevelDeterminism, PinnedChecksumsAndDrawCounts) {
@@ -808,7 +808,7 @@ TEST(LevelDeterminism, PinnedChecksumsAndDrawCounts) {
 
 TEST(LevelDeterminism, SameSeedSameLevelAndGeneratorState) {
     maptest::QuietOutput quiet;
-    for (auto generation : {Enums::Caves, Enums::Rooms})
+    for (auto generation : {Enums::CellularAutomata, Enums::ConnectedRooms})
         for (auto size : {std::make_pair(40, 30), std::make_pair(100, 70)}) {
             maptest::Level a, b;
             maptest::Generate(a, size.first, size.second, 12345, generation, maptest::Style::Ice);
@@ -832,7 +832,7 @@ void SweepSeeds(int width, int height, Enums::GenerationType generation, unsigne
         MapGeneratorDungeon& generator = level.generator;
         generator.Init(&level.map, seed);
         level.map.init(5);
-        if (generation == Enums::Caves) generator.CellularAutomata(0.45f);
+        if (generation == Enums::CellularAutomata) generator.CellularAutomata(0.45f);
         else generator.ConnectedRooms(10, 8, width * height / 160);
         generator.NumberRooms();
         const Map& map = level.map;
@@ -864,16 +864,16 @@ void SweepSeeds(int width, int height, Enums::GenerationType generation, unsigne
 }
 
 // Split in blocks so that ctest runs them side by side.
-TEST(SeedSweep, Caves40x30_A) { SweepSeeds(40, 30, Enums::Caves, 1, 500); }
-TEST(SeedSweep, Caves40x30_B) { SweepSeeds(40, 30, Enums::Caves, 501, 500); }
-TEST(SeedSweep, Rooms40x30_A) { SweepSeeds(40, 30, Enums::Rooms, 1, 500); }
-TEST(SeedSweep, Rooms40x30_B) { SweepSeeds(40, 30, Enums::Rooms, 501, 500); }
-TEST(SeedSweep, Caves100x70_A) { SweepSeeds(100, 70, Enums::Caves, 1, 250); }
-TEST(SeedSweep, Caves100x70_B) { SweepSeeds(100, 70, Enums::Caves, 251, 250); }
-TEST(SeedSweep, Caves100x70_C) { SweepSeeds(100, 70, Enums::Caves, 501, 250); }
-TEST(SeedSweep, Caves100x70_D) { SweepSeeds(100, 70, Enums::Caves, 751, 250); }
-TEST(SeedSweep, Rooms100x70_A) { SweepSeeds(100, 70, Enums::Rooms, 1, 500); }
-TEST(SeedSweep, Rooms100x70_B) { SweepSeeds(100, 70, Enums::Rooms, 501, 500); }
+TEST(SeedSweep, Caves40x30_A) { SweepSeeds(40, 30, Enums::CellularAutomata, 1, 500); }
+TEST(SeedSweep, Caves40x30_B) { SweepSeeds(40, 30, Enums::CellularAutomata, 501, 500); }
+TEST(SeedSweep, Rooms40x30_A) { SweepSeeds(40, 30, Enums::ConnectedRooms, 1, 500); }
+TEST(SeedSweep, Rooms40x30_B) { SweepSeeds(40, 30, Enums::ConnectedRooms, 501, 500); }
+TEST(SeedSweep, Caves100x70_A) { SweepSeeds(100, 70, Enums::CellularAutomata, 1, 250); }
+TEST(SeedSweep, Caves100x70_B) { SweepSeeds(100, 70, Enums::CellularAutomata, 251, 250); }
+TEST(SeedSweep, Caves100x70_C) { SweepSeeds(100, 70, Enums::CellularAutomata, 501, 250); }
+TEST(SeedSweep, Caves100x70_D) { SweepSeeds(100, 70, Enums::CellularAutomata, 751, 250); }
+TEST(SeedSweep, Rooms100x70_A) { SweepSeeds(100, 70, Enums::ConnectedRooms, 1, 500); }
+TEST(SeedSweep, Rooms100x70_B) { SweepSeeds(100, 70, Enums::ConnectedRooms, 501, 500); }
 
 // The decorations and stairs of the three styles keep the level whole.
 TEST(SeedSweep, DressedLevelsStayConnected) {
@@ -882,7 +882,7 @@ TEST(SeedSweep, DressedLevelsStayConnected) {
     int split = 0;
     for (unsigned int seed = 1; seed <= 150; ++seed) {
         maptest::Level level;
-        maptest::Generate(level, seed % 2 ? 40 : 100, seed % 2 ? 30 : 70, seed, seed % 3 ? Enums::Caves : Enums::Rooms,
+        maptest::Generate(level, seed % 2 ? 40 : 100, seed % 2 ? 30 : 70, seed, seed % 3 ? Enums::CellularAutomata : Enums::ConnectedRooms,
                           styles[seed % 3]);
         const Map& map = level.map;
         EXPECT_EQ(map.GetTileId(map.GetStartX(), map.GetStartY(), 1), 896);

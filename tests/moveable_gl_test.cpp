@@ -274,9 +274,9 @@ TEST_P(LevelScreenshots, AGeneratedLevelWithTheHeroWalkingAcrossIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, LevelScreenshots,
-                         ::testing::Values(std::make_tuple(maptest::Style::Dungeon, Enums::Caves, "dungeon_caves"),
-                                           std::make_tuple(maptest::Style::Dungeon2, Enums::Rooms, "dungeon2_rooms"),
-                                           std::make_tuple(maptest::Style::Ice, Enums::Caves, "ice_caves")));
+                         ::testing::Values(std::make_tuple(maptest::Style::Dungeon, Enums::CellularAutomata, "dungeon_caves"),
+                                           std::make_tuple(maptest::Style::Dungeon2, Enums::ConnectedRooms, "dungeon2_rooms"),
+                                           std::make_tuple(maptest::Style::Ice, Enums::CellularAutomata, "ice_caves")));
 
 TEST_F(WalkScene, AVillageFillWithTheHeroWalkingDownTheStreet) {
     // Types: 0 grass, 1 house, 2 street, 5 the entrance. Houses are 6 x 3.
