@@ -45,6 +45,9 @@ struct StartCase {
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kOwn = "<own>";
+// A start takes some three seconds alone; the limit leaves room for a machine
+// busy with the other tests, and a start that hangs never gets there.
+const milliseconds kLimit(20000);
 
 class DamagedStart : public ::testing::TestWithParam<StartCase> {
 protected:
@@ -58,7 +61,7 @@ protected:
         c.damage();
         test::GameProcess game(dir.Path());
         if (c.title.empty()) {
-            const int status = game.WaitExit(milliseconds(10000));
+            const int status = game.WaitExit(kLimit);
             EXPECT_NE(status, -1) << "still running";
             EXPECT_NE(status, 0);
             EXPECT_LT(status, 128) << "ended by a signal instead of an orderly exit";
@@ -67,7 +70,7 @@ protected:
             return;
         }
         const std::string title = c.title == kOwn ? own : c.title;
-        EXPECT_TRUE(test::WaitForWindow(title, milliseconds(10000)))
+        EXPECT_TRUE(test::WaitForWindow(title, kLimit))
             << "no window titled " << title << "; output: " << test::ReadFile("stdout.txt");
         EXPECT_EQ(game.WaitExit(milliseconds(1000)), -1) << "the game ended by itself";
         EXPECT_FALSE(fs::exists("crash.log")) << test::ReadFile("crash.log");
