@@ -26,15 +26,11 @@
 #include "party/PartyMember.h"
 #include "presentation/MenuNode.h"
 #include "scenes/SceneManagerBattle.h"
-#include "tests/KeyFrames.h"
-#include "tests/PlainScene.h"
+#include "tests/BattleScreen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using K = Configuration::Keys;
-
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
 Skill* MakeSkill(BattleEnums::Target target, int id, std::vector<float> strength) {
     auto* skill = new Skill(target);
@@ -60,44 +56,7 @@ bool SomeVoicePlays(SoundController::Sounds sound) {
     return false;
 }
 
-class SkillGlTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::Other));
-        fs::create_directories(kScreenshots);
-    }
-    void TearDown() override {
-        if (!m_controller) return;
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-    }
-    void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-    }
-    void Tick(int frames = 1) { m_keys.Frames(frames); }
-    void Press(K action) { m_keys.PressAction(action); }
-    sf::Image Screenshot(const std::string& name) {
-        m_target.display();
-        sf::Image image = m_target.getTexture().copyToImage();
-        image.saveToFile((kScreenshots / (name + ".png")).string());
-        return image;
-    }
-
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
-};
+using SkillGlTest = test::BattleScreen;
 
 TEST_F(SkillGlTest, AHeroUsesDamageHealBuffAndDamageOverTimeFromTheSkillList) {
     auto* hero = new PartyMember();
