@@ -350,6 +350,8 @@ TEST_F(SkillTest, DamagedStoredListsAreRefusedBeforeAnythingIsAdded) {
         {{1, 11}, {{10}, {3}}, {true, true}, "Too few strength values for Effect: 11"},
         {{1, 2}, {{10}}, {true, true}, "Skill effect lists differ in length"},
         {{1}, {{10}}, {true, false}, "Skill effect lists differ in length"},
+        {{1, 11}, {{10}, {3, NAN}}, {true, true}, "Strength value is no number for Effect: 11"},
+        {{1101}, {{INFINITY}}, {true}, "Strength value is no number for Effect: 1101"},
     };
     for (const auto& c : cases) {
         Skill skill;
