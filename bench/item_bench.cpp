@@ -1,7 +1,6 @@
 // Timings of making a piece of equipment (buffs, skill-generator tables, the
 // skills it will teach and its extras) for one id of each rarity, and of a
-// village's five shop doors with the default progress. Skills draw names:
-// run from the run-time folder.
+// village's five shop doors with the default progress.
 #include <benchmark/benchmark.h>
 
 #include <memory>
