@@ -88,7 +88,7 @@ std::vector<std::pair<int, int>> MapEventShop::GetOfferIds() const {
 }
 
 void MapEventShop::Activate() {
-    MapEventTile::Activate();
+    // A door never counts as used: it opens on every visit.
     if (m_type == Inn) ShowInn();
     else ShowShop();
 }
