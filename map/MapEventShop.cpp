@@ -93,6 +93,17 @@ void MapEventShop::Activate() {
     else ShowShop();
 }
 
+MenuNode* MapEventShop::NewMenu() {
+    auto* menu = new MenuNode(300);
+    menu->CancelAvailable(true);
+    // The box deletes the menu once a cancel has hidden it.
+    menu->CallOnCancel([this, menu] {
+        if (m_menu == menu) m_menu = nullptr;
+    });
+    m_menu = menu;
+    return menu;
+}
+
 void MapEventShop::PushBox(const std::string& text, MenuNode* menu) {
     auto box = std::make_shared<SceneManagerMessage>(text, 0.5f);
     if (menu) {
@@ -108,12 +119,7 @@ void MapEventShop::ShowShop() {
         return;
     }
     const int money = GameController::getInstance()->getParty()->GetMoney();
-    auto* menu = new MenuNode(300);
-    menu->CancelAvailable(true);
-    // The box deletes the menu once a cancel has hidden it.
-    menu->CallOnCancel([this, menu] {
-        if (m_menu == menu) m_menu = nullptr;
-    });
+    MenuNode* menu = NewMenu();
     int index = 0;
     for (const auto& [price, item] : m_forSale) {
         Item* offered = item.get();
@@ -123,7 +129,6 @@ void MapEventShop::ShowShop() {
         std::snprintf(value, sizeof value, "%d", price);
         menu->AddValueToOption(index++, value);
     }
-    m_menu = menu;
     PushBox(Text("menu.shop.buy"), menu);
 }
 
@@ -131,14 +136,9 @@ void MapEventShop::ShowInn() {
     std::vector<float> price{static_cast<float>(m_innPrice)};
     const std::string text = Localization::GetInstance()->GetLocalizationWithFloats("menu.shop.inn", &price);
     const int money = GameController::getInstance()->getParty()->GetMoney();
-    auto* menu = new MenuNode(300);
-    menu->CancelAvailable(true);
-    menu->CallOnCancel([this, menu] {
-        if (m_menu == menu) m_menu = nullptr;
-    });
+    MenuNode* menu = NewMenu();
     menu->AddOption(Text("menu.yes"), [this] { MenuFunctions::Heal(this); }, money >= m_innPrice);
     menu->AddOption(Text("menu.no"), [this] { MenuFunctions::QuitShop(this); });
-    m_menu = menu;
     PushBox(text, menu);
 }
 

@@ -62,6 +62,8 @@ public:
 private:
     // Pays the price; a price of 0 or less costs nothing.
     static bool Pay(int price);
+    // A menu that cancels, which becomes the shop's menu.
+    MenuNode* NewMenu();
     void PushBox(const std::string& text, MenuNode* menu);
     void HideMenu();
 
