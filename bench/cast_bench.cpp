@@ -1,7 +1,7 @@
 // Timings of the cast: making an enemy of each kind (a dungeon level makes
 // dozens while it populates itself), one enemy turn of the random behaviour
-// in a battle without graphics, and a new hero of each class. Run from the
-// run-time folder (it reads the texts and name tables).
+// in a battle without graphics, and a new hero of each class. Set
+// ALSOFT_DRIVERS=null: the effects play their sounds.
 #include <benchmark/benchmark.h>
 
 #include <memory>
