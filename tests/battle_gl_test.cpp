@@ -37,13 +37,12 @@
 #include "scenes/SceneManagerGameOver.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
+#include "tests/BattleOnScreen.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using K = Configuration::Keys;
-
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
 using test::PlainScene;
 
@@ -69,45 +68,10 @@ long ResidentKb() {
 
 sf::Vector2f Origin(const Node* node) { return node->getGlobalTransform().transformPoint(0.f, 0.f); }
 
-// How many pixels of the rectangle differ between two pictures.
-int Differences(const sf::Image& a, const sf::Image& b, sf::IntRect area) {
-    int count = 0;
-    for (int y = area.top; y < area.top + area.height; ++y)
-        for (int x = area.left; x < area.left + area.width; ++x)
-            if (a.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) !=
-                b.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)))
-                ++count;
-    return count;
-}
+using test::Differences;
 
-class BattleGlTest : public ::testing::Test {
+class BattleGlTest : public test::BattleOnScreen<::testing::Test> {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->SetGameOverSceneFactory([] { return new SceneManagerGameOver(); });
-        m_controller->LoadSceneManager(new PlainScene(SceneManager::MainMenu));
-        m_controller->LoadSceneManager(new PlainScene(SceneManager::Other));
-        fs::create_directories(kScreenshots);
-    }
-    void TearDown() override {
-        if (!m_controller) return;
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-    }
-    void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-    }
-    Party* party() { return m_controller->getParty(); }
-
     PartyMember* AddHero(const std::string& name, int hp, int attack, int speed, TextureList::TextureFiles sprite) {
         auto* hero = new PartyMember();
         hero->SetName(name);
@@ -133,24 +97,6 @@ protected:
         m_controller->LoadSceneManager(battle);
         return battle;
     }
-    bool OnStack(SceneManager* scene) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == scene) return true;
-        return false;
-    }
-    // One frame drawn into the off-screen target.
-    void Tick() { m_keys.Frames(); }
-    void Press(K action) { m_keys.PressAction(action); }
-    sf::Image Screenshot(const std::string& name) {
-        m_target.display();
-        sf::Image image = m_target.getTexture().copyToImage();
-        image.saveToFile((kScreenshots / (name + ".png")).string());
-        return image;
-    }
-
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
 };
 
 TEST_F(BattleGlTest, ThreeAgainstThreeStandInZigzagSlotsWithTheirMarkers) {
