@@ -35,9 +35,9 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerGameOver.h"
+#include "tests/BattleScreen.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
-#include "tests/BattleOnScreen.h"
 
 namespace {
 
@@ -70,8 +70,14 @@ sf::Vector2f Origin(const Node* node) { return node->getGlobalTransform().transf
 
 using test::Differences;
 
-class BattleGlTest : public test::BattleOnScreen<::testing::Test> {
+class BattleGlTest : public test::BattleScreen {
 protected:
+    void SetUp() override {
+        test::BattleScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        m_controller->SetGameOverSceneFactory([] { return new SceneManagerGameOver(); });
+    }
+
     PartyMember* AddHero(const std::string& name, int hp, int attack, int speed, TextureList::TextureFiles sprite) {
         auto* hero = new PartyMember();
         hero->SetName(name);
@@ -96,6 +102,11 @@ protected:
         for (Entity* enemy : enemies) battle->AddEnemy(enemy);
         m_controller->LoadSceneManager(battle);
         return battle;
+    }
+    bool OnStack(SceneManager* scene) const {
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+            if (m_controller->GetSceneAt(i) == scene) return true;
+        return false;
     }
 };
 

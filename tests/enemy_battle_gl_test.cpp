@@ -26,7 +26,7 @@
 #include "presentation/MenuNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerBattle.h"
-#include "tests/BattleOnScreen.h"
+#include "tests/BattleScreen.h"
 
 namespace {
 
@@ -47,8 +47,13 @@ const KindCase kKinds[] = {
 using test::Differences;
 using test::PixelsOfColour;
 
-class EnemyBattleGlTest : public test::BattleOnScreen<::testing::TestWithParam<KindCase>> {
+class EnemyBattleGlTest : public test::BattleScreen, public ::testing::WithParamInterface<KindCase> {
 protected:
+    bool OnStack(SceneManager* scene) const {
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+            if (m_controller->GetSceneAt(i) == scene) return true;
+        return false;
+    }
     // A hero of the class, made tough enough to win, in team 0.
     PartyMember* AddHero(CharacterClass::CharacterClassEnum type) {
         PartyMember* hero = CharacterClass::GetCharacterClass(type)->GetNewPartyMember();

@@ -1,28 +1,24 @@
 #pragma once
-// Battles drawn into an off-screen target under a virtual display: a fixture
-// base that hands the game controller a 640 x 480 render target, a frame by
-// frame key driver and a fixed frame time, over a main menu and a map; and
-// helpers for the pictures (saved in build*/screenshots/) and their pixels.
-#include <SFML/Graphics/Image.hpp>
-#include <SFML/Graphics/Rect.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
+// A fixture for battles on screen under a virtual display: the game
+// controller draws into a 640 x 480 off-screen target, reads a fake keyboard
+// frame by frame at a fixed frame time, and starts above a main menu and a
+// map; pictures go to build*/screenshots/, with pixel counts to check them.
 #include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "core/Configuration.h"
 #include "core/GameController.h"
 #include "party/Party.h"
-#include "scenes/SceneManagerGameOver.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
 
 namespace test {
-
-inline std::filesystem::path ScreenshotFolder() {
-    return std::filesystem::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
-}
 
 // How many pixels of the rectangle differ between two pictures.
 inline int Differences(const sf::Image& a, const sf::Image& b, sf::IntRect area) {
@@ -44,10 +40,14 @@ inline int PixelsOfColour(const sf::Image& image, sf::IntRect area, sf::Color co
     return count;
 }
 
-// `Base` is ::testing::Test or a parameterised form of it.
-template <typename Base>
-class BattleOnScreen : public Base {
+class BattleScreen : public ::testing::Test {
 protected:
+    using K = Configuration::Keys;
+
+    static std::filesystem::path ScreenshotDir() {
+        return std::filesystem::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
+    }
+
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
         m_controller = GameController::getInstance();
@@ -57,10 +57,9 @@ protected:
         m_controller->SetFixedTickTime(1.f / 60.f);
         CloseAll();
         m_controller->setParty(Party());
-        m_controller->SetGameOverSceneFactory([] { return new SceneManagerGameOver(); });
         m_controller->LoadSceneManager(new PlainScene(SceneManager::MainMenu));
         m_controller->LoadSceneManager(new PlainScene(SceneManager::Other));
-        std::filesystem::create_directories(ScreenshotFolder());
+        std::filesystem::create_directories(ScreenshotDir());
     }
     void TearDown() override {
         if (!m_controller) return;
@@ -73,19 +72,13 @@ protected:
         while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
     }
     Party* party() { return m_controller->getParty(); }
-    bool OnStack(SceneManager* scene) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == scene) return true;
-        return false;
-    }
-    // One frame drawn into the off-screen target.
-    void Tick() { m_keys.Frames(); }
-    void Press(Configuration::Keys action) { m_keys.PressAction(action); }
-    // The last frame drawn, also saved as <name>.png.
+    // Frames drawn into the off-screen target.
+    void Tick(int frames = 1) { m_keys.Frames(frames); }
+    void Press(K action) { m_keys.PressAction(action); }
     sf::Image Screenshot(const std::string& name) {
         m_target.display();
         sf::Image image = m_target.getTexture().copyToImage();
-        image.saveToFile((ScreenshotFolder() / (name + ".png")).string());
+        image.saveToFile((ScreenshotDir() / (name + ".png")).string());
         return image;
     }
 
