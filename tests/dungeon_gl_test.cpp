@@ -293,9 +293,15 @@ TEST_F(DungeonGlTest, ANewLevelHoldsItsEventsInOrderAndRebuildsFromItsSeed) {
         }
         for (Entity* enemy : group) EXPECT_EQ(LevelOf(enemy), dungeon.GetEnemyLevel(2));
 
-        // The hero stands on the start tile; the wall layer over it is tinted.
+        // The hero stands on the start tile; the wall layer over it is tinted
+        // by the wall transparency (80 percent: alpha 204), and ice walls lie
+        // under everything.
         EXPECT_EQ(level->GetHero()->getTransform().transformPoint(0, 0),
                   sf::Vector2f(map.GetStartX() * 32.f, map.GetStartY() * 32.f - 14.f));
+        const TileMap* overWalls = level->GetTileMap(c.ice ? 5 : 3);
+        ASSERT_GT(overWalls->GetVertices().getVertexCount(), 0u);
+        EXPECT_EQ(overWalls->GetVertices()[0].color.a, c.ice ? 255 : 204);
+        EXPECT_EQ(level->GetTileMap(c.ice ? 3 : 5)->GetVertices().getVertexCount(), 0u);
 
         // The same level from its seed, as loading rebuilds it: the same
         // tiles, decorations and chest item, the saved hero position, and no
@@ -352,6 +358,15 @@ TEST_F(DungeonGlTest, MoreWanderersComeEveryTenToNineteenSecondsOfPlay) {
     EXPECT_EQ(EventsOf<MapEventEnemy>(*level).size(), start + 1);
     EXPECT_EQ(ticks, static_cast<int>(std::ceil(first / 0.5f)));
     EXPECT_GE(level->GetSpawnTimer(), 10.f - 0.5f);
+    // With every tile blocked the searches for a free place still end.
+    Map& map = level->GetMap();
+    for (unsigned int x = 0; x < map.GetWidth(); ++x)
+        for (unsigned int y = 0; y < map.GetHeight(); ++y)
+            if (!map.DoesCollide(x, y)) map.SetTileToType(x, y, 3);
+    level->SpawnEnemy();
+    level->PlaceHero();
+    EXPECT_EQ(EventsOf<MapEventEnemy>(*level).back()->GetSpritePosition(),
+              sf::Vector2f(map.GetStartX() * 32.f, map.GetStartY() * 32.f));
     // A level left upwards does not tick: its timer stands still.
     m_controller->SetDungeonConfiguration(new DC(3, 11u, 1));
     m_controller->GotoNextLevel();
@@ -568,13 +583,24 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     FightBattle();
     CloseMessages();
     ASSERT_EQ(Top(), level);
-    // Face the chest from the tile below it (or above it when that collides).
+    // Face the chest from a free tile beside it.
     const int cx = chest->GetTileX(), cy = chest->GetTileY();
-    const bool below = !level->GetMap().DoesCollide(static_cast<unsigned>(cx), static_cast<unsigned>(cy + 1));
-    PlaceHeroBox(*level, cx * 32.f + 8, (below ? cy + 1 : cy - 1) * 32.f + 8);
-    m_keys.Press(Configuration::GetInstance()->GetDefaultKey(below ? K::MoveUp : K::MoveDown));
-    m_keys.Frames(2);
-    m_keys.ReleaseAll();
+    struct Side {
+        int dx, dy;
+        K facing;
+    };
+    bool placed = false;
+    for (const Side& side : {Side{0, 1, K::MoveUp}, Side{0, -1, K::MoveDown}, Side{-1, 0, K::MoveRight}, Side{1, 0, K::MoveLeft}}) {
+        if (level->GetMap().DoesCollide(static_cast<unsigned>(cx + side.dx), static_cast<unsigned>(cy + side.dy))) continue;
+        PlaceHeroBox(*level, (cx + side.dx) * 32.f + 8, (cy + side.dy) * 32.f + 8);
+        m_keys.Press(Configuration::GetInstance()->GetDefaultKey(side.facing));
+        m_keys.Frames(1);
+        m_keys.ReleaseAll();
+        PlaceHeroBox(*level, (cx + side.dx) * 32.f + 8, (cy + side.dy) * 32.f + 8);
+        placed = true;
+        break;
+    }
+    ASSERT_TRUE(placed) << "the chest can be reached";
     const int money = m_controller->getParty()->GetMoney();
     const std::size_t items = m_controller->getParty()->GetItems()->size();
     m_keys.PressAction(K::Accept);
