@@ -8,6 +8,8 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -336,6 +338,58 @@ TEST_F(DungeonGlTest, ANewLevelHoldsItsEventsInOrderAndRebuildsFromItsSeed) {
             }
         }
     }
+}
+
+TEST_F(DungeonGlTest, GenerationWritesItsProgressLines) {
+    std::stringstream out;
+    std::streambuf* quiet = std::cout.rdbuf(out.rdbuf());
+    DungeonConfiguration dungeon(2, 4321u, 1);
+    std::unique_ptr<SceneManagerDungeon> level(static_cast<SceneManagerDungeon*>(dungeon.GetLevel(1)));
+    std::cout.rdbuf(quiet);
+    const std::string lines = out.str();
+    EXPECT_EQ(lines.find("Starting Generation\n"), 0u) << lines;
+    auto* chest = EventsOf<MapEventChest>(*level).at(0);
+    const std::string chestLine = "Chest at " + std::to_string(chest->GetTileX()) + " " + std::to_string(chest->GetTileY()) + " nr tries:";
+    const std::size_t at = lines.find(chestLine);
+    ASSERT_NE(at, std::string::npos) << lines;
+    EXPECT_NE(lines.find(" placeable: ", at), std::string::npos);
+    std::size_t spawns = 0;
+    for (std::size_t pos = lines.find("Spawn Enemy\n"); pos != std::string::npos; pos = lines.find("Spawn Enemy\n", pos + 1)) {
+        EXPECT_GT(pos, at) << "groups come after the chest";
+        ++spawns;
+    }
+    EXPECT_EQ(spawns, 4u);
+}
+
+TEST_F(DungeonGlTest, AChestGivesOnceAndStaysOnTheMap) {
+    m_controller->SetDungeonConfiguration(new DC(2, 8u, 1));
+    MapEventChest chest(3, 1);
+    // A draw that gives gold (r mod 3 is not 0).
+    for (std::uint32_t seed = 1;; ++seed) {
+        CRandom::Srand(seed);
+        if (CRandom::Rand() % 3 != 0) {
+            CRandom::Srand(seed);
+            break;
+        }
+    }
+    chest.Activate();
+    const int gold = m_controller->getParty()->GetMoney();
+    EXPECT_GE(gold, 50);
+    EXPECT_LE(gold, 150);
+    auto* message = dynamic_cast<SceneManagerMessage*>(Top());
+    ASSERT_NE(message, nullptr);
+    std::vector<std::string> values{std::to_string(gold)};
+    EXPECT_EQ(message->GetTextNode()->GetText(),
+              Localization::GetInstance()->GetLocalizationWithStrings("chest.receive_gold", &values));
+    const std::size_t scenes = m_controller->GetSceneCount();
+    const auto draws = CRandom::GetDrawCount();
+    chest.Activate();
+    EXPECT_EQ(m_controller->getParty()->GetMoney(), gold);
+    EXPECT_EQ(m_controller->GetSceneCount(), scenes) << "no second message";
+    EXPECT_EQ(CRandom::GetDrawCount(), draws);
+    EXPECT_TRUE(chest.IsOpened());
+    EXPECT_FALSE(chest.IsFinished());
+    EXPECT_TRUE(chest.ActivateAt({100, 70, 20, 16}, Enums::Up, 0.f)) << "it still answers";
 }
 
 TEST_F(DungeonGlTest, MoreWanderersComeEveryTenToNineteenSecondsOfPlay) {
