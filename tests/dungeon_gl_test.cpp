@@ -392,6 +392,43 @@ TEST_F(DungeonGlTest, AChestGivesOnceAndStaysOnTheMap) {
     EXPECT_TRUE(chest.ActivateAt({100, 70, 20, 16}, Enums::Up, 0.f)) << "it still answers";
 }
 
+TEST_F(DungeonGlTest, AHeroWhoJoinsGetsTheLeadersExperienceTwiceAndLeavesTheMap) {
+    PartyMember* leader = AddHero(100, 10);
+    leader->AddExp(50);
+    m_controller->SetDungeonConfiguration(new DC(2, 31u, 1));
+    m_controller->GotoNextLevel();
+    SceneManagerDungeon* level = TopLevel();
+    auto event = std::make_shared<MapEventHero>(4, 3);
+    level->PlaceHeroSprite(event.get());
+    ASSERT_NE(event->GetNode(), nullptr);
+    EXPECT_EQ(event->GetNode()->GetParent(), level->GetMiddleNode());
+    EXPECT_EQ(event->GetNode()->getGlobalBoundingBox().left, 4 * 32.f);
+    const std::size_t children = level->GetMiddleNode()->GetChildren().size();
+    level->AddEvent(event);
+    // Facing it from the tile on its left, with the accept key.
+    PlaceHeroBox(*level, 3 * 32.f + 8, 3 * 32.f + 8);
+    for (const auto& other : level->GetEvents())
+        if (auto* enemy = dynamic_cast<MapEventEnemy*>(other.get())) enemy->GetSprite()->setPosition(-9000, -9000);
+    m_keys.Press(Configuration::GetInstance()->GetDefaultKey(K::MoveRight));
+    m_keys.Frames(1);
+    m_keys.ReleaseAll();
+    PlaceHeroBox(*level, 3 * 32.f + 8, 3 * 32.f + 8);
+    m_keys.PressAction(K::Accept);
+
+    auto* members = m_controller->getParty()->GetAllPartyMembers();
+    ASSERT_EQ(members->size(), 2u);
+    PartyMember* newcomer = (*members)[1].get();
+    EXPECT_EQ(newcomer->GetExp(), 2 * leader->GetExp()) << "once from the event, once from the party";
+    EXPECT_EQ(newcomer->GetTeamId(), 0);
+    EXPECT_TRUE(event->IsFinished());
+    EXPECT_EQ(event->GetNode(), nullptr);
+    EXPECT_EQ(level->GetMiddleNode()->GetChildren().size(), children - 1);
+    EXPECT_TRUE(EventsOf<MapEventHero>(*level).empty());
+    // Its level-ups show at once, on top of the level.
+    ASSERT_GT(newcomer->GetLevel(), 1);
+    EXPECT_NE(dynamic_cast<SceneManagerMessage*>(Top()), nullptr);
+}
+
 TEST_F(DungeonGlTest, MoreWanderersComeEveryTenToNineteenSecondsOfPlay) {
     m_controller->SetDungeonConfiguration(new DC(2, 11u, 1));
     m_controller->GotoNextLevel();
@@ -594,6 +631,9 @@ TEST_F(DungeonGlTest, ContactStartsOneBattleATickAndGoesBeforeTheStairs) {
 }
 
 TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
+    // The game's own enemies and reward heroes.
+    DC::SetEnemyMaker(nullptr);
+    DC::SetMemberJoiner(nullptr);
     PartyMember* hero = AddHero(400, 60);
     Configuration::GetInstance()->ShowMinimap(true);
     auto* village = new TestVillage();
@@ -693,6 +733,7 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     Screenshot("dungeon_end_message");
     EXPECT_EQ(m_controller->GetLastDungeonBeated(), 1);
     EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1);
+    EXPECT_EQ(m_controller->getParty()->GetAllPartyMembers()->size(), 2u) << "a hero joined";
     CloseMessages();
     EXPECT_EQ(Top(), village);
     EXPECT_FALSE(hero->IsDead());
