@@ -21,11 +21,7 @@ void MapEventHero::Activate() {
     hero->GetStartingSkills(hero->GetLevel() - 1);
     party->AddPartyMember(hero);
     m_finished = true;
-    if (m_sprite) {
-        if (Node* parent = m_sprite->GetParent()) parent->removeChild(m_sprite);
-        delete m_sprite;
-        m_sprite = nullptr;
-    }
+    DeleteSprite(m_sprite);
 }
 
 void MapEventHero::AfterLoad(SceneManager* scene) {

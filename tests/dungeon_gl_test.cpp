@@ -34,6 +34,7 @@
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/BattleFakes.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
@@ -47,18 +48,7 @@ using DC = DungeonConfiguration;
 
 const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
-// Strikes the first living active hero.
-class FirstHeroAttacker : public AIBase {
-public:
-    using AIBase::AIBase;
-    void UseNextSkill() override {
-        for (const auto& hero : *GameController::getInstance()->getParty()->GetActivePartyMembers())
-            if (!hero->IsDead()) {
-                m_entity->AttackEntity(hero.get());
-                return;
-            }
-    }
-};
+using test::FirstHeroAttacker;
 
 // Enemies of the tests: weak, named after their kind and enemy level, and
 // remembered so a test can tell bosses from the rest.
