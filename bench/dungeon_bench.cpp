@@ -20,16 +20,22 @@ void MakeLevel(benchmark::State& state, bool ice, bool secondStyle, Enums::Gener
     maptest::QuietOutput quiet;
     unsigned int seed = 1;
     std::size_t events = 0;
+    std::size_t enemies = 0;
     for (auto _ : state) {
         DungeonConfiguration dungeon(3, seed++, 2);
         dungeon.SetVariant(ice, secondStyle, generation);
         std::unique_ptr<SceneManager> level(dungeon.GetLevel(1));
-        events = static_cast<SceneManagerDungeon*>(level.get())->GetEvents().size();
+        const auto& made = static_cast<SceneManagerDungeon*>(level.get())->GetEvents();
+        events = made.size();
+        enemies = 0;
+        for (const auto& event : made)
+            if (auto* enemy = dynamic_cast<MapEventEnemy*>(event.get())) enemies += enemy->GetGroup()->size();
         state.PauseTiming();
         level.reset();  // the level's destruction is not part of its making
         state.ResumeTiming();
     }
     state.counters["events"] = static_cast<double>(events);
+    state.counters["enemies"] = static_cast<double>(enemies);
 }
 
 void BM_LevelCaves(benchmark::State& state) { MakeLevel(state, false, false, Enums::CellularAutomata); }

@@ -35,6 +35,7 @@
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMessage.h"
 #include "tests/BattleFakes.h"
+#include "tests/BattleScreen.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
@@ -43,10 +44,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using K = Configuration::Keys;
 using DC = DungeonConfiguration;
-
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
 using test::FirstHeroAttacker;
 
@@ -88,39 +86,29 @@ public:
     SceneManagerType GetType() override { return Village; }
 };
 
-class DungeonGlTest : public ::testing::Test {
+// Over a main menu only: the tests build the rest of the stack.
+class DungeonGlTest : public test::BattleScreen {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
+        BattleScreen::SetUp();
+        if (IsSkipped() || !m_controller) return;
         CloseAll();
-        m_controller->setParty(Party());
         *m_controller->GetPersistentProgress() = PersistentProgress();
         m_controller->InitValues();
         g_made.clear();
         DC::SetEnemyMaker(MakeTestEnemy);
         DC::SetMemberJoiner([this] { ++m_joined; });
         m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
-        fs::create_directories(kScreenshots);
     }
     void TearDown() override {
         if (!m_controller) return;
         CloseAll();
         m_controller->SetDungeonConfiguration(nullptr);
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
         DC::SetEnemyMaker(nullptr);
         DC::SetMemberJoiner(nullptr);
         // The entrance starts the music; a stream left running aborts at exit.
         MusicController::StopIfPlaying();
-    }
-    void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        BattleScreen::TearDown();
     }
     PartyMember* AddHero(int hp, int attack) {
         auto* hero = new PartyMember();
@@ -177,17 +165,11 @@ protected:
         }
         return closed;
     }
-    sf::Image Screenshot(const std::string& name) {
-        m_keys.Frames();
-        m_target.display();
-        sf::Image image = m_target.getTexture().copyToImage();
-        image.saveToFile((kScreenshots / (name + ".png")).string());
-        return image;
+    sf::Image Shot(const std::string& name) {
+        Tick();
+        return Screenshot(name);
     }
 
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
     int m_joined = 0;
     maptest::QuietOutput m_quiet;
 };
@@ -651,7 +633,7 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
         found[1]->GetSprite()->setPosition(box.left - 180, box.top + 90);
     }
     m_keys.Frames(3);
-    const sf::Image shot = Screenshot("dungeon_level");
+    const sf::Image shot = Shot("dungeon_level");
     // The minimap in the top left corner shows revealed floor (black) and walls (white).
     int white = 0;
     for (unsigned x = 0; x < 80; ++x)
@@ -692,7 +674,7 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     ASSERT_NE(chestMessage, nullptr) << "the chest opened";
     EXPECT_TRUE(chest->IsOpened());
     EXPECT_TRUE(m_controller->getParty()->GetMoney() > money || m_controller->getParty()->GetItems()->size() > items);
-    Screenshot("dungeon_chest_message");
+    Shot("dungeon_chest_message");
     CloseMessages();
 
     // A wandering group brought onto the hero starts a battle without a key.
@@ -720,7 +702,7 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     }
     auto* end = dynamic_cast<SceneManagerMessage*>(Top());
     ASSERT_NE(end, nullptr) << "the end of the dungeon";
-    Screenshot("dungeon_end_message");
+    Shot("dungeon_end_message");
     EXPECT_EQ(m_controller->GetLastDungeonBeated(), 1);
     EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1);
     EXPECT_EQ(m_controller->getParty()->GetAllPartyMembers()->size(), 2u) << "a hero joined";
