@@ -2,7 +2,7 @@
 // configuration (layout, fills, chest, stairs, boss, 23 wandering groups
 // with their enemies, tile maps), for each variant, and of one logic tick
 // of such a level with its wandering groups moving and chasing. The scenes
-// need textures: run from the run-time folder under a display.
+// need textures: run under a display.
 #include <benchmark/benchmark.h>
 
 #include <memory>

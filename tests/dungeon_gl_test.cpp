@@ -602,6 +602,28 @@ TEST_F(DungeonGlTest, ContactStartsOneBattleATickAndGoesBeforeTheStairs) {
     EXPECT_EQ(*boss->GetGroup(), bossGroup);
 }
 
+TEST_F(DungeonGlTest, LevelUpsEarnedInABattleOnALevelShowOnTopOfTheLevel) {
+    PartyMember* hero = AddHero(200, 60);
+    m_controller->SetDungeonConfiguration(new DC(2, 5u, 1));
+    m_controller->GotoNextLevel();
+    SceneManagerDungeon* level = TopLevel();
+    // Just short of level 2: the group's experience lifts the hero.
+    hero->SetExp(hero->NeededExp(1));
+    MapEventEnemy* wanderer = nullptr;
+    for (MapEventEnemy* enemy : EventsOf<MapEventEnemy>(*level))
+        if (enemy->GetKind() == Enums::Wanderer) wanderer = enemy;
+    ASSERT_NE(wanderer, nullptr);
+    const sf::FloatRect box = level->GetHero()->getGlobalBoundingBox();
+    wanderer->GetSprite()->setPosition(box.left - 4, box.top - 16);
+    Tick();
+    FightBattle();
+    ASSERT_GT(hero->GetLevel(), 1);
+    ASSERT_GE(m_controller->GetSceneCount(), 3u);
+    EXPECT_NE(dynamic_cast<SceneManagerMessage*>(Top()), nullptr) << "the message is on top";
+    EXPECT_GE(CloseMessages(), 1);
+    EXPECT_EQ(Top(), level) << "and the level comes back after it";
+}
+
 TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     // The game's own enemies and reward heroes.
     DC::SetEnemyMaker(nullptr);
