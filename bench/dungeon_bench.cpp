@@ -18,6 +18,8 @@ namespace {
 
 void MakeLevel(benchmark::State& state, bool ice, bool secondStyle, Enums::GenerationType generation) {
     maptest::QuietOutput quiet;
+    // Textures, font and catalogues load on first use: not part of a level.
+    delete DungeonConfiguration(3, 999u, 2).GetLevel(1);
     unsigned int seed = 1;
     std::size_t events = 0;
     std::size_t enemies = 0;
