@@ -282,8 +282,8 @@ TEST_F(DungeonGlTest, ANewLevelHoldsItsEventsInOrderAndRebuildsFromItsSeed) {
         // events of its own.
         SceneManagerDungeon loaded;
         MapFillDungeon* fill = dungeon.MakeFill();
-        loaded.SetLoadedValues(level->GetSeed(), 2, level->GetWidth(), level->GetHeight(), level->HasWallsAbove(),
-                               level->GetGenerationType(), &dungeon, fill);
+        loaded.SetValues(level->GetSeed(), 2, level->GetWidth(), level->GetHeight(), level->HasWallsAbove(),
+                         level->GetGenerationType(), &dungeon, fill);
         loaded.GetMap().InitSize(level->GetWidth(), level->GetHeight());
         loaded.SetLoadedHeroPosition(100.f, 120.f);
         loaded.Init();
