@@ -7,6 +7,7 @@
 #include <SFML/Graphics/Rect.hpp>
 
 #include "core/Enums.h"
+#include "presentation/Node.h"
 
 class SceneManager;
 
@@ -31,6 +32,14 @@ public:
     bool IsFinished() const { return m_finished; }
 
 protected:
+    // Takes a sprite of the scene's tree out of its parent and deletes it.
+    static void DeleteSprite(Node*& sprite) {
+        if (!sprite) return;
+        if (Node* parent = sprite->GetParent()) parent->removeChild(sprite);
+        delete sprite;
+        sprite = nullptr;
+    }
+
     bool m_needsButton = false;
     bool m_activated = false;
     bool m_finished = false;

@@ -28,23 +28,16 @@ SceneManagerDungeon::SceneManagerDungeon(int width, int height, unsigned int see
                                          Enums::GenerationType generation, bool wallsAbove)
     : SceneManagerMoveable(width, height) {
     m_generator.Init(&m_map, seed);
-    m_wallsAbove = wallsAbove;
-    m_fill.reset(fill);
+    SetValues(seed, level, width, height, wallsAbove, generation, configuration, fill);
     if (m_fill) m_fill->SetMap(&m_map);
-    m_seed = seed;
-    m_width = width;
-    m_height = height;
-    m_configuration = configuration;
-    m_level = level;
-    m_generationType = generation;
     Generate(width, height, generation, false);
 }
 
 SceneManagerDungeon::SceneManagerDungeon() = default;
 
-void SceneManagerDungeon::SetLoadedValues(unsigned int seed, int level, int width, int height, bool wallsAbove,
-                                          Enums::GenerationType generation, DungeonConfiguration* configuration,
-                                          MapFill* fill) {
+void SceneManagerDungeon::SetValues(unsigned int seed, int level, int width, int height, bool wallsAbove,
+                                    Enums::GenerationType generation, DungeonConfiguration* configuration,
+                                    MapFill* fill) {
     m_seed = seed;
     m_level = level;
     m_width = width;

@@ -59,8 +59,9 @@ public:
     MapFill* GetFill() const { return m_fill.get(); }
     MapGeneratorDungeon& GetGenerator() { return m_generator; }
     float GetSpawnTimer() const { return m_spawnTimer; }
-    void SetLoadedValues(unsigned int seed, int level, int width, int height, bool wallsAbove,
-                         Enums::GenerationType generation, DungeonConfiguration* configuration, MapFill* fill);
+    // The level's settings; takes the fill (the load sets them so too).
+    void SetValues(unsigned int seed, int level, int width, int height, bool wallsAbove,
+                   Enums::GenerationType generation, DungeonConfiguration* configuration, MapFill* fill);
     // The alpha of the walls drawn over the figures, from the configuration.
     static int WallAlpha(float transparency);
 
