@@ -4,6 +4,7 @@
 
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
+#include "map/MapEventDungeonEntrance.h"
 #include "map/MapFillVillage.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
@@ -75,6 +76,8 @@ void SceneManagerVillage::Generate(bool fromLoad) {
     const std::vector<ShopDoor> doors = LayOut(m_map, m_generator, VillageFill(), m_seed);
     SetTileColors({sf::Color::Black, sf::Color::White, sf::Color::Yellow, sf::Color::Black, sf::Color::Black,
                    sf::Color::Red});
+    // A loaded village brings its entrance and shops from the save.
+    if (!fromLoad) AddEvent(std::make_shared<MapEventDungeonEntrance>(m_map.GetEndX(), m_map.GetEndY()));
     const float tile = static_cast<float>(TileMap::GetTileWidth());
     // The hero's feet box (8, 20, 16, 16) then sits inside the start tile.
     if (m_positionLoaded) m_hero->setPosition(m_loadedHeroX, m_loadedHeroY);
