@@ -35,6 +35,9 @@ protected:
         m_controller->setParty(Party());
     }
     void TearDown() override {
+        // A frame with every key up, so the next test's first press is new.
+        m_keys.ReleaseAll();
+        m_keys.Frames(1);
         while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
         m_controller->SetKeySource(nullptr);
         m_scratch.reset();
@@ -93,12 +96,10 @@ TEST_F(HeroChoice, PortraitsInARowWithTheMarkerAboveAndTheNameOnTheSelectedOne) 
     for (int selected = 0; selected < 3; ++selected) {
         const sf::FloatRect p = portraits[selected]->getGlobalBoundingBox();
         const sf::FloatRect marker = scene->GetMarker()->getGlobalBoundingBox();
-        const sf::FloatRect name = scene->GetNameText()->getGlobalBoundingBox();
         const float middle = static_cast<float>(static_cast<int>(p.left + p.width * 0.5f));
         EXPECT_NEAR(marker.left + marker.width * 0.5f, middle, 0.01f);
         EXPECT_FLOAT_EQ(marker.top + marker.height, p.top);
         EXPECT_NEAR(scene->GetNameText()->getTransform().transformPoint(0.f, 0.f).y, p.top + 40.f, 0.01f);
-        (void)name;
         Press(Configuration::MoveRight);
     }
 }
