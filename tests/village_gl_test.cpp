@@ -32,7 +32,9 @@ protected:
         m_controller->SetFixedTickTime(1.f / 60.f);
     }
     void TearDown() override {
-        // A frame with every key up, so the next test's first press is new.
+        // A frame with every key up, so the next test's first press is new;
+        // a test's own render target is gone by now.
+        m_controller->SetRenderTarget(nullptr);
         m_keys.ReleaseAll();
         m_keys.Frames(1);
         while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
