@@ -32,9 +32,7 @@ protected:
         m_controller->SetFixedTickTime(1.f / 60.f);
     }
     void TearDown() override {
-        // A frame with every key up, so the next test's first press is new;
-        // a test's own render target is gone by now.
-        m_controller->SetRenderTarget(nullptr);
+        // A frame with every key up, so the next test's first press is new.
         m_keys.ReleaseAll();
         m_keys.Frames(1);
         while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
@@ -46,6 +44,8 @@ protected:
         return std::make_shared<SceneManagerVillage>(30, 20, seed, new MapFillVillage());
     }
 
+    // Outlives TearDown's last frame: scenes keep the target they were made with.
+    sf::RenderTexture m_target;
     GameController* m_controller = nullptr;
     test::KeyFrames m_keys;
 };
@@ -137,7 +137,7 @@ TEST_F(VillageScene, StandingOnTheEntranceWithAcceptGoesDownIntoDungeonOne) {
 }
 
 TEST_F(VillageScene, Picture) {
-    sf::RenderTexture target;
+    sf::RenderTexture& target = m_target;
     ASSERT_TRUE(target.create(640, 480));
     m_controller->SetRenderTarget(&target);
     auto village = NewVillage();
