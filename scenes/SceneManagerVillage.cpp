@@ -5,6 +5,7 @@
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
 #include "map/MapEventDungeonEntrance.h"
+#include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
@@ -85,6 +86,12 @@ void SceneManagerVillage::Generate(bool fromLoad) {
     UpdateCamPosition();
     for (int layer = 0; layer < 5; ++layer) m_map.writeToTileMap(*m_tileMaps[layer], layer, sf::Color::White);
     m_shopDoors.clear();
-    if (!fromLoad) m_shopDoors = doors;
+    if (!fromLoad) {
+        m_shopDoors = doors;
+        // Stocking draws from CRandom: only after the last map draw, so a
+        // loaded village, which makes no shops, has the same tiles.
+        for (const ShopDoor& door : m_shopDoors)
+            AddEvent(std::make_shared<MapEventShop>(door.x, door.y - 1, static_cast<MapEventShop::ShopTypes>(door.kind)));
+    }
     std::cout << "Finished Generation of village" << std::endl;
 }

@@ -11,6 +11,7 @@
 #include "core/GameController.h"
 #include "core/MusicController.h"
 #include "map/MapEventDungeonEntrance.h"
+#include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
@@ -85,6 +86,20 @@ TEST_F(VillageScene, TheSceneBuildsTheMapTheLayoutDrawsAndTheEntranceOnTheBottom
     ASSERT_NE(entrance, nullptr);
     EXPECT_EQ(entrance->GetTileX(), map.GetEndX());
     EXPECT_EQ(entrance->GetTileY(), 19);
+    // After the entrance, one shop per noted door, on the door tile, kinds
+    // by door order: the third is the inn.
+    ASSERT_EQ(village->GetEvents().size(), 1 + doors.size());
+    for (std::size_t i = 0; i < doors.size(); ++i) {
+        auto* shop = dynamic_cast<MapEventShop*>(village->GetEvents()[1 + i].get());
+        ASSERT_NE(shop, nullptr);
+        EXPECT_EQ(shop->GetShopType(), static_cast<MapEventShop::ShopTypes>(i));
+        EXPECT_EQ(shop->GetTileX(), doors[i].x);
+        EXPECT_EQ(shop->GetTileY(), doors[i].y - 1);
+        EXPECT_EQ(map.GetTileId(doors[i].x, doors[i].y - 1, 1), 560) << "a door";
+    }
+    if (doors.size() > 2) {
+        EXPECT_EQ(dynamic_cast<MapEventShop*>(village->GetEvents()[3].get())->GetShopType(), MapEventShop::Inn);
+    }
     // Ground, doors and windows, house fronts and roofs, signs went to their tile maps.
     for (int layer : {0, 1, 3, 4}) EXPECT_GT(village->GetTileMap(layer)->GetVertices().getVertexCount(), 0u) << layer;
     EXPECT_EQ(village->GetTileMap(0)->GetVertices()[0].color, sf::Color::White);
@@ -134,6 +149,20 @@ TEST_F(VillageScene, StandingOnTheEntranceWithAcceptGoesDownIntoDungeonOne) {
     EXPECT_EQ(m_controller->GetCurrentLevel(), 1);
     EXPECT_EQ(m_controller->GetSceneAt(m_controller->GetSceneCount() - 2), village.get());
     MusicController::GetInstance()->StopMusic();
+}
+
+TEST_F(VillageScene, FacingAShopDoorWithAcceptOpensItsBox) {
+    auto village = NewVillage();
+    m_controller->LoadSceneManager(village);
+    ASSERT_FALSE(village->GetShopDoors().empty());
+    const auto door = village->GetShopDoors().front();
+    village->GetHero()->setPosition(door.x * 32.f, door.y * 32.f - 14.f);
+    m_keys.Press(sf::Keyboard::Up);  // turn to the door; the house stops the hero
+    m_keys.Frames(10);
+    m_keys.ReleaseAll();
+    m_keys.PressAction(Configuration::Accept);
+    EXPECT_NE(m_controller->GetActiveSceneManager(), village.get()) << "a shop box on top";
+    EXPECT_EQ(m_controller->GetSceneCount(), 2u);
 }
 
 TEST_F(VillageScene, Picture) {
