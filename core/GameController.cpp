@@ -9,6 +9,7 @@
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
 #include "core/Localization.h"
+#include "core/RegularFile.h"
 #include "core/SaveArchive.h"
 #include "map/DungeonConfiguration.h"
 #include "scenes/SceneManagerDungeon.h"
@@ -240,8 +241,8 @@ void GameController::InitValues() {
 }
 
 bool GameController::LoadAvailable() {
-    std::ifstream in(Configuration::GetInstance()->GetSaveFilePath(), std::ios::binary);
-    return in.is_open();
+    // A FIFO there must not block the main menu.
+    return RegularFile::Check(Configuration::GetInstance()->GetSaveFilePath()) == RegularFile::Result::Read;
 }
 
 void GameController::RemoveSaveFile() { std::remove(Configuration::GetInstance()->GetSaveFilePath().c_str()); }
