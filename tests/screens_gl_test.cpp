@@ -307,7 +307,11 @@ TEST_F(ScreenTest, ContinueFollowsTheSaveFile) {
     Frame();
     EXPECT_TRUE(menu->GetOption(0)->IsAvailable()) << "tested only when refreshing";
     Frame({Configuration::MoveDown});
-    Frame({Configuration::Accept});
+    Frame({Configuration::Accept});  // the hero choice comes on top
+    EXPECT_EQ(m_controller->GetSceneCount(), 2u);
+    Frame({Configuration::Cancel});  // back: the main menu's next frame refreshes
+    Frame();
+    EXPECT_EQ(m_controller->GetActiveSceneManager(), scene);
     EXPECT_FALSE(menu->GetOption(0)->IsAvailable());
     Frame({Configuration::MoveUp});
     Frame({Configuration::Accept});  // on the disabled option: nothing happens
