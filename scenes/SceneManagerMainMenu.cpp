@@ -9,6 +9,7 @@
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/TextureList.h"
+#include "scenes/SceneManagerOptions.h"
 
 namespace MenuFunctions {
 
@@ -20,9 +21,7 @@ void Load() {
 
 void StartDungeon(SceneManagerMainMenu* scene) { scene->ChooseHero(); }
 
-void Options() {
-    // The options screen is pushed from here once it exists.
-}
+void Options() { GameController::getInstance()->LoadSceneManager(new SceneManagerOptions()); }
 
 void Quit(SceneManagerMainMenu* scene) { scene->Quit(); }
 
