@@ -17,6 +17,7 @@
 #include "presentation/MenuNodeItems.h"
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
+#include "scenes/SceneManagerStatus.h"
 
 namespace {
 
@@ -387,8 +388,10 @@ void SceneManagerBattle::Finished() {
 
 void SceneManagerBattle::SetDescription(std::string text) { m_description->SetText(std::move(text)); }
 
-// The status screen comes with the screens; until then nothing is pushed.
-void SceneManagerBattle::ShowStatusOf(Entity*) {}
+void SceneManagerBattle::ShowStatusOf(Entity* target) {
+    if (!target || !m_withGraphics) return;
+    GameController::getInstance()->LoadSceneManager(new SceneManagerStatus(this, target));
+}
 
 std::string SceneManagerBattle::GetDescription() const { return m_description->GetText(); }
 
@@ -462,9 +465,11 @@ void UseSkillOnTarget(SceneManagerBattle* battle, BattleEnums::Target kind, Enti
     battle->TurnIsFinished();
 }
 
-// The status and equipment screens are pushed from here once they exist;
-// until then their options are listed and do nothing.
-void OpenStatus(SceneManagerBattle*) {}
+void OpenStatus(SceneManagerBattle* battle) {
+    GameController::getInstance()->LoadSceneManager(new SceneManagerStatus(battle, nullptr));
+}
+
+// The equipment screen is pushed from here once it exists.
 void OpenEquipment(SceneManagerBattle*) {}
 
 void SkillList(SceneManagerBattle* battle, Entity* entity) {
