@@ -17,6 +17,7 @@
 #include "presentation/MenuNodeItems.h"
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
+#include "scenes/SceneManagerEquipment.h"
 #include "scenes/SceneManagerStatus.h"
 
 namespace {
@@ -409,7 +410,7 @@ void SceneManagerBattle::ShowMenuForNext() {
                       describe("battle_menu.attack.desc"), true);
     m_menu->AddOption(Text("battle_menu.skill"), std::bind(BattleFunctions::SkillList, this, actor),
                       describe("battle_menu.skill.desc"), hasActiveSkill);
-    m_menu->AddOption(Text("menu.equipment"), std::bind(BattleFunctions::OpenEquipment, this),
+    m_menu->AddOption(Text("menu.equipment"), std::bind(MenuFunctions::OpenEquipment),
                       describe("battle_menu.equipment.desc"), true);
     m_menu->AddOption(Text("menu.status"), std::bind(BattleFunctions::OpenStatus, this),
                       describe("battle_menu.status.desc"), true);
@@ -468,9 +469,6 @@ void UseSkillOnTarget(SceneManagerBattle* battle, BattleEnums::Target kind, Enti
 void OpenStatus(SceneManagerBattle* battle) {
     GameController::getInstance()->LoadSceneManager(new SceneManagerStatus(battle, nullptr));
 }
-
-// The equipment screen is pushed from here once it exists.
-void OpenEquipment(SceneManagerBattle*) {}
 
 void SkillList(SceneManagerBattle* battle, Entity* entity) {
     using namespace std::placeholders;

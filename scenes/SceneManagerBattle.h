@@ -129,7 +129,6 @@ void UseSkill(SceneManagerBattle* battle, Entity* user, Skill* skill);
 void UseSkillOnTarget(SceneManagerBattle* battle, BattleEnums::Target kind, Entity* target, Entity* user, Skill* skill);
 // The status screen of this battle's heroes and enemies.
 void OpenStatus(SceneManagerBattle* battle);
-void OpenEquipment(SceneManagerBattle* battle);
 void SkillList(SceneManagerBattle* battle, Entity* entity);
 void SetSkillDescription(SceneManagerBattle* battle, Skill* skill);
 void SetDescription(SceneManagerBattle* battle, std::string text);
