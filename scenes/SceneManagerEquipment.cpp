@@ -1,6 +1,5 @@
 #include "scenes/SceneManagerEquipment.h"
 
-#include <SFML/Graphics/Sprite.hpp>
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -53,13 +52,7 @@ void MoveEquipment(SceneManagerEquipment* scene, int from, int to) { scene->Move
 }  // namespace MenuFunctions
 
 SceneManagerEquipment::SceneManagerEquipment() {
-    auto* picture = new sf::Sprite(*TextureList::getTexture(TextureList::EquipmentMenu));
-    const sf::FloatRect size = picture->getLocalBounds();
-    m_background = new DrawableNode(picture);
-    m_background->setBoundingBox(size);
-    m_background->moveNode(static_cast<float>(static_cast<int>(static_cast<float>(m_windowWidth) - size.width) / 2),
-                           static_cast<float>(static_cast<int>(static_cast<float>(m_windowHeight) - size.height) / 2));
-    m_gui->addChild(m_background);
+    m_background = AddCenteredPicture(TextureList::EquipmentMenu);
 
     m_membersMenu = new MenuNode(314);
     m_membersMenu->NextAvailable(true);

@@ -1,7 +1,6 @@
 #include "scenes/SceneManagerGameMenu.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
-#include <SFML/Graphics/Sprite.hpp>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,14 +42,8 @@ void Quit(SceneManagerGameMenu* scene) { scene->Quit(); }
 }  // namespace MenuFunctions
 
 SceneManagerGameMenu::SceneManagerGameMenu() {
-    auto* picture = new sf::Sprite(*TextureList::getTexture(TextureList::Menu));
-    const sf::FloatRect size = picture->getLocalBounds();
-    m_background = new DrawableNode(picture);
-    m_background->setBoundingBox(size);
-    const float top = static_cast<float>(static_cast<int>(static_cast<float>(m_windowHeight) - size.height) / 2);
-    m_background->moveNode(static_cast<float>(static_cast<int>(static_cast<float>(m_windowWidth) - size.width) / 2),
-                           top);
-    m_gui->addChild(m_background);
+    m_background = AddCenteredPicture(TextureList::Menu);
+    const float top = m_background->getTransform().transformPoint(0.f, 0.f).y;
 
     std::vector<std::string> money{std::to_string(GameController::getInstance()->getParty()->GetMoney())};
     m_moneyText = new TextNode(Localization::GetInstance()->GetLocalizationWithStrings("menu.money", &money));

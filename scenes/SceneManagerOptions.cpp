@@ -1,6 +1,5 @@
 #include "scenes/SceneManagerOptions.h"
 
-#include <SFML/Graphics/Sprite.hpp>
 #include <algorithm>
 #include <functional>
 
@@ -32,14 +31,8 @@ void ChangeSfx(SceneManagerOptions* scene) { scene->ChangeSfx(); }
 }  // namespace MenuFunctions
 
 SceneManagerOptions::SceneManagerOptions() {
-    auto* picture = new sf::Sprite(*TextureList::getTexture(TextureList::Menu));
-    const sf::FloatRect size = picture->getLocalBounds();
-    m_background = new DrawableNode(picture);
-    m_background->setBoundingBox(size);
-    m_background->moveNode(static_cast<float>(static_cast<int>(static_cast<float>(m_windowWidth) - size.width) / 2),
-                           static_cast<float>(static_cast<int>(static_cast<float>(m_windowHeight) - size.height) / 2));
-    m_gui->addChild(m_background);
-    m_width = size.width;
+    m_background = AddCenteredPicture(TextureList::Menu);
+    m_width = m_background->getBoundingBox().width;
 
     m_menu = new MenuNode(static_cast<int>(m_width - 16.f));
     m_menu->CancelAvailable(true);

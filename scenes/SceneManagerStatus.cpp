@@ -1,6 +1,5 @@
 #include "scenes/SceneManagerStatus.h"
 
-#include <SFML/Graphics/Sprite.hpp>
 #include <algorithm>
 #include <functional>
 
@@ -75,13 +74,7 @@ SceneManagerStatus::SceneManagerStatus(SceneManagerBattle* battle, Entity* comba
         }
     }
 
-    auto* picture = new sf::Sprite(*TextureList::getTexture(TextureList::StatusMenu));
-    const sf::FloatRect size = picture->getLocalBounds();
-    m_background = new DrawableNode(picture);
-    m_background->setBoundingBox(size);
-    m_background->moveNode(static_cast<float>(static_cast<int>(static_cast<float>(m_windowWidth) - size.width) / 2),
-                           static_cast<float>(static_cast<int>(static_cast<float>(m_windowHeight) - size.height) / 2));
-    m_gui->addChild(m_background);
+    m_background = AddCenteredPicture(TextureList::StatusMenu);
 
     m_nameText = MakeText(m_background, 5.f, 5.f, 0);
     m_levelText = MakeText(m_background, 60.f, 140.f, 20);

@@ -26,8 +26,7 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerEquipment.h"
-#include "tests/KeyFrames.h"
-#include "tests/PlainScene.h"
+#include "tests/ScreenFixture.h"
 
 namespace {
 
@@ -35,8 +34,6 @@ namespace fs = std::filesystem;
 using K = Configuration::Keys;
 using A = BattleEnums::Attribute;
 using Piece = std::shared_ptr<Equipment>;
-
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
 class TaughtSkill : public Skill {
 public:
@@ -51,35 +48,12 @@ private:
     std::string m_name;
 };
 
-class EquipmentScreenTest : public ::testing::Test {
+class EquipmentScreenTest : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        m_controller->setParty(Party());
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::Village));
-    }
-    void TearDown() override {
+        ScreenFixture::SetUp();
         if (!m_controller) return;
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-    }
-    Party* party() { return m_controller->getParty(); }
-    PartyMember* AddHero(const std::string& name, int speed = 5) {
-        auto* hero = new PartyMember();
-        hero->SetName(name);
-        hero->SetTeamId(0);
-        hero->SetBattleSprite(TextureList::Paladin);
-        hero->InitAllAttributes(30, 20, 5, 5, 5, 5, speed);
-        party()->AddPartyMember(hero);
-        return hero;
+        PushStandIns();
     }
     // A piece with buffs and three skills to learn at levels 2, 3 and 4.
     Piece AddPiece(int id, std::vector<std::pair<A, int>> buffs) {
@@ -95,28 +69,12 @@ protected:
         m_controller->LoadSceneManager(screen);
         return screen;
     }
-    void Press(K action) { m_keys.PressAction(action); }
     int Wearers(const Piece& piece) {
         int count = 0;
         for (const auto& hero : *party()->GetAllPartyMembers())
             if (hero->GetEquipment(Equipment::Position0) == piece) ++count;
         return count;
     }
-    void Shoot(const std::string& name) {
-        m_keys.Frames();
-        m_target.display();
-        fs::create_directories(kScreenshots);
-        m_target.getTexture().copyToImage().saveToFile((kScreenshots / name).string());
-    }
-    bool OnStack(SceneManager* scene) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == scene) return true;
-        return false;
-    }
-
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
 };
 
 TEST_F(EquipmentScreenTest, TryingOnAndPuttingBackLeavesHitPointsAndManaAsTheyWere) {

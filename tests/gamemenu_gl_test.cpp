@@ -29,7 +29,7 @@
 #include "scenes/SceneManagerMoveable.h"
 #include "scenes/SceneManagerOptions.h"
 #include "scenes/SceneManagerStatus.h"
-#include "tests/KeyFrames.h"
+#include "tests/ScreenFixture.h"
 #include "tests/TestSupport.h"
 
 // The save file's own code; until it is in the build, saving only confirms.
@@ -44,22 +44,15 @@ namespace {
 namespace fs = std::filesystem;
 using K = Configuration::Keys;
 
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
-
-class GameMenuTest : public ::testing::Test {
+class GameMenuTest : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        m_controller->setParty(Party());
+        ScreenFixture::SetUp();
+        if (!m_controller) return;
         fs::remove(Configuration::GetInstance()->GetSaveFilePath());
-        AddHero("Ann");
-        AddHero("Bob");
-        m_controller->getParty()->AddMoney(1234);
+        AddHero("Ann", 5, TextureList::Mage);
+        AddHero("Bob", 5, TextureList::Mage);
+        party()->AddMoney(1234);
 
         m_mainMenu = new SceneManagerMainMenu();
         m_controller->LoadSceneManager(m_mainMenu);
@@ -76,35 +69,16 @@ protected:
         m_controller->LoadSceneManager(m_map);
     }
     void TearDown() override {
-        if (!m_controller) return;
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
+        ScreenFixture::TearDown();
         fs::remove(Configuration::GetInstance()->GetSaveFilePath());
-    }
-    void AddHero(const std::string& name) {
-        auto* hero = new PartyMember();
-        hero->SetName(name);
-        hero->SetBattleSprite(TextureList::Mage);
-        hero->InitAllAttributes(30, 10, 5, 5, 5, 5, 5);
-        m_controller->getParty()->AddPartyMember(hero);
     }
     SceneManagerGameMenu* OpenFromMap() {
         m_keys.PressAction(K::Cancel);
         return dynamic_cast<SceneManagerGameMenu*>(m_controller->GetActiveSceneManager());
     }
-    void Shoot(const std::string& name) {
-        m_keys.Frames();
-        m_target.display();
-        fs::create_directories(kScreenshots);
-        m_target.getTexture().copyToImage().saveToFile((kScreenshots / name).string());
-    }
 
+    // Made before SetUp, so every singleton made there reads and writes it.
     test::ScratchDir m_scratch;
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
     SceneManagerMainMenu* m_mainMenu = nullptr;
     std::shared_ptr<SceneManagerMoveable> m_map;
 };

@@ -234,7 +234,7 @@ TEST_F(OptionsTest, TheCloseOptionEndsTheScreenAndTheMainMenuOpensIt) {
 
 bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// Rebinds move_down to S in the options of the main menu, quits, starts the
+// Rebinds move_down to S in the options of the main menu, starts the
 // program again and reaches the quit option with S alone. The program runs
 // on an X server of its own, so the keys reach no other test's window.
 TEST(OptionsProgram, AKeyBoundInTheOptionsWorksAfterARestart) {
@@ -247,32 +247,37 @@ TEST(OptionsProgram, AKeyBoundInTheOptionsWorksAfterARestart) {
     fs::remove(dir / "saves/save.data");
     const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
 
+    // Keys are held a whole second: a loaded machine may draw only a few
+    // frames a second, and every press must be seen down and then up.
     test::WriteFile(dir / "drive.sh", R"(
 cd "$1"
-press() { for key in "$@"; do xdotool keydown $key; sleep 0.25; xdotool keyup $key; sleep 0.25; done; }
-run() {
+press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.5; done; }
+start() {
   "$2" > stdout.txt 2>&1 &
   game=$!
-  timeout 30 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-  sleep 1
-  shift 3
-  press "$@"
-  for tick in $(seq 100); do kill -0 $game 2> /dev/null || break; sleep 0.1; done
-  if kill -0 $game 2> /dev/null; then kill -9 $game; echo "still running" >> result.txt; fi
-  wait $game
-  echo "status $?" >> result.txt
+  timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
+  sleep 3
 }
-# Options, key bindings, move_down, S; back out and quit with the arrow keys.
-run "$1" "$2" "$3" Down Down Return Return Down Return s Escape Escape Down Return
+# Options, key bindings, move_down, then S: the binding is written at once.
+start "$@"
+press Down Down Return Return Down Return s
+for tick in $(seq 100); do grep -q "^move_down = 18$" data/config.txt && break; sleep 0.2; done
 cp data/config.txt config-after-first.txt
-# Only S moves down now besides Down: three of them reach quit.
-run "$1" "$2" "$3" s s s Return
+kill -9 $game; wait $game 2> /dev/null
+# Restarted: S moves down as well as Down (the menu stops at its last
+# option, quit), so Return ends the program only if S works.
+start "$@"
+press s s s s s s Return
+for tick in $(seq 200); do kill -0 $game 2> /dev/null || break; sleep 0.1; done
+if kill -0 $game 2> /dev/null; then kill -9 $game; echo "still running" >> result.txt; fi
+wait $game
+echo "status $?" >> result.txt
 )");
     Shell("xvfb-run -a -s '-screen 0 640x480x24' bash '" + (dir / "drive.sh").string() + "' '" + dir.string() +
           "' '" + RPG_GAME_EXE + "' '" + title + "'");
-    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "status 0\nstatus 0\n") << test::ReadFile(dir / "stdout.txt");
-    EXPECT_NE(test::ReadFile(dir / "config-after-first.txt").find("move_down = 18"), std::string::npos)
+    EXPECT_NE(test::ReadFile(dir / "config-after-first.txt").find("move_down = 18\n"), std::string::npos)
         << test::ReadFile(dir / "config-after-first.txt");
+    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "status 0\n") << test::ReadFile(dir / "stdout.txt");
     EXPECT_FALSE(fs::exists(dir / "crash.log"));
     std::error_code ec;
     fs::remove_all(dir, ec);

@@ -27,17 +27,14 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerStatus.h"
-#include "tests/KeyFrames.h"
 #include "tests/PartyFakes.h"
-#include "tests/PlainScene.h"
+#include "tests/ScreenFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using K = Configuration::Keys;
 using A = BattleEnums::Attribute;
-
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
 // A skill with a name, a cost, a target kind and what it does when used.
 class NamedSkill : public Skill {
@@ -59,35 +56,12 @@ private:
     std::function<void(Entity*)> m_use;
 };
 
-class StatusTest : public ::testing::Test {
+class StatusTest : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        m_controller->setParty(Party());
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::Village));
-    }
-    void TearDown() override {
+        ScreenFixture::SetUp();
         if (!m_controller) return;
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-    }
-    Party* party() { return m_controller->getParty(); }
-    PartyMember* AddHero(const std::string& name, int speed = 5) {
-        auto* hero = new PartyMember();
-        hero->SetName(name);
-        hero->SetTeamId(0);
-        hero->SetBattleSprite(TextureList::Paladin);
-        hero->InitAllAttributes(50, 20, 7, 6, 5, 4, speed);
-        party()->AddPartyMember(hero);
-        return hero;
+        PushStandIns();
     }
     Entity* MakeEnemy(const std::string& name, int hp = 20) {
         auto* enemy = new Entity(3);
@@ -108,22 +82,6 @@ protected:
         m_controller->LoadSceneManager(status);
         return status;
     }
-    void Press(K action) { m_keys.PressAction(action); }
-    void Shoot(const std::string& name) {
-        m_keys.Frames();
-        m_target.display();
-        fs::create_directories(kScreenshots);
-        m_target.getTexture().copyToImage().saveToFile((kScreenshots / name).string());
-    }
-    bool OnStack(SceneManager* scene) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == scene) return true;
-        return false;
-    }
-
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
 };
 
 TEST_F(StatusTest, BrowsingStopsAtTheEndsOutOfBattleAndWrapsInBattle) {
