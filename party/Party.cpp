@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Configuration.h"
+#include "party/CharacterClass.h"
 #include "party/Item.h"
 #include "party/PartyMember.h"
 
@@ -41,6 +42,12 @@ void Party::AddPartyMember(std::shared_ptr<PartyMember> member) {
     m_partyMembers.push_back(member);
     if (static_cast<int>(m_activePartyMembers.size()) < Configuration::GetInstance()->GetMaxPartySize())
         m_activePartyMembers.push_back(member);
+}
+
+void Party::AddRandomMember() {
+    PartyMember* hero = CharacterClass::GetRandomCharacterClass()->GetNewPartyMember();
+    hero->SetTeamId(0);
+    AddPartyMember(hero);
 }
 
 bool Party::UpdateActiveParty() {
