@@ -25,13 +25,6 @@ bool Pressed(Configuration::Keys key) { return GameController::getInstance()->Is
 
 std::string Text(const std::string& key) { return Localization::GetInstance()->GetLocalization(key); }
 
-std::string ClassNameKey(CharacterClass* characterClass) {
-    static const char* const kNames[] = {"paladin", "mage", "cleric", "barbarian", "thief", "vampire", "wizard"};
-    const int type = characterClass ? static_cast<int>(characterClass->GetClassType()) : -1;
-    if (type < 0 || type > 6) return "character_class.unknown";
-    return std::string("character_class.") + kNames[type];
-}
-
 TextNode* MakeText(Node* parent, float x, float y, int size) {
     auto* text = new TextNode("");
     text->SetColor(sf::Color::Black);
@@ -206,7 +199,7 @@ void SceneManagerStatus::ShowForPartyMember(PartyMember* hero) {
     m_skillsMenu->SetEnableSorting(true);
     m_levelText->SetText(Text("menu.status.level") + std::to_string(hero->GetLevel()));
     m_expFill->setSize(sf::Vector2f((m_barWidth - 2.f) * hero->GetExpPercent(), m_barHeight - 2.f));
-    m_classText->SetText(Text(ClassNameKey(hero->GetClass())));
+    m_classText->SetText(Text(hero->GetClass() ? hero->GetClass()->GetName() : "character_class.unknown"));
 }
 
 void SceneManagerStatus::MoveDown() {
