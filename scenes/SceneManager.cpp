@@ -81,6 +81,16 @@ DrawableNode* SceneManager::AddCenteredPicture(TextureList::TextureFiles texture
     return node;
 }
 
+void SceneManager::SetPictureMenuLook(MenuNode* menu, int fontSize, int spacing) {
+    menu->SetPadding(8, 8);
+    menu->SetBackgroundColor(sf::Color::Transparent);
+    menu->SetForegroundColor(sf::Color::Black);
+    menu->SetOutlineColor(sf::Color::Transparent);
+    menu->SetSelectedTexture(TextureList::getTexture(TextureList::MenuSelected));
+    menu->SetFontSize(fontSize);
+    menu->SetSpacing(spacing);
+}
+
 void SceneManager::AddSubMenu(MenuNode* menu) { m_menu->addChild(menu); }
 
 void SceneManager::AddAnimation(Animation* animation) {

@@ -71,13 +71,7 @@ SceneManagerGameMenu::SceneManagerGameMenu() {
                       std::bind(&MenuFunctions::Save, this));
     m_background->addChild(m_menu);
 
-    m_menu->SetPadding(8, 8);
-    m_menu->SetBackgroundColor(sf::Color::Transparent);
-    m_menu->SetForegroundColor(sf::Color::Black);
-    m_menu->SetOutlineColor(sf::Color::Transparent);
-    m_menu->SetSelectedTexture(TextureList::getTexture(TextureList::MenuSelected));
-    m_menu->SetFontSize(50);
-    m_menu->SetSpacing(29);
+    SetPictureMenuLook(m_menu, 50, 29);
     m_finished = false;
 }
 

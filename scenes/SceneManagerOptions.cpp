@@ -42,13 +42,7 @@ SceneManagerOptions::SceneManagerOptions() {
     m_menu->AddOption(Text("menu.close"), std::bind(&MenuFunctions::Close, this));
     m_background->addChild(m_menu);
 
-    m_menu->SetPadding(8, 8);
-    m_menu->SetBackgroundColor(sf::Color::Transparent);
-    m_menu->SetForegroundColor(sf::Color::Black);
-    m_menu->SetOutlineColor(sf::Color::Transparent);
-    m_menu->SetSelectedTexture(TextureList::getTexture(TextureList::MenuSelected));
-    m_menu->SetFontSize(45);
-    m_menu->SetSpacing(34);
+    SetPictureMenuLook(m_menu, 45, 34);
 }
 
 void SceneManagerOptions::Keybindings() {

@@ -50,11 +50,6 @@ private:
 
 class EquipmentScreenTest : public test::ScreenFixture {
 protected:
-    void SetUp() override {
-        ScreenFixture::SetUp();
-        if (!m_controller) return;
-        PushStandIns();
-    }
     // A piece with buffs and three skills to learn at levels 2, 3 and 4.
     Piece AddPiece(int id, std::vector<std::pair<A, int>> buffs) {
         auto piece = std::make_shared<Equipment>(id, Equipment::Position0);
@@ -102,7 +97,7 @@ TEST_F(EquipmentScreenTest, TryingOnAndPuttingBackLeavesHitPointsAndManaAsTheyWe
     EXPECT_EQ(screen->GetAttributeText(0, A::Speed)->GetColor(), sf::Color::Green);
     EXPECT_EQ(screen->GetAttributeText(0, A::MaxHp)->GetColor(), sf::Color::Black);
     EXPECT_EQ(screen->GetDescription()->GetText(), Localization::GetInstance()->GetLocalization(cloak->GetDescription()));
-    Shoot("equipment-trying.png");
+    Shoot("equipment-trying");
 
     Press(K::Cancel);  // back to what Ann wore when chosen: nothing
     EXPECT_EQ(ann->GetEquipment(Equipment::Position0), nullptr);
@@ -196,7 +191,7 @@ TEST_F(EquipmentScreenTest, TheSkillPanelShowsLearnedSkillsAndTheProgressToTheNe
             EXPECT_EQ(screen->GetProgressNode()->getTransform().transformPoint(0.f, 0.f), sf::Vector2f(0.f, c.progressY));
             EXPECT_EQ(screen->GetProgressRect()->getSize(), sf::Vector2f(c.progressWidth, 25.f)) << c.level;
         }
-        if (c.level == 2) Shoot("equipment-skills.png");
+        if (c.level == 2) Shoot("equipment-skills");
         // Right moves the keys to the skills, with the first one's text.
         Press(K::MoveRight);
         EXPECT_TRUE(screen->IsSkillPanelSelected());
@@ -262,7 +257,7 @@ TEST_F(EquipmentScreenTest, ValuesFollowTheMembersMenuScroll) {
     Press(K::Accept);  // Dee tries the ring on
     EXPECT_EQ(screen->GetAttributeText(3, A::Speed)->GetText(), "7");
     EXPECT_EQ(screen->GetAttributeText(3, A::Speed)->GetColor(), sf::Color::Green);
-    Shoot("equipment-scrolled.png");
+    Shoot("equipment-scrolled");
     Press(K::Accept);
     EXPECT_EQ((*party()->GetAllPartyMembers())[3]->GetEquipment(Equipment::Position0), ring);
 }
@@ -287,7 +282,7 @@ TEST_F(EquipmentScreenTest, TheBattleMenuOpensItAndTheTurnGoesOnAfterwards) {
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->IsTransparent());
     Press(K::Accept);
-    Shoot("equipment-battle.png");
+    Shoot("equipment-battle");
     Press(K::Accept);
     Press(K::Cancel);
     EXPECT_EQ(m_controller->GetActiveSceneManager(), battle);

@@ -9,6 +9,7 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         if (!m_controller) return;
+        CloseAll();  // a real main menu and map instead of the stand-ins
         fs::remove(Configuration::GetInstance()->GetSaveFilePath());
         AddHero("Ann", 5, TextureList::Mage);
         AddHero("Bob", 5, TextureList::Mage);
@@ -122,7 +124,7 @@ TEST_F(GameMenuTest, TheMoneyLineShowsTheAmountInABoxAndTheEntriesAreInOrder) {
         EXPECT_EQ(menu->GetMenu()->GetOption(i)->GetName(), texts->GetLocalization(keys[i]));
         EXPECT_TRUE(menu->GetMenu()->GetOption(i)->IsAvailable());
     }
-    Shoot("game-menu.png");
+    Shoot("game-menu");
 }
 
 TEST_F(GameMenuTest, EachEntryOpensItsScreenOnTopAndCancelComesBack) {
@@ -132,13 +134,13 @@ TEST_F(GameMenuTest, EachEntryOpensItsScreenOnTopAndCancelComesBack) {
         std::function<bool(SceneManager*)> is;
     };
     const Entry entries[] = {
-        {0, "equipment-from-map.png", [](SceneManager* s) { return dynamic_cast<SceneManagerEquipment*>(s) != nullptr; }},
-        {1, "status-from-map.png",
+        {0, "equipment-from-map", [](SceneManager* s) { return dynamic_cast<SceneManagerEquipment*>(s) != nullptr; }},
+        {1, "status-from-map",
          [](SceneManager* s) {
              auto* status = dynamic_cast<SceneManagerStatus*>(s);
              return status && status->GetShown() && status->GetShown()->GetName() == "Ann";
          }},
-        {2, "options-from-map.png", [](SceneManager* s) { return dynamic_cast<SceneManagerOptions*>(s) != nullptr; }},
+        {2, "options-from-map", [](SceneManager* s) { return dynamic_cast<SceneManagerOptions*>(s) != nullptr; }},
     };
     SceneManagerGameMenu* menu = OpenFromMap();
     ASSERT_NE(menu, nullptr);
@@ -167,7 +169,7 @@ TEST_F(GameMenuTest, SavingConfirmsAndClosingTheMessageQuitsToTheMainMenu) {
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->GetTextNode()->GetText().find(Localization::GetInstance()->GetLocalization("menu.save.finished")),
               0u);
-    Shoot("game-menu-saved.png");
+    Shoot("game-menu-saved");
     m_keys.PressAction(K::Accept);  // too early: the message stays half a second
     EXPECT_EQ(m_controller->GetActiveSceneManager(), message);
     m_keys.Frames(40);

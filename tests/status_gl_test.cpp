@@ -58,11 +58,6 @@ private:
 
 class StatusTest : public test::ScreenFixture {
 protected:
-    void SetUp() override {
-        ScreenFixture::SetUp();
-        if (!m_controller) return;
-        PushStandIns();
-    }
     Entity* MakeEnemy(const std::string& name, int hp = 20) {
         auto* enemy = new Entity(3);
         enemy->SetName(name);
@@ -166,7 +161,7 @@ TEST_F(StatusTest, AnEnemyNotYetAnalysedShowsOnlyItsNameAndPicture) {
         EXPECT_EQ(status->GetAttributeText(0, static_cast<A>(a))->GetText(), "???") << a;
     EXPECT_EQ(status->GetSkillsMenu()->GetNrOptions(), 0);
     EXPECT_EQ(status->GetLevelText()->GetText(), "");
-    Shoot("status-enemy-unknown.png");
+    Shoot("status-enemy-unknown");
 
     bat->Analyze();
     Press(K::MoveUp);    // to Ann
@@ -177,7 +172,7 @@ TEST_F(StatusTest, AnEnemyNotYetAnalysedShowsOnlyItsNameAndPicture) {
     ASSERT_EQ(status->GetSkillsMenu()->GetNrOptions(), 1);
     EXPECT_EQ(status->GetSkillsMenu()->GetOption(0)->GetName(), "Bite");
     EXPECT_EQ(status->GetSkillsMenu()->GetOption(0)->GetValue(), "3");
-    Shoot("status-enemy-analysed.png");
+    Shoot("status-enemy-analysed");
 }
 
 TEST_F(StatusTest, AHeroShowsLevelClassExperienceSkillsAndPassivesButNoWornPiece) {
@@ -215,7 +210,7 @@ TEST_F(StatusTest, AHeroShowsLevelClassExperienceSkillsAndPassivesButNoWornPiece
     Press(K::Accept);
     EXPECT_TRUE(status->AreSkillsSelected());
     EXPECT_EQ(status->GetDescriptionText()->GetText(), "Fire desc");
-    Shoot("status-hero.png");
+    Shoot("status-hero");
     Press(K::MoveDown);
     EXPECT_EQ(status->GetDescriptionText()->GetText(), "Heal desc");
     Press(K::MoveRight);
@@ -337,7 +332,7 @@ TEST_F(StatusTest, TheBattleMenuOpensItAndAnAnalysisThatEndsTheBattleLeavesItSaf
     Press(K::MoveUp);
     EXPECT_EQ(fromMenu->GetShown(), eye);
     EXPECT_EQ(fromMenu->GetAttributeText(0, A::MaxHp)->GetText(), "???");
-    Shoot("status-battle.png");
+    Shoot("status-battle");
     Press(K::Cancel);
     EXPECT_EQ(m_controller->GetActiveSceneManager(), battle);
     EXPECT_TRUE(battle->GetMenu()->IsVisible()) << "the hero's turn goes on";
@@ -354,11 +349,11 @@ TEST_F(StatusTest, TheBattleMenuOpensItAndAnAnalysisThatEndsTheBattleLeavesItSaf
     EXPECT_TRUE(OnStack(battle)) << "the battle waits below its screen";
     // Browsing through everything of the finished battle is safe.
     for (int i = 0; i < 6; ++i) Press(K::MoveDown);
-    Shoot("status-analysed.png");
+    Shoot("status-analysed");
     Press(K::Cancel);
     m_keys.Frames(2);
     EXPECT_FALSE(OnStack(battle)) << "the finished battle goes once its screen closed";
-    EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Village);
+    EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Other) << "the map below";
 }
 
 }  // namespace
