@@ -8,6 +8,9 @@
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <vector>
 
+#include "presentation/TextureList.h"
+
+class DrawableNode;
 class Node;
 class MenuNode;
 class Animation;
@@ -44,6 +47,13 @@ public:
     void DrawGui();
 
 protected:
+    // A picture of the catalogue centred on the window (each half truncated
+    // to whole pixels), its size as bounding box, added to the screen root.
+    DrawableNode* AddCenteredPicture(TextureList::TextureFiles texture);
+    // The look of a menu drawn over the menu picture: black text on the
+    // picture itself, the picture's highlight behind the selected row.
+    static void SetPictureMenuLook(MenuNode* menu, int fontSize, int spacing);
+
     Node* m_mainNode = nullptr;  // world root, null when the scene has no world
     Node* m_animationNode = nullptr;
     Node* m_gui = nullptr;  // screen root

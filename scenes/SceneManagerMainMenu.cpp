@@ -10,6 +10,7 @@
 #include "presentation/MenuNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerChooseHero.h"
+#include "scenes/SceneManagerOptions.h"
 
 namespace MenuFunctions {
 
@@ -21,9 +22,7 @@ void Load() {
 
 void StartDungeon(SceneManagerMainMenu* scene) { scene->ChooseHero(); }
 
-void Options() {
-    // The options screen is pushed from here once it exists.
-}
+void Options() { GameController::getInstance()->LoadSceneManager(new SceneManagerOptions()); }
 
 void Quit(SceneManagerMainMenu* scene) { scene->Quit(); }
 
