@@ -5,10 +5,12 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/Exceptions.h"
 #include "core/KeySource.h"
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
 #include "core/SaveArchive.h"
+#include "core/SaveGame.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerGameOver.h"
 
@@ -39,6 +41,7 @@ void GameController::SetKeySource(IKeySource* source) { m_keySource = source ? s
 bool GameController::IsKeyDown(sf::Keyboard::Key key) const { return m_keySource->IsKeyDown(key); }
 
 void GameController::Tick() {
+    m_replacedScenes.clear();
     m_tickTime = m_clock.restart();
     if (m_fixedTickTime >= 0.f) m_tickTime = sf::seconds(m_fixedTickTime);
 
@@ -232,6 +235,48 @@ void GameController::InitValues() {
 bool GameController::LoadAvailable() {
     std::ifstream in(Configuration::GetInstance()->GetSaveFilePath(), std::ios::binary);
     return in.is_open();
+}
+
+void GameController::SaveToFile() {
+    const SaveGame::SceneList scenes = SaveGame::SavedScenes(m_sceneManagers);
+    SaveArchive::WriteFileAtomically(Configuration::GetInstance()->GetSaveFilePath(), [&](SaveArchive::Output& ar) {
+        SaveGame::Write(ar, m_party, scenes);
+    });
+}
+
+bool GameController::LoadFromFile() {
+    const std::string path = Configuration::GetInstance()->GetSaveFilePath();
+    // A copy shares the heroes and items: putting it back restores the party.
+    Party previous = m_party;
+    SaveGame::SceneList scenes;
+    try {
+        std::string bytes;
+        if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
+        SaveArchive::InputFile file(std::move(bytes));
+        SaveGame::Reading reading;
+        Party loaded;
+        file.Archive()(loaded);
+        loaded.RebuildActiveParty();
+        // Scenes built while reading see the loaded party (the game menu's money).
+        m_party = std::move(loaded);
+        SaveGame::ReadScenes(file.Archive(), scenes);
+        SaveGame::CheckStack(scenes);
+        if (file.BytesLeft() != 0) SaveGame::Fail("bytes after the scene stack");
+    } catch (const std::exception& error) {
+        m_party = std::move(previous);
+        std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
+        return false;
+    }
+
+    m_currentLevel = 0;
+    m_leftLevels.clear();
+    // The replaced scenes, the main menu running this load among them, live
+    // until the next tick.
+    m_replacedScenes = std::move(m_sceneManagers);
+    m_sceneManagers = std::move(scenes);
+    m_lastDungeonBeated = 0;
+    m_loadedFromSave = true;
+    return true;
 }
 
 void GameController::RemoveSaveFile() { std::remove(Configuration::GetInstance()->GetSaveFilePath().c_str()); }

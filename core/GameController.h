@@ -74,8 +74,18 @@ public:
     int GetLastDungeonBeated() const { return m_lastDungeonBeated; }
     DungeonConfiguration* GetDungeonConfiguration() { return m_dungeonConfiguration; }
 
+    // Writes the party and the saved scenes of the stack to the save file
+    // through a temporary file; the old file stays unless the new one was
+    // written whole. Throws when it cannot write.
+    void SaveToFile();
+    // Reads and checks the whole save file; only then replaces the party, the
+    // scene stack and the level bookkeeping. False, with nothing changed,
+    // after any fault.
+    bool LoadFromFile();
     bool LoadAvailable();
     void RemoveSaveFile();
+    bool IsLoadedFromSave() const { return m_loadedFromSave; }
+    int GetCurrentLevel() const { return m_currentLevel; }
 
     std::size_t GetSceneCount() const { return m_sceneManagers.size(); }
     SceneManager* GetSceneAt(std::size_t index) const { return m_sceneManagers.at(index).get(); }
@@ -111,6 +121,8 @@ private:
     std::vector<bool> m_defaultKeyHeld;
     std::vector<std::shared_ptr<SceneManager>> m_sceneManagers;
     std::vector<std::shared_ptr<SceneManager>> m_leftLevels;
+    // Scenes a load replaced during a scene's tick: released at the next tick.
+    std::vector<std::shared_ptr<SceneManager>> m_replacedScenes;
     RandomEngine m_randomGenerator;
     DungeonConfiguration* m_dungeonConfiguration = nullptr;
 
