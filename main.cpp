@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr std::size_t kMaxTitleLength = 200;
+
 void ReportFatal(const char* message) {
     std::ofstream log("crash.log", std::ios::trunc);
     log << message << '\n';
@@ -32,7 +34,10 @@ int main() {
         GameController* controller = GameController::getInstance();
         const unsigned width = static_cast<unsigned>(controller->GetWindowWidth());
         const unsigned height = static_cast<unsigned>(controller->GetWindowHeight());
-        const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
+        // The window system ends the program, with no crash log, on a title
+        // of many megabytes; a title bar shows far fewer characters anyway.
+        const std::string title =
+            Localization::GetInstance()->GetLocalization("main.window.title").substr(0, kMaxTitleLength);
         window = std::make_unique<sf::RenderWindow>(sf::VideoMode(width, height, 32), title,
                                                     sf::Style::Titlebar | sf::Style::Resize | sf::Style::Close);
         window->setView(sf::View(sf::FloatRect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height))));

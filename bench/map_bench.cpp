@@ -1,10 +1,12 @@
 // Timings of level generation (layout, connection, room numbering, fill
 // passes, start and end, decorations) for each kind and size, and of one
 // logic tick of the walkable scene on a 100 x 70 level with the minimap on.
-// The scene needs textures: run from the run-time folder under a display.
+// The scene needs textures, so the walk needs a display (xvfb-run will do);
+// without one it is reported as skipped and the others still run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "core/Configuration.h"
@@ -56,6 +58,11 @@ void BM_NumberRooms(benchmark::State& state) {
 // One tick of the walking logic with the hero walking and the minimap shown;
 // nothing is drawn (no render target).
 void BM_WalkTick(benchmark::State& state) {
+    // Without a display the graphics library aborts on the first texture.
+    if (!std::getenv("DISPLAY")) {
+        state.SkipWithError("needs an X display (run under xvfb-run -a)");
+        return;
+    }
     maptest::QuietOutput quiet;
     GameController* controller = GameController::getInstance();
     FakeKeySource keys;

@@ -6,6 +6,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Localization.h"
+#include "core/RegularFile.h"
 
 namespace {
 const char* const kActionNames[8] = {"move_up", "move_down", "move_right", "move_left",
@@ -42,7 +43,10 @@ Configuration* Configuration::GetInstance() {
 }
 
 Configuration::Configuration() {
-    if (!m_font.loadFromFile("font/arial.ttf")) throw InvalidArgumentException("Could not load font!");
+    // The library would wait forever on a FIFO and read a device without end.
+    const char* const fontPath = "font/arial.ttf";
+    if (RegularFile::Check(fontPath) != RegularFile::Result::Read || !m_font.loadFromFile(fontPath))
+        throw InvalidArgumentException("Could not load font!");
     Reload();
 }
 
@@ -92,10 +96,14 @@ bool Configuration::SetKeyConfig(Configuration::Keys key, sf::Keyboard::Key newK
 
 std::string Configuration::KeyToString(Configuration::Keys key) { return kActionNames[static_cast<std::size_t>(key) % 8]; }
 
-std::string Configuration::KeyToString(sf::Keyboard::Key key) {
-    const unsigned code = static_cast<unsigned>(key);
-    if (code <= 25u) return std::string(1, static_cast<char>('A' + code));
-    return Localization::GetInstance()->GetLocalization("menu.keyBindings." + std::to_string(static_cast<int>(key)));
+int Configuration::GetKeyCode(Configuration::Keys key) const { return m_keys.at(static_cast<std::size_t>(key)); }
+
+std::string Configuration::KeyToString(sf::Keyboard::Key key) { return KeyToString(static_cast<int>(key)); }
+
+std::string Configuration::KeyToString(int code) {
+    // Compared unsigned, so -1 (no key) is no letter.
+    if (static_cast<unsigned>(code) <= 25u) return std::string(1, static_cast<char>('A' + code));
+    return Localization::GetInstance()->GetLocalization("menu.keyBindings." + std::to_string(code));
 }
 
 float Configuration::ReadVolume(const std::string& key) {

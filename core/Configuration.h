@@ -24,8 +24,14 @@ public:
     int GetNumberKeys() const { return 8; }
     // Binds the key unless another action uses it as bound or default key.
     bool SetKeyConfig(Configuration::Keys key, sf::Keyboard::Key newKey);
+    // The bound key's code as read from the file, also one that is no key
+    // (500, say): what the options screen shows for the action.
+    int GetKeyCode(Configuration::Keys key) const;
     std::string KeyToString(Configuration::Keys key);
     std::string KeyToString(sf::Keyboard::Key key);
+    // The text shown for a key code: the letter for 0 to 25, otherwise the
+    // localization of "menu.keyBindings.<code>" (so code 500 stays 500).
+    std::string KeyToString(int code);
 
     void SetLastKeyPressed(sf::Keyboard::Key key) { m_lastKeyPressed = key; }
     sf::Keyboard::Key GetLastKey() const { return m_lastKeyPressed; }

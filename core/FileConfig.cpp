@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <vector>
+
+#include "core/RegularFile.h"
 
 std::string trim(std::string& text) {
     const auto first = text.find_first_not_of(' ');
@@ -14,11 +17,23 @@ std::string trim(std::string& text) {
 
 namespace {
 
-// Reads one line, without its line feed and a carriage return before it.
-bool ReadLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+// Calls `line` for every line of the text. A line ends at a line feed; a
+// carriage return directly before it is not part of the line, one that ends
+// the text is. A last line without a line feed counts too.
+template <typename F>
+void ForEachLine(const std::string& text, F line) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t feed = text.find('\n', start);
+        if (feed == std::string::npos) {
+            line(text.substr(start));
+            return;
+        }
+        std::size_t end = feed;
+        if (end > start && text[end - 1] == '\r') --end;
+        line(text.substr(start, end - start));
+        start = feed + 1;
+    }
 }
 
 // std::string compares as unsigned bytes, which is the rule the files follow.
@@ -35,16 +50,21 @@ std::string TempPathBeside(const std::string& fileName) {
 
 void FileConfig::LoadFromFile(std::string fileName) {
     m_fileName = fileName;
-    std::ifstream in(fileName);
-    if (!in.is_open()) return;
-    std::string line;
-    while (ReadLine(in, line)) {
-        if (!TakesPart(line)) continue;
+    std::string text;
+    const RegularFile::Result result = RegularFile::ReadAll(fileName, MaxFileSize, text);
+    if (result != RegularFile::Result::Read) {
+        // A missing or unreadable file is an ordinary case: no keys, no word.
+        if (result != RegularFile::Result::Missing && result != RegularFile::Result::CannotOpen)
+            std::cout << "Ignoring " << fileName << ": " << RegularFile::Describe(result) << std::endl;
+        return;
+    }
+    ForEachLine(text, [this](const std::string& line) {
+        if (line.size() > MaxLineLength || !TakesPart(line)) return;
         const auto eq = line.find('=');
         std::string key = line.substr(0, eq);
         std::string value = line.substr(eq + 1);
         m_values[trim(key)] = trim(value);
-    }
+    });
 }
 
 std::string FileConfig::GetString(std::string key) {
@@ -58,16 +78,12 @@ bool FileConfig::UpdateKey(std::string key, std::string value, bool write) {
 
     std::vector<std::string> lines;
     {
-        std::ifstream in(m_fileName);
-        if (!in.is_open()) {
-            // A file that exists but cannot be read is the player's: keep it.
-            std::error_code ec;
-            if (std::filesystem::exists(m_fileName, ec) || ec) return false;
-        } else {
-            std::string line;
-            while (ReadLine(in, line)) lines.push_back(line);
-            if (in.bad()) return false;
-        }
+        std::string text;
+        const RegularFile::Result result = RegularFile::ReadAll(m_fileName, MaxFileSize, text);
+        // Anything at the path that cannot be read whole (no permission, a
+        // FIFO, a device, too large) is the player's: leave it alone.
+        if (result != RegularFile::Result::Read && result != RegularFile::Result::Missing) return false;
+        ForEachLine(text, [&lines](const std::string& line) { lines.push_back(line); });
     }
 
     bool found = false;
@@ -86,6 +102,12 @@ bool FileConfig::UpdateKey(std::string key, std::string value, bool write) {
 
     const std::string temp = TempPathBeside(m_fileName);
     {
+        // The temporary name is ours: whatever stands there (a link into
+        // another file, a FIFO that would block the write) goes first.
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(temp, ec);
+        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+            std::filesystem::remove(temp, ec);
         std::ofstream out(temp, std::ios::trunc);
         for (const auto& line : lines) out << line << '\n';
         out.flush();

@@ -3,6 +3,7 @@
 // sorts after "//" byte-wise and holds an '='. Blanks (code 32 only) are
 // trimmed from key and value; the last line of a key wins. Backs the
 // configuration, the localization and the letter chances.
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -11,6 +12,12 @@ std::string trim(std::string& text);
 
 class FileConfig {
 public:
+    // Real files hold a few hundred kilobytes at most; a larger one, or
+    // anything but a regular file, is read as no file (with one line on
+    // standard output), and a longer line as no line.
+    static constexpr std::size_t MaxFileSize = 4u * 1024u * 1024u;
+    static constexpr std::size_t MaxLineLength = 16u * 1024u;
+
     FileConfig() = default;
     virtual ~FileConfig() = default;
 

@@ -9,6 +9,7 @@
 #include "core/KeySource.h"
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
+#include "core/RegularFile.h"
 #include "core/SaveArchive.h"
 #include "core/SaveGame.h"
 #include "scenes/SceneManagerBattle.h"
@@ -233,8 +234,8 @@ void GameController::InitValues() {
 }
 
 bool GameController::LoadAvailable() {
-    std::ifstream in(Configuration::GetInstance()->GetSaveFilePath(), std::ios::binary);
-    return in.is_open();
+    // A FIFO there must not block the main menu.
+    return RegularFile::Check(Configuration::GetInstance()->GetSaveFilePath()) == RegularFile::Result::Read;
 }
 
 void GameController::SaveToFile() {

@@ -55,8 +55,24 @@ const std::map<unsigned char, float>* NameGenerator::TableFor(const std::string&
     return second == first->second.end() ? nullptr : &second->second;
 }
 
+namespace {
+
+// Whether any draw can pick a letter of the table. The smallest draw, 0,
+// picks one exactly when some draw can: a larger draw only stays above 0
+// longer. Small chances still give letters, after many draws.
+bool CanGiveLetter(const std::map<unsigned char, float>& table) {
+    float r = 0.f;
+    for (const auto& entry : table) {
+        r -= entry.second;
+        if (r < 0.f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool NameGenerator::AddLetterToString(std::string& name, bool mayEnd) {
-    for (int attempt = 0; attempt < MaxRedraws; ++attempt) {
+    while (true) {
         // The draw comes before the table is looked at: dead ends cost a draw too.
         float r = CRandom::RandFraction();
         const std::map<unsigned char, float>* table = TableFor(name);
@@ -64,21 +80,20 @@ bool NameGenerator::AddLetterToString(std::string& name, bool mayEnd) {
             m_endReached = true;
             return false;
         }
-        if (table) {
-            for (const auto& [letter, chance] : *table) {
-                r -= chance;
-                if (r < 0.f) {
-                    name.push_back(static_cast<char>(letter));
-                    return true;
-                }
+        for (const auto& [letter, chance] : *table) {
+            r -= chance;
+            if (r < 0.f) {
+                name.push_back(static_cast<char>(letter));
+                return true;
             }
         }
         if (mayEnd) return false;
+        // Drawing again could never help here: a dead end, not a hang.
+        if (!CanGiveLetter(*table)) {
+            m_endReached = true;
+            return false;
+        }
     }
-    // The table cannot give a letter (its chances add up to 0, or it is the
-    // empty first-letter table): treat it as a dead end.
-    m_endReached = true;
-    return false;
 }
 
 std::string NameGenerator::GetName(int minLength, int maxLength) {

@@ -5,7 +5,8 @@
 // three-letter keys of a letter after the last two. Chances of a table that
 // add up to less than 1 leave the rest as the chance to end there. Every
 // letter attempt is one CRandom draw. Generation always ends: a letter step
-// gives up after a bounded number of redraws, a name restarts at most
+// on a table that can never give a letter (no chance above 0) counts as a
+// dead end instead of drawing again forever, a name restarts at most
 // MaxRestarts times, and a name that comes out empty gets a fallback.
 #include <map>
 #include <string>
@@ -15,8 +16,6 @@
 class NameGenerator : private FileConfig {
 public:
     static constexpr int MaxRestarts = 1000;
-    // Redraws of one letter step before it counts as a dead end.
-    static constexpr int MaxRedraws = 1000;
 
     static NameGenerator* GetInstance();
     ~NameGenerator() override = default;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/Exceptions.h"
+#include "core/RegularFile.h"
 
 namespace SaveArchive {
 
@@ -56,22 +57,16 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Outpu
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return false;
-    bytes.clear();
-    // Read in pieces and stop past the cap, so neither a huge file nor one
-    // whose size the system reports wrongly is ever loaded whole.
-    char chunk[4096];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        const std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        if (bytes.size() + static_cast<std::size_t>(got) > maxSize)
-            throw GenericException("File too large: " + path);
-        bytes.append(chunk, static_cast<std::size_t>(got));
+    const RegularFile::Result result = RegularFile::ReadAll(path, maxSize, bytes);
+    switch (result) {
+        case RegularFile::Result::Read: return true;
+        case RegularFile::Result::Missing:
+        case RegularFile::Result::CannotOpen: return false;
+        case RegularFile::Result::TooLarge: throw GenericException("File too large: " + path);
+        case RegularFile::Result::NotRegular: throw GenericException("Not a regular file: " + path);
+        case RegularFile::Result::ReadError: break;
     }
-    if (in.bad()) throw GenericException("Could not read file: " + path);
-    return true;
+    throw GenericException("Could not read file: " + path);
 }
 
 bool MoveAside(const std::string& path) {

@@ -68,7 +68,8 @@ constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
 void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write);
 
 // Reads the whole file into `bytes`. False when it cannot be opened; throws
-// GenericException when it is larger than `maxSize` or cannot be read.
+// GenericException when it is larger than `maxSize`, is no regular file (a
+// FIFO, a device) or cannot be read. Never blocks.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize = MaxFileSize);
 
 // Moves a damaged file aside to "<path>.bad" (replacing an older one), so the

@@ -139,7 +139,9 @@ void MenuNode::CheckKeyboardInput() {
         if (m_sortMode) {
             SortOption();
             m_sortMode = false;
-        } else if (!m_options.empty()) {
+        } else {
+            // Also on an empty menu: the next cancel must end sort mode, not
+            // close the menu. SortOption checks its own bounds.
             m_sortStart = m_selected;
             m_sortMode = true;
         }

@@ -2,11 +2,13 @@
 // Helpers shared by the tests: a private scratch copy of the run-time folder
 // to run in (each test case runs in its own process, so singletons created
 // after the switch read the scratch files), and small file utilities.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 namespace test {
@@ -25,6 +27,23 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
+
+// Puts a FIFO at the path (a reader opening it the usual way waits forever).
+inline void MakeFifo(const fs::path& path) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    fs::remove(path);
+    if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path.string());
+}
+
+// Ends the test process (SIGALRM) if it is still alive after the given
+// seconds: a read that blocks then fails the test instead of hanging it.
+class Deadline {
+public:
+    explicit Deadline(unsigned seconds) { alarm(seconds); }
+    ~Deadline() { alarm(0); }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+};
 
 // Switches the working directory to a fresh temporary copy of the run-time
 // folder (everything but the program; it is small) and back again when it

@@ -2,6 +2,8 @@
 // game's own C-style random generator.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/CRandom.h"
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
@@ -125,6 +127,100 @@ TEST(FileConfigTest, UnreadableOriginalIsNotTouched) {
     EXPECT_TRUE(test::fs::is_directory("data/c.txt"));
 }
 
+TEST(FileConfigTest, CarriageReturnIsDroppedOnlyBeforeALineFeed) {
+    test::ScratchDir dir;
+    WriteFile("data/c.txt", "a = 1\r\nb = x\r\r\nlast = 2\r");
+    Store store;
+    store.LoadFromFile("data/c.txt");
+    EXPECT_EQ(store.GetString("a"), "1");
+    EXPECT_EQ(store.GetString("b"), "x\r") << "only the one right before the line feed";
+    EXPECT_EQ(store.GetString("last"), "2\r") << "the file ends in it, with no line feed after it";
+    ASSERT_TRUE(store.UpdateKey("a", "5", true));
+    EXPECT_EQ(ReadFile("data/c.txt"), "a = 5\nb = x\r\nlast = 2\r\n");
+}
+
+// Whatever stands at a path the game reads: it is read as no file, at once.
+struct SpecialFileCase {
+    const char* name;
+    std::function<void(const test::fs::path&)> make;
+};
+
+void PrintTo(const SpecialFileCase& c, std::ostream* out) { *out << c.name; }
+
+const SpecialFileCase kSpecialFiles[] = {
+    {"Fifo", [](const test::fs::path& path) { test::MakeFifo(path); }},
+    {"LinkToDevZero", [](const test::fs::path& path) { test::fs::create_symlink("/dev/zero", path); }},
+    {"LinkToDevUrandom", [](const test::fs::path& path) { test::fs::create_symlink("/dev/urandom", path); }},
+    {"Folder", [](const test::fs::path& path) { test::fs::create_directories(path / "inside"); }},
+    {"Oversized",
+     [](const test::fs::path& path) {
+         std::string text = "a = 1\n";
+         text.resize(FileConfig::MaxFileSize + 1, 'x');
+         WriteFile(path, text);
+     }},
+};
+
+class SpecialFiles : public ::testing::TestWithParam<SpecialFileCase> {
+protected:
+    test::ScratchDir m_dir;
+};
+
+TEST_P(SpecialFiles, AreReadAsNoFileAndNeverRewritten) {
+    const test::fs::path path = "data/c.txt";
+    GetParam().make(path);
+    const auto typeBefore = test::fs::symlink_status(path).type();
+    test::Deadline deadline(10);
+    Store store;
+    testing::internal::CaptureStdout();
+    store.LoadFromFile(path.string());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(store.GetString("a"), "a");
+    EXPECT_NE(output.find("Ignoring data/c.txt: "), std::string::npos) << output;
+    EXPECT_FALSE(store.UpdateKey("a", "2", true));
+    EXPECT_EQ(test::fs::symlink_status(path).type(), typeBefore) << "left as it was";
+    EXPECT_EQ(store.GetString("a"), "2") << "kept in memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SpecialFiles, ::testing::ValuesIn(kSpecialFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FileConfigTest, AFileJustBelowTheCapIsReadAndOverlongLinesAreSkipped) {
+    test::ScratchDir dir;
+    std::string text = "first = 1\nlong = " + std::string(FileConfig::MaxLineLength, 'y') + "\n" +
+                       "fits = " + std::string(FileConfig::MaxLineLength - 7, 'z') + "\nlast = 2\n";
+    text += "pad = ";
+    text.resize(FileConfig::MaxFileSize - 1, 'p');
+    text += "\n";
+    WriteFile("data/c.txt", text);
+    Store store;
+    store.LoadFromFile("data/c.txt");
+    EXPECT_EQ(store.GetString("first"), "1");
+    EXPECT_EQ(store.GetString("long"), "long");
+    EXPECT_EQ(store.GetString("fits").size(), FileConfig::MaxLineLength - 7);
+    EXPECT_EQ(store.GetString("last"), "2");
+    // The rewrite keeps the player's lines, also the long ones.
+    ASSERT_TRUE(store.UpdateKey("last", "3", true));
+    EXPECT_NE(ReadFile("data/c.txt").find("long = yyy"), std::string::npos);
+}
+
+TEST(FileConfigTest, WhateverStandsAtTheTemporaryNameIsReplacedNotWrittenThrough) {
+    test::ScratchDir dir;
+    WriteFile("victim.txt", "keep me\n");
+    WriteFile("data/c.txt", "a = 1\n");
+    Store store;
+    store.LoadFromFile("data/c.txt");
+    test::fs::create_symlink(test::fs::absolute("victim.txt"), "data/temp.txt");
+    ASSERT_TRUE(store.UpdateKey("a", "2", true));
+    EXPECT_EQ(ReadFile("victim.txt"), "keep me\n");
+    EXPECT_EQ(ReadFile("data/c.txt"), "a = 2\n");
+
+    test::MakeFifo("data/temp.txt");
+    test::Deadline deadline(10);
+    ASSERT_TRUE(store.UpdateKey("a", "3", true));
+    EXPECT_EQ(ReadFile("data/c.txt"), "a = 3\n");
+    EXPECT_FALSE(test::fs::exists("data/temp.txt"));
+}
+
 class ConfigurationTest : public ::testing::Test {
 protected:
     void Load(const std::string& text) {
@@ -167,6 +263,8 @@ TEST_F(ConfigurationTest, KeyCodesFallBackToDefaults) {
     EXPECT_EQ(config->GetKey(Configuration::MoveDown), sf::Keyboard::Down);
     EXPECT_EQ(config->GetKey(Configuration::Accept), sf::Keyboard::Return);
     EXPECT_EQ(config->GetKey(Configuration::Cancel), sf::Keyboard::Unknown);  // no such key: never down
+    EXPECT_EQ(config->GetKeyCode(Configuration::Cancel), 500) << "kept as read";
+    EXPECT_EQ(config->GetKeyCode(Configuration::Accept), sf::Keyboard::Return);
     EXPECT_EQ(config->GetKey(Configuration::Action), sf::Keyboard::E);
     EXPECT_EQ(config->GetDefaultKey(Configuration::Minimap), sf::Keyboard::M);
     EXPECT_THROW(config->GetKey(static_cast<Configuration::Keys>(8)), std::out_of_range);
@@ -197,6 +295,16 @@ TEST_F(ConfigurationTest, KeyToString) {
     WriteFile("data/localization_en.txt", "menu.keyBindings.58 = Return\n");
     EXPECT_EQ(config->KeyToString(sf::Keyboard::Return), "Return");
     EXPECT_EQ(config->KeyToString(sf::Keyboard::Unknown), "menu.keyBindings.-1");
+    // A code read from the file that is no key keeps its number in the label.
+    Load("cancel = 500\nmove_up = 25\naccept = -7\n");
+    const struct {
+        Configuration::Keys action;
+        const char* label;
+    } labels[] = {{Configuration::Cancel, "menu.keyBindings.500"},
+                  {Configuration::MoveUp, "Z"},
+                  {Configuration::Accept, "menu.keyBindings.-7"},
+                  {Configuration::MoveDown, "menu.keyBindings.74"}};
+    for (const auto& c : labels) EXPECT_EQ(config->KeyToString(config->GetKeyCode(c.action)), c.label) << c.label;
     EXPECT_EQ(config->KeyToString(Configuration::MoveUp), "move_up");
     EXPECT_EQ(config->KeyToString(Configuration::Action), "action");
 }

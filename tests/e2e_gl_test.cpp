@@ -1,8 +1,6 @@
 // Starts the real program in a scratch copy of its run-time folder, under the
 // test run's X server, and watches it from outside.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,55 +8,14 @@
 #include <thread>
 
 #include "core/FileConfig.h"
+#include "tests/GameProcess.h"
 #include "tests/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class GameProcess {
-public:
-    explicit GameProcess(const fs::path& dir) {
-        m_pid = fork();
-        if (m_pid == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(127);
-            const std::string out = (dir / "stdout.txt").string();
-            if (!freopen(out.c_str(), "w", stdout)) _exit(127);
-            execl(RPG_GAME_EXE, RPG_GAME_EXE, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~GameProcess() {
-        if (m_pid > 0 && !m_exited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    // The exit status, or -1 while it still runs after the given time.
-    int WaitExit(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return -1;
-    }
-    pid_t Pid() const { return m_pid; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_exited = false;
-};
-
-// The window carries no process id, so it is found by its exact title.
-bool WindowTitledExists(const std::string& title) {
-    const std::string command = "xdotool search --name '^" + title + "$' >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
+using test::GameProcess;
+using test::WindowTitledExists;
 
 class Texts : public FileConfig {};
 

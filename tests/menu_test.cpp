@@ -342,6 +342,22 @@ TEST_F(MenuTest, ActionWithoutSortingEnabledDoesNothing) {
     EXPECT_TRUE(menu.IsSortMode());
 }
 
+TEST_F(MenuTest, AnEmptySortableMenuEntersSortModeSoCancelEndsItFirst) {
+    MenuNode menu(200);
+    int sorted = 0;
+    menu.EnableSorting([&sorted](int, int) { ++sorted; });
+    menu.CancelAvailable(true);
+    Press(menu, {Action});
+    EXPECT_TRUE(menu.IsSortMode());
+    Press(menu, {Cancel});
+    EXPECT_FALSE(menu.IsSortMode());
+    EXPECT_TRUE(menu.IsVisible()) << "the first cancel only ends sort mode";
+    PressEach(menu, {Action, D, Accept});
+    EXPECT_EQ(sorted, 0) << "nothing to move";
+    Press(menu, {Cancel});
+    EXPECT_FALSE(menu.IsVisible());
+}
+
 TEST_F(MenuTest, ResetOptionsEndsSortModeAndSelectsTheFirstRow) {
     MenuNode menu(200);
     Fill(menu, 8);

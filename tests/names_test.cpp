@@ -65,6 +65,54 @@ TEST_F(NameGeneratorTest, CapitalizedNameRaisesOnlyTheFirstLetter) {
     EXPECT_EQ(generator->GetCapitalizedName(0, 0), "");
 }
 
+TEST_F(NameGeneratorTest, OnlyLowercaseLettersGetACapital) {
+    // Lowering any other byte by 32 would make unprintable or foreign names.
+    const struct {
+        std::string letter;
+        std::string capital;
+    } cases[] = {{"a", "A"}, {"z", "Z"}, {"{", "{"}, {"`", "`"}, {"~", "~"}, {"\xe9", "\xe9"}};
+    for (const auto& c : cases) {
+        NameGenerator* generator = Load(c.letter + " = 1\n");
+        EXPECT_EQ(generator->GetCapitalizedName(1, 1), c.capital) << c.letter;
+    }
+}
+
+struct SmallTable {
+    const char* name;
+    float scale;
+};
+
+void PrintTo(const SmallTable& c, std::ostream* out) { *out << c.name; }
+
+class SmallChances : public NameGeneratorTest, public ::testing::WithParamInterface<SmallTable> {};
+
+// Chances that add up to little still give letters, after many draws: only a
+// table without any chance above 0 may cut the drawing short.
+TEST_P(SmallChances, StillMakeNamesOfTheirOwnLetters) {
+    std::string table;
+    for (const std::string key : {"a", "b", "aa", "ab", "ba", "bb", "aaa", "aab", "aba", "abb", "baa", "bab", "bba",
+                                  "bbb"})
+        table += key + " = " + std::to_string(0.5f * GetParam().scale) + "\n";
+    // std::to_string keeps six decimals only.
+    if (GetParam().scale < 1e-6f) {
+        table.clear();
+        for (const std::string key : {"a", "aa", "aaa"}) table += key + " = 1e-10\n";
+    }
+    NameGenerator* generator = Load(table);
+    CRandom::Srand(21);
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = generator->GetName(3, 6);
+        EXPECT_GE(name.size(), 3u) << name;
+        EXPECT_LE(name.size(), 6u) << name;
+        EXPECT_EQ(name.find_first_not_of("ab"), std::string::npos) << name << ": not the fallback";
+        EXPECT_FALSE(generator->IsEndReached()) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, SmallChances,
+                         ::testing::Values(SmallTable{"ScaledBy1e4", 1e-4f}, SmallTable{"OnlyTheZeroDrawPicks", 0.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(NameGeneratorTest, TableBelowOneEndsWithTheRestAsChance) {
     // After "a" the only continuation has chance 0.6: the name "a" ends there
     // with chance 0.4 once it may end.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -288,6 +289,34 @@ TEST_F(ProgressTest, OversizedFilesAndForeignByteOrderMarksAreRefused) {
     std::string foreign = ProgressFile(1, 5, 1, 1, 1, 1, {0});
     foreign[0] = '\x07';
     ExpectRejected(before, foreign, LoadFile(foreign), *progress);
+}
+
+TEST_F(ProgressTest, SpecialFilesAreRefusedAtOnceAndMovedAside) {
+    MakeDistinctState();
+    const PersistentProgress before = *progress;
+    const std::function<void()> makers[] = {
+        [] { test::MakeFifo(kPath); },
+        [] { fs::remove(kPath), fs::create_symlink("/dev/zero", kPath); },
+        [] { fs::remove(kPath), fs::create_directories(fs::path(kPath) / "inside"); },
+    };
+    for (const auto& make : makers) {
+        make();
+        const auto type = fs::symlink_status(kPath).type();
+        std::string output;
+        {
+            test::Deadline deadline(10);
+            testing::internal::CaptureStdout();
+            controller->LoadProgress();
+            output = testing::internal::GetCapturedStdout();
+        }
+        EXPECT_TRUE(*progress == before);
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_EQ(fs::symlink_status(kBadPath).type(), type) << "moved aside as it was";
+        fs::remove_all(kBadPath);
+    }
+    // The next change writes a real file in its place.
+    progress->AddStartMoney(1);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kPath)));
 }
 
 TEST_F(ProgressTest, DamagedFileDoesNotStopTheNextSave) {

@@ -1,0 +1,73 @@
+#pragma once
+// The real program started in a folder of its own, with its standard output
+// in "stdout.txt" there, watched from outside: its exit status and, under an
+// X server, its window (found by its exact title, since the window carries
+// no process id). The process is killed if it still runs at the end.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace test {
+
+class GameProcess {
+public:
+    explicit GameProcess(const std::filesystem::path& dir) {
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(127);
+            const std::string out = (dir / "stdout.txt").string();
+            if (!freopen(out.c_str(), "w", stdout)) _exit(127);
+            execl(RPG_GAME_EXE, RPG_GAME_EXE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~GameProcess() {
+        if (m_pid > 0 && !m_exited) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // The exit status, or -1 while it still runs after the given time.
+    int WaitExit(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exited = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return -1;
+    }
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_exited = false;
+};
+
+// The window carries no process id, so it is found by its exact title.
+inline bool WindowTitledExists(const std::string& title) {
+    const std::string command = "xdotool search --name '^" + title + "$' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Waits up to `limit` for a window of that title to show.
+inline bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+        if (WindowTitledExists(title)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+}  // namespace test

@@ -1,0 +1,123 @@
+// The real program started over damaged or special run-time files: a FIFO, a
+// link to an endless device, an oversized file or title. Each start either
+// reaches the main menu (its window shows and it keeps running, no crash log)
+// or ends at once with an error status, its message and "crash.log"; none
+// may hang.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "core/FileConfig.h"
+#include "tests/GameProcess.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+void LinkToDevZero(const fs::path& path) {
+    fs::remove(path);
+    fs::create_symlink("/dev/zero", path);
+}
+
+// Gives the copy's window a title of its own, so starts running side by side
+// never see each other's windows.
+class Texts : public FileConfig {};
+void SetTitle(const std::string& title) {
+    Texts texts;
+    texts.LoadFromFile("data/localization_en.txt");
+    ASSERT_TRUE(texts.UpdateKey("main.window.title", title, true));
+}
+
+struct StartCase {
+    const char* name;
+    std::function<void()> damage;
+    // The window title to wait for: the case's own title, or the key itself
+    // where the texts cannot be read. Empty: the start must fail instead.
+    std::string title;
+    const char* message;  // for a failing start
+};
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string kOwn = "<own>";
+// A start takes some three seconds alone; the limit leaves room for a machine
+// busy with the other tests, and a start that hangs never gets there.
+const milliseconds kLimit(20000);
+
+class DamagedStart : public ::testing::TestWithParam<StartCase> {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+    }
+    void Run(const StartCase& c) {
+        test::ScratchDir dir;
+        const std::string own = std::string("Deepdelve start ") + c.name;
+        SetTitle(own);
+        c.damage();
+        test::GameProcess game(dir.Path());
+        if (c.title.empty()) {
+            const int status = game.WaitExit(kLimit);
+            EXPECT_NE(status, -1) << "still running";
+            EXPECT_NE(status, 0);
+            EXPECT_LT(status, 128) << "ended by a signal instead of an orderly exit";
+            EXPECT_EQ(test::ReadFile("crash.log"), std::string(c.message) + "\n");
+            EXPECT_NE(test::ReadFile("stdout.txt").find(c.message), std::string::npos);
+            return;
+        }
+        const std::string title = c.title == kOwn ? own : c.title;
+        EXPECT_TRUE(test::WaitForWindow(title, kLimit))
+            << "no window titled " << title << "; output: " << test::ReadFile("stdout.txt");
+        EXPECT_EQ(game.WaitExit(milliseconds(1000)), -1) << "the game ended by itself";
+        EXPECT_FALSE(fs::exists("crash.log")) << test::ReadFile("crash.log");
+    }
+};
+
+TEST_P(DamagedStart, ReachesTheMainMenuOrFailsCleanly) { Run(GetParam()); }
+
+const StartCase kCases[] = {
+    {"ConfigFifo", [] { test::MakeFifo("data/config.txt"); }, kOwn, ""},
+    {"ConfigLinkedToDevZero", [] { LinkToDevZero("data/config.txt"); }, kOwn, ""},
+    {"ConfigOversized",
+     [] { test::WriteFile("data/config.txt", std::string(FileConfig::MaxFileSize + 1, 'a')); }, kOwn, ""},
+    {"ProgressFifo", [] { test::MakeFifo("saves/progress.data"); }, kOwn, ""},
+    {"ProgressLinkedToDevZero", [] { LinkToDevZero("saves/progress.data"); }, kOwn, ""},
+    {"SaveFifo", [] { test::MakeFifo("saves/save.data"); }, kOwn, ""},
+    {"LetterChancesLinkedToDevZero", [] { LinkToDevZero("data/letter_chances.txt"); }, kOwn, ""},
+    {"LongTitleIsCut", [] { SetTitle(std::string(5000, 'x')); }, std::string(200, 'x'), ""},
+    {"FontFifo", [] { test::MakeFifo("font/arial.ttf"); }, "", "Could not load font!"},
+    {"FontLinkedToDevZero", [] { LinkToDevZero("font/arial.ttf"); }, "", "Could not load font!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedStart, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Unreadable texts leave every key as its own text, the title too; these two
+// starts share that title, so they run one after the other.
+TEST_F(DamagedStart, UnreadableTextsShowTheTitleKey) {
+    const StartCase cases[] = {
+        {"TextsLinkedToDevZero", [] { LinkToDevZero("data/localization_en.txt"); }, "main.window.title", ""},
+        {"TextsOf20MiB",
+         [] {
+             test::WriteFile("data/localization_en.txt",
+                             "main.window.title = " + std::string(20u * 1024u * 1024u, 't') + "\n");
+         },
+         "main.window.title", ""},
+        {"TitleLineOverTheLineCap",
+         [] {
+             test::WriteFile("data/localization_en.txt",
+                             "main.window.title = " + std::string(FileConfig::MaxLineLength, 't') + "\n");
+         },
+         "main.window.title", ""},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run(c);
+    }
+}
+
+}  // namespace
