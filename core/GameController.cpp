@@ -9,9 +9,13 @@
 #include "core/KeySource.h"
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
+#include "core/Localization.h"
 #include "core/RegularFile.h"
 #include "core/SaveArchive.h"
 #include "core/SaveGame.h"
+#include "map/DungeonConfiguration.h"
+#include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerGameOver.h"
 
@@ -35,6 +39,12 @@ GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource
     Configuration* configuration = Configuration::GetInstance();
     m_keyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
     m_defaultKeyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
+}
+
+GameController::~GameController() {
+    // Levels refer to the configuration: they go first.
+    m_leftLevels.clear();
+    m_sceneManagers.clear();
 }
 
 void GameController::SetKeySource(IKeySource* source) { m_keySource = source ? source : m_keyboard.get(); }
@@ -281,3 +291,57 @@ bool GameController::LoadFromFile() {
 }
 
 void GameController::RemoveSaveFile() { std::remove(Configuration::GetInstance()->GetSaveFilePath().c_str()); }
+
+void GameController::SetDungeonConfiguration(DungeonConfiguration* configuration) {
+    // The left levels refer to the old configuration, so they go before it.
+    m_leftLevels.clear();
+    m_dungeonConfiguration.reset(configuration);
+    m_currentLevel = 0;
+}
+
+void GameController::GotoNextLevel() {
+    ++m_currentLevel;
+    if (!m_leftLevels.empty()) {
+        std::shared_ptr<SceneManager> level = std::move(m_leftLevels.back());
+        m_leftLevels.pop_back();
+        LoadSceneManager(std::move(level));
+        return;
+    }
+    if (!m_dungeonConfiguration) return;
+    if (m_currentLevel > m_dungeonConfiguration->GetNrLevels()) {
+        // Rewards may push messages of their own (a hero who joins and levels
+        // up): the end message goes below them, so they are seen before its
+        // closing quits to the village.
+        const std::size_t before = m_sceneManagers.size();
+        const std::string rewards = m_dungeonConfiguration->ClearedDungeon();
+        auto message = std::make_shared<SceneManagerMessage>(
+            Localization::GetInstance()->GetLocalization("dungeon.finished") + rewards, 0.5f);
+        message->OnAccept(ControllerFunctions::QuitToVillage);
+        if (before < m_sceneManagers.size())
+            m_sceneManagers.insert(m_sceneManagers.begin() + static_cast<std::ptrdiff_t>(before), std::move(message));
+        else
+            LoadSceneManager(std::move(message));
+        m_lastDungeonBeated = m_dungeonConfiguration->GetDungeonId();
+        m_persistentProgress.ClearedDungeon(m_lastDungeonBeated);
+        return;
+    }
+    LoadSceneManager(m_dungeonConfiguration->GetLevel(m_currentLevel));
+}
+
+void GameController::GotoPreviousLevel() {
+    if (m_currentLevel <= 1) {
+        QuitTo(SceneManager::Village);
+        m_currentLevel = 0;
+        return;
+    }
+    // The level is the topmost dungeon level; screens opened over it (none,
+    // normally, since only one event acts per tick) stay on the stack.
+    for (std::size_t i = m_sceneManagers.size(); i-- > 0;) {
+        if (!dynamic_cast<SceneManagerDungeon*>(m_sceneManagers[i].get())) continue;
+        --m_currentLevel;
+        // Kept alive in the left levels, so not destroyed during its own tick.
+        m_leftLevels.push_back(m_sceneManagers[i]);
+        m_sceneManagers.erase(m_sceneManagers.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
