@@ -52,7 +52,9 @@ void GameController::SetKeySource(IKeySource* source) { m_keySource = source ? s
 bool GameController::IsKeyDown(sf::Keyboard::Key key) const { return m_keySource->IsKeyDown(key); }
 
 void GameController::Tick() {
+    // Scenes before the dungeon they refer to.
     m_replacedScenes.clear();
+    m_replacedConfiguration.reset();
     m_tickTime = m_clock.restart();
     if (m_fixedTickTime >= 0.f) m_tickTime = sf::seconds(m_fixedTickTime);
 
@@ -259,12 +261,13 @@ bool GameController::LoadFromFile() {
     const std::string path = Configuration::GetInstance()->GetSaveFilePath();
     // A copy shares the heroes and items: putting it back restores the party.
     Party previous = m_party;
+    // Declared before the scenes, so that the levels go before their dungeon.
+    SaveGame::Reading reading;
     SaveGame::SceneList scenes;
     try {
         std::string bytes;
         if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
         SaveArchive::InputFile file(std::move(bytes));
-        SaveGame::Reading reading;
         Party loaded;
         file.Archive()(loaded);
         loaded.RebuildActiveParty();
@@ -275,15 +278,23 @@ bool GameController::LoadFromFile() {
         if (file.BytesLeft() != 0) SaveGame::Fail("bytes after the scene stack");
     } catch (const std::exception& error) {
         m_party = std::move(previous);
+        scenes.clear();
         std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
         return false;
     }
 
-    m_currentLevel = 0;
-    m_leftLevels.clear();
-    // The replaced scenes, the main menu running this load among them, live
-    // until the next tick.
+    // The replaced scenes, the main menu running this load among them, and
+    // the dungeon they refer to live until the next tick.
     m_replacedScenes = std::move(m_sceneManagers);
+    for (auto& level : m_leftLevels) m_replacedScenes.push_back(std::move(level));
+    m_leftLevels.clear();
+    m_currentLevel = 0;
+    if (std::unique_ptr<DungeonConfiguration> configuration = reading.TakeConfiguration()) {
+        m_replacedConfiguration = std::move(m_dungeonConfiguration);
+        m_dungeonConfiguration = std::move(configuration);
+        for (const auto& scene : scenes)
+            if (auto* level = dynamic_cast<SceneManagerDungeon*>(scene.get())) m_currentLevel = level->GetLevel();
+    }
     m_sceneManagers = std::move(scenes);
     m_lastDungeonBeated = 0;
     m_loadedFromSave = true;

@@ -100,7 +100,6 @@ public:
     bool LoadAvailable();
     void RemoveSaveFile();
     bool IsLoadedFromSave() const { return m_loadedFromSave; }
-    int GetCurrentLevel() const { return m_currentLevel; }
 
     std::size_t GetSceneCount() const { return m_sceneManagers.size(); }
     SceneManager* GetSceneAt(std::size_t index) const { return m_sceneManagers.at(index).get(); }
@@ -138,6 +137,7 @@ private:
     std::vector<std::shared_ptr<SceneManager>> m_leftLevels;
     // Scenes a load replaced during a scene's tick: released at the next tick.
     std::vector<std::shared_ptr<SceneManager>> m_replacedScenes;
+    std::unique_ptr<DungeonConfiguration> m_replacedConfiguration;
     RandomEngine m_randomGenerator;
     std::unique_ptr<DungeonConfiguration> m_dungeonConfiguration;
 

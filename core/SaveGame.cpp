@@ -2,19 +2,33 @@
 
 #include <typeindex>
 
+#include "battle/PassiveSkill.h"
 #include "core/Exceptions.h"
+#include "map/DungeonConfiguration.h"
+#include "map/MapEventChest.h"
+#include "map/MapEventDungeonEntrance.h"
+#include "map/MapEventEnemy.h"
+#include "map/MapEventHero.h"
+#include "map/MapEventStairs.h"
+#include "map/MapEventTile.h"
 #include "map/MapFillDungeon.h"
 #include "map/MapFillVillage.h"
 #include "party/Party.h"
+#include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerMoveable.h"
+#include "scenes/SceneManagerVillage.h"
 
 // The saved classes under their own names, in the order the game registers
 // them. The names are in every save file; they never change.
 CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerMainMenu, "SceneManagerMainMenu")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManager, SceneManagerMainMenu)
+CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerVillage, "SceneManagerVillage")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManagerMoveable, SceneManagerVillage)
 CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerMoveable, "SceneManagerMoveable")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManager, SceneManagerMoveable)
+CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerDungeon, "SceneManagerDungeon")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManagerMoveable, SceneManagerDungeon)
 CEREAL_REGISTER_TYPE_WITH_NAME(MapFillVillage, "MapFillVillage")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(MapFill, MapFillVillage)
 CEREAL_REGISTER_TYPE_WITH_NAME(MapFillDungeon, "MapFillDungeon")
@@ -23,6 +37,20 @@ CEREAL_REGISTER_TYPE_WITH_NAME(MapFillDungeon2, "MapFillDungeon2")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(MapFillDungeon, MapFillDungeon2)
 CEREAL_REGISTER_TYPE_WITH_NAME(MapFillIceDungeon, "MapFillIceDungeon")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(MapFillDungeon, MapFillIceDungeon)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventTile, "MapEventTile")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEvent, MapEventTile)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventDungeonEntrance, "MapEventDungeonEntrance")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventDungeonEntrance)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventHero, "MapEventHero")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventHero)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventChest, "MapEventChest")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventChest)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventStairs, "MapEventStairs")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventStairs)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventEnemy, "MapEventEnemy")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEvent, MapEventEnemy)
+CEREAL_REGISTER_TYPE_WITH_NAME(PassiveSkill, "PassiveSkill")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Skill, PassiveSkill)
 
 namespace {
 SaveGame::Reading* g_reading = nullptr;
@@ -34,6 +62,12 @@ SaveGame::Reading::Reading() {
 }
 
 SaveGame::Reading::~Reading() { g_reading = nullptr; }
+
+void SaveGame::Reading::SetConfiguration(std::unique_ptr<DungeonConfiguration> configuration) {
+    m_configuration = std::move(configuration);
+}
+
+std::unique_ptr<DungeonConfiguration> SaveGame::Reading::TakeConfiguration() { return std::move(m_configuration); }
 
 SaveGame::Reading* SaveGame::Current() { return g_reading; }
 
@@ -79,6 +113,10 @@ void SaveGame::CheckStack(const SceneList& scenes) {
     const std::size_t middle = scenes.size() - 2;
     if (middle == 0) return;
     if (scenes[1]->GetType() != SceneManager::Village) Fail("map stack without a village first");
-    for (std::size_t i = 2; i + 1 < scenes.size(); ++i)
-        if (scenes[i]->GetType() != SceneManager::Other) Fail("scene other than a dungeon level above the village");
+    // Levels 1 to k of one dungeon (each level checked its dungeon's values).
+    for (std::size_t i = 2; i + 1 < scenes.size(); ++i) {
+        auto* level = dynamic_cast<SceneManagerDungeon*>(scenes[i].get());
+        if (!level) Fail("scene other than a dungeon level above the village");
+        if (level->GetLevel() != static_cast<int>(i - 1)) Fail("dungeon levels out of order");
+    }
 }

@@ -15,6 +15,7 @@
 
 #include "core/SaveArchive.h"
 
+class DungeonConfiguration;
 class Party;
 class SceneManager;
 
@@ -54,8 +55,14 @@ public:
             return m_made.count({object, std::type_index(type)}) != 0;
         }
 
+        // The dungeon of the file's levels, made by the first of them.
+        DungeonConfiguration* GetConfiguration() const { return m_configuration.get(); }
+        void SetConfiguration(std::unique_ptr<DungeonConfiguration> configuration);
+        std::unique_ptr<DungeonConfiguration> TakeConfiguration();
+
     private:
         std::set<std::pair<const void*, std::type_index>> m_made;
+        std::unique_ptr<DungeonConfiguration> m_configuration;
     };
     // The file being read, null outside a load.
     static Reading* Current();
