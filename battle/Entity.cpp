@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "battle/AIRandom.h"
 #include "battle/Attack.h"
 #include "battle/IBattleScene.h"
 #include "battle/IPassiveEffect.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-// The behaviour every combatant starts with. The random behaviour comes with
-// the enemy rules; until then a combatant has none and its turn only ends.
-std::unique_ptr<AIBase> MakeDefaultBehaviour(Entity*) { return nullptr; }
+// Every combatant starts with the random behaviour; heroes carry it too but
+// never use it (the player acts for them).
+std::unique_ptr<AIBase> MakeDefaultBehaviour(Entity* self) { return std::make_unique<AIRandom>(self); }
 
 // Battle animations come from the animation factory of the presentation;
 // these two are its only uses here. A combatant without a node gets none.

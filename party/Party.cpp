@@ -4,6 +4,7 @@
 
 #include "core/Configuration.h"
 #include "core/SaveGame.h"
+#include "party/CharacterClass.h"
 #include "party/Item.h"
 #include "party/PartyMember.h"
 
@@ -42,6 +43,12 @@ void Party::AddPartyMember(std::shared_ptr<PartyMember> member) {
     m_partyMembers.push_back(member);
     if (static_cast<int>(m_activePartyMembers.size()) < Configuration::GetInstance()->GetMaxPartySize())
         m_activePartyMembers.push_back(member);
+}
+
+void Party::AddRandomMember() {
+    PartyMember* hero = CharacterClass::GetRandomCharacterClass()->GetNewPartyMember();
+    hero->SetTeamId(0);
+    AddPartyMember(hero);
 }
 
 bool Party::UpdateActiveParty() {

@@ -43,6 +43,8 @@ public:
     // unless the hero is already shared, whose ownership it then shares.
     void AddPartyMember(PartyMember* member);
     void AddPartyMember(std::shared_ptr<PartyMember> member);
+    // A new hero of a random unlocked class joins in team 0.
+    void AddRandomMember();
     // Dead heroes leave for good and reserves fill the free places; true if
     // anything changed.
     bool UpdateActiveParty();

@@ -41,7 +41,7 @@ public:
 
 class FakeClass : public CharacterClass {
 public:
-    FakeClass(float skillChance, std::vector<float> growth) : CharacterClass(Paladin, skillChance) {
+    FakeClass(float skillChance, std::vector<float> growth) : CharacterClass(Paladin, skillChance, TextureList::Paladin) {
         for (std::size_t a = 0; a < growth.size(); ++a)
             SetAttributePerLevel(static_cast<BattleEnums::Attribute>(a), growth[a]);
     }
