@@ -117,6 +117,11 @@ void PartyMember::SetEquipment(Equipment::EquipmentPosition position, std::share
         old->UnEquip();
     }
     if (equipment) {
+        // One wearer at a time: wherever the piece is worn, it comes off first.
+        if (std::shared_ptr<PartyMember> wearer = equipment->GetEquipTarget()) {
+            for (const auto& [worn, piece] : EquipmentMap(wearer->m_equipment))
+                if (piece == equipment) wearer->SetEquipment(worn, nullptr);
+        }
         equipment->EquipTo(GameController::getInstance()->getParty()->GetSharedPointerOf(this));
         AddPassiveEffect(std::static_pointer_cast<IPassiveEffect>(equipment));
     }

@@ -38,7 +38,8 @@ public:
     void GetStartingSkills(int count);
 
     std::shared_ptr<Equipment> GetEquipment(Equipment::EquipmentPosition position);
-    // Puts a piece on, or with an empty pointer takes the old one off.
+    // Puts a piece on, or with an empty pointer takes the old one off. A
+    // piece another hero wears comes off that hero first.
     void SetEquipment(Equipment::EquipmentPosition position, std::shared_ptr<Equipment> equipment);
     const EquipmentMap& GetAllEquipment() const { return m_equipment; }
     // Around the equipment screen: remember hit points, mana and pieces, and
