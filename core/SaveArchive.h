@@ -262,3 +262,10 @@ void Field(A& ar, std::pair<F, S>& value) {
 }
 
 }  // namespace SaveArchive
+
+namespace cereal {
+// Every string cereal itself reads from a file (the class names of
+// polymorphic pointers among them) is bounded by the bytes left, so a damaged
+// length never allocates more than the file holds.
+void load(PortableBinaryInputArchive& ar, std::string& text);
+}  // namespace cereal

@@ -13,6 +13,7 @@
 #include "map/MapEventTile.h"
 #include "map/MapFillDungeon.h"
 #include "map/MapFillVillage.h"
+#include "party/Equipment.h"
 #include "party/Party.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMainMenu.h"
@@ -49,6 +50,8 @@ CEREAL_REGISTER_TYPE_WITH_NAME(MapEventStairs, "MapEventStairs")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventStairs)
 CEREAL_REGISTER_TYPE_WITH_NAME(MapEventEnemy, "MapEventEnemy")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEvent, MapEventEnemy)
+CEREAL_REGISTER_TYPE_WITH_NAME(Equipment, "Equipment")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Item, Equipment)
 CEREAL_REGISTER_TYPE_WITH_NAME(PassiveSkill, "PassiveSkill")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Skill, PassiveSkill)
 

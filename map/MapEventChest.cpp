@@ -31,7 +31,8 @@ void MapEventChest::Activate() {
         const DungeonConfiguration* dungeon = controller->GetDungeonConfiguration();
 #ifdef RPG_HAS_ITEM_FACTORY
         const auto rarity = dungeon && dungeon->GetDungeonId() >= 3 ? ItemFactory::Rare : ItemFactory::Uncommon;
-        std::shared_ptr<Item> item = controller->getParty()->AddItem(ItemFactory::GetRandomEquipment(0, rarity));
+        std::shared_ptr<Item> item = controller->getParty()->AddItem(
+            ItemFactory::GetInstance()->GetRandomEquipment(Equipment::Position0, rarity));
         std::vector<std::string> values{item ? texts->GetLocalization(item->GetName()) : std::string()};
 #else
         (void)dungeon;

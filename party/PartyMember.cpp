@@ -190,15 +190,6 @@ void PartyMember::DropBattleEffects() {
     });
 }
 
-namespace {
-// The shared class of a loaded hero.
-// TODO(i13): CharacterClass::GetCharacterClass once the class table lands.
-CharacterClass* LoadedClass(CharacterClass::CharacterClassEnum type) {
-    (void)type;
-    return nullptr;
-}
-}  // namespace
-
 void PartyMember::save(SaveArchive::Output& ar, std::uint32_t version) const {
     (void)version;
     ar(m_name);
@@ -282,7 +273,7 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
     m_resistances = std::move(resistances);
     m_teamId = team;
     m_useHpInsteadOfMp = useHp;
-    SetCharacterClass(LoadedClass(classType));
+    SetCharacterClass(CharacterClass::GetCharacterClass(classType));
     SetBattleSprite(sprite);
     for (const auto& skill : skills) AddSkill(skill);
     for (auto& entry : equipment) {

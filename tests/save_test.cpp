@@ -15,8 +15,12 @@
 #include "core/SaveGame.h"
 #include "map/MapFillDungeon.h"
 #include "map/MapFillVillage.h"
+#include "battle/Skill.h"
+#include "party/CharacterClass.h"
+#include "party/ItemFactory.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -254,6 +258,157 @@ TEST_F(SaveRecordTest, FillsKeepTheirStoredLists) {
         MapFillDungeon2 into;
         EXPECT_FALSE(Load(damaged, into));
     }
+}
+
+// Heroes of real classes with their class passives and skills, and a piece
+// worn by the first that the item stacks list too.
+class SaveSharingTest : public SaveRecordTest {
+protected:
+    // A piece and the heroes in its wearer tables hold each other: taking
+    // the pieces off lets both go at the end of a test.
+    static void Undress(Party& party) {
+        for (auto& hero : *party.GetAllPartyMembers())
+            for (int p = 0; p < Equipment::PositionCount; ++p)
+                hero->SetEquipment(static_cast<Equipment::EquipmentPosition>(p), nullptr);
+    }
+    std::shared_ptr<PartyMember> ClassHero(CharacterClass::CharacterClassEnum type) {
+        std::shared_ptr<PartyMember> hero(CharacterClass::GetCharacterClass(type)->GetNewPartyMember());
+        hero->SetTeamId(0);
+        hero->GetStartingSkills(3);
+        return hero;
+    }
+    std::shared_ptr<Equipment> Piece(int id) {
+        return std::shared_ptr<Equipment>(
+            static_cast<Equipment*>(ItemFactory::GetInstance()->GetEquipment(Equipment::Position0, id)));
+    }
+};
+
+TEST_F(SaveSharingTest, SharedPieceIsOneObjectWornByTheSameHero) {
+    auto first = ClassHero(CharacterClass::Mage);
+    auto second = ClassHero(CharacterClass::Vampire);
+    Party party = PartyOf(10, {first, second});
+    auto worn = Piece(1);
+    party.AddItem(worn);
+    party.AddItem(Piece(1201));
+    second->SetEquipment(Equipment::Position0, worn);
+    worn->AddExp(second, 15);
+    const std::size_t extras = worn->GetAttackFunctionCount() + worn->GetOnTurnFunctionCount();
+
+    const std::string bytes = Save(party);
+    Party loaded;
+    ASSERT_TRUE(Load(bytes, loaded));
+    EXPECT_EQ(Save(loaded), bytes) << "save, load, save";
+    auto hero = loaded.GetAllPartyMembers()->at(1);
+    auto piece = hero->GetEquipment(Equipment::Position0);
+    ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(std::static_pointer_cast<Item>(piece), loaded.GetItems()->at(0).second) << "one object, two owners";
+    EXPECT_EQ(piece->GetEquipTarget(), hero);
+    ASSERT_EQ(piece->GetExpByWearer().size(), 1u);
+    EXPECT_EQ(piece->GetExpByWearer().begin()->first, hero) << "the wearer table names the party's hero";
+    EXPECT_EQ(piece->GetEquipmentExp(hero), worn->GetEquipmentExp(second));
+    EXPECT_EQ(piece->GetAttackFunctionCount() + piece->GetOnTurnFunctionCount(), extras) << "extras back";
+    EXPECT_TRUE(hero->HasPassiveEffect(piece.get()));
+    // Skills come back once each, made again from the catalogue.
+    for (std::size_t h = 0; h < 2; ++h) {
+        auto& before = *party.GetAllPartyMembers()->at(h)->GetSkillList();
+        auto& after = *loaded.GetAllPartyMembers()->at(h)->GetSkillList();
+        ASSERT_EQ(after.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i]->GetEffectIds(), before[i]->GetEffectIds());
+            EXPECT_EQ(after[i]->GetManaUse(), before[i]->GetManaUse());
+            EXPECT_EQ(after[i]->GetSkillType(), before[i]->GetSkillType());
+            EXPECT_EQ(after[i]->GetName(), before[i]->GetName());
+        }
+    }
+    EXPECT_EQ(loaded.GetAllPartyMembers()->at(1)->GetUseHpInsteadOfMp(), second->GetUseHpInsteadOfMp());
+    EXPECT_EQ(loaded.GetAllPartyMembers()->at(0)->GetClass(), CharacterClass::GetCharacterClass(CharacterClass::Mage));
+    Undress(party);
+    Undress(loaded);
+}
+
+// A hero who died keeps his records in the pieces he wore; he comes back as
+// an object only those records hold.
+TEST_F(SaveSharingTest, DeadWearerComesBackInsideThePiece) {
+    auto alive = ClassHero(CharacterClass::Paladin);
+    auto dead = ClassHero(CharacterClass::Thief);
+    dead->SetName("Gone");
+    auto piece = Piece(1);
+    piece->AddExp(dead, 5);
+    Party party = PartyOf(0, {alive});
+    party.AddItem(piece);
+    Party loaded;
+    ASSERT_TRUE(Load(Save(party), loaded));
+    auto loadedPiece = std::dynamic_pointer_cast<Equipment>(loaded.GetItems()->at(0).second);
+    ASSERT_NE(loadedPiece, nullptr);
+    ASSERT_EQ(loadedPiece->GetExpByWearer().size(), 1u);
+    EXPECT_EQ(loadedPiece->GetExpByWearer().begin()->first->GetName(), "Gone");
+    EXPECT_FALSE(loadedPiece->IsEquipped());
+    EXPECT_EQ(loaded.GetAllPartyMembers()->size(), 1u);
+}
+
+TEST_F(SaveSharingTest, UnknownEffectIdOrItemIdFailsTheWholeRead) {
+    auto hero = ClassHero(CharacterClass::Mage);
+    Party party = PartyOf(10, {hero});
+    party.AddItem(Piece(101));
+    const std::string valid = Save(party);
+    Party loaded;
+    ASSERT_TRUE(Load(valid, loaded));
+    const int id = hero->GetSkillList()->back()->GetEffectIds().at(0);
+    const std::string pattern = Count(hero->GetSkillList()->back()->GetEffectIds().size()) + Int32(id);
+    std::size_t at = valid.find(pattern);
+    ASSERT_NE(at, std::string::npos);
+    std::string badEffect = valid;
+    badEffect.replace(at + 8, 4, Int32(987654));
+    EXPECT_FALSE(Load(badEffect, loaded));
+    // The piece's id follows its Item class version.
+    at = valid.rfind(Int32(101));
+    ASSERT_NE(at, std::string::npos);
+    std::string badItem = valid;
+    badItem.replace(at, 4, Int32(555555));
+    EXPECT_FALSE(Load(badItem, loaded));
+}
+
+// An object number that names an object of another class is refused, never
+// used as that class.
+TEST_F(SaveSharingTest, ObjectOfAnotherKindIsRefused) {
+    auto hero = ClassHero(CharacterClass::Paladin);
+    auto piece = Piece(1);
+    hero->SetEquipment(Equipment::Position0, piece);
+    Party party = PartyOf(1, {hero});
+    party.AddItem(piece);
+    const std::string valid = Save(party);
+    // The stack refers to the worn piece by number; name it the hero's.
+    std::uint32_t last = 0;
+    std::memcpy(&last, valid.data() + valid.size() - 4, 4);
+    ASSERT_EQ(last & 0x80000000u, 0u) << "a reference, not a first record";
+    ASSERT_GT(last, 1u);
+    std::string damaged = valid;
+    damaged.replace(valid.size() - 4, 4, UInt32(1));
+    Party loaded;
+    ASSERT_TRUE(Load(valid, loaded));
+    EXPECT_FALSE(Load(damaged, loaded));
+}
+
+// The controller: an emptied or oversized file is offered but fails, and
+// nothing changes.
+TEST_F(SaveRecordTest, EmptiedOrOversizedFileChangesNothing) {
+    GameController* controller = GameController::getInstance();
+    controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
+    controller->getParty()->GetAllPartyMembers()->push_back(Hero("Kept", 5, 1));
+    controller->getParty()->SetMoney(42);
+    const Party::MemberList members = *controller->getParty()->GetAllPartyMembers();
+    for (const std::string& bytes : {std::string(), std::string(SaveArchive::MaxFileSize + 1, '\1')}) {
+        test::WriteFile("saves/save.data", bytes);
+        EXPECT_TRUE(controller->LoadAvailable());
+        EXPECT_FALSE(controller->LoadFromFile());
+        EXPECT_EQ(*controller->getParty()->GetAllPartyMembers(), members);
+        EXPECT_EQ(controller->getParty()->GetMoney(), 42);
+        EXPECT_EQ(controller->GetSceneCount(), 1u);
+        EXPECT_FALSE(controller->IsLoadedFromSave());
+    }
+    std::filesystem::remove("saves/save.data");
+    EXPECT_FALSE(controller->LoadAvailable());
+    EXPECT_FALSE(controller->LoadFromFile());
 }
 
 }  // namespace
