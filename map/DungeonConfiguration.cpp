@@ -2,16 +2,22 @@
 
 #include <vector>
 
+#include "battle/EnemyFactory.h"
 #include "core/CRandom.h"
 #include "core/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
 #include "map/MapFillDungeon.h"
+#include "party/CharacterClass.h"
 #include "scenes/SceneManagerDungeon.h"
 
 namespace {
+Entity* CatalogueEnemy(int kind, int level) {
+    return EnemyFactory::GetEntity(static_cast<EnemyFactory::EnemyList>(kind), level);
+}
+
 DungeonConfiguration::EnemyMaker& Maker() {
-    static DungeonConfiguration::EnemyMaker maker;
+    static DungeonConfiguration::EnemyMaker maker = CatalogueEnemy;
     return maker;
 }
 }  // namespace
@@ -102,25 +108,19 @@ Entity* DungeonConfiguration::GetDungeonEnemy(int level) { return MakeEnemy(m_en
 
 Entity* DungeonConfiguration::GetDungeonBoss(int level) { return MakeEnemy(m_bosses, m_bossSum, level); }
 
-void DungeonConfiguration::SetEnemyMaker(EnemyMaker maker) { Maker() = std::move(maker); }
+void DungeonConfiguration::SetEnemyMaker(EnemyMaker maker) { Maker() = maker ? std::move(maker) : CatalogueEnemy; }
 
 void DungeonConfiguration::PlayMusic() { MusicController::GetInstance()->PlayMusic(MusicController::Cave); }
 
 namespace {
+void PartyJoins() { GameController::getInstance()->getParty()->AddRandomMember(); }
+
 std::function<void()>& Joiner() {
-    static std::function<void()> joiner;
+    static std::function<void()> joiner = PartyJoins;
     return joiner;
 }
 
-void JoinRandomMember() {
-    if (Joiner()) Joiner()();
-}
-
-// The localization key of a class by number.
-std::string ClassNameKey(int number) {
-    static const char* const names[] = {"paladin", "mage", "cleric", "barbarian", "thief", "vampire", "wizard"};
-    return number >= 0 && number < 7 ? std::string("character_class.") + names[number] : "character_class.unknown";
-}
+void JoinRandomMember() { Joiner()(); }
 
 std::string Line(const std::string& key, std::vector<std::string> values = {}) {
     Localization* texts = Localization::GetInstance();
@@ -128,7 +128,9 @@ std::string Line(const std::string& key, std::vector<std::string> values = {}) {
 }
 }  // namespace
 
-void DungeonConfiguration::SetMemberJoiner(std::function<void()> joiner) { Joiner() = std::move(joiner); }
+void DungeonConfiguration::SetMemberJoiner(std::function<void()> joiner) {
+    Joiner() = joiner ? std::move(joiner) : PartyJoins;
+}
 
 std::string DungeonConfiguration::ClearedDungeon() {
     GameController* controller = GameController::getInstance();
@@ -142,7 +144,8 @@ std::string DungeonConfiguration::ClearedDungeon() {
             if (progress->IsClassUnlocked(characterClass)) continue;
             progress->UnlockClass(characterClass);
             text += Line("dungeon.finished.unlocked_class",
-                         {Localization::GetInstance()->GetLocalization(ClassNameKey(number))});
+                         {Localization::GetInstance()->GetLocalization(
+                             CharacterClass::GetCharacterClass(characterClass)->GetName())});
             break;
         }
         if (cleared < 1) {

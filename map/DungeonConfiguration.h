@@ -68,10 +68,11 @@ public:
     std::string ClearedDungeon();
     void PlayMusic();
 
-    // Where enemies come from (the enemy catalogue unless replaced).
+    // Where enemies come from (the enemy catalogue unless replaced; null
+    // puts the catalogue back).
     static void SetEnemyMaker(EnemyMaker maker);
-    // How a reward hero joins the run (a random hero of an unlocked class
-    // unless replaced).
+    // How a reward hero joins the run (Party::AddRandomMember unless
+    // replaced; null puts that back).
     static void SetMemberJoiner(std::function<void()> joiner);
 
 private:

@@ -10,6 +10,7 @@
 #include "core/Enums.h"
 #include "core/SaveArchive.h"
 #include "core/SaveGame.h"
+#include "presentation/Node.h"
 
 class SceneManager;
 
@@ -48,6 +49,14 @@ public:
     bool IsFinished() const { return m_finished; }
 
 protected:
+    // Takes a sprite of the scene's tree out of its parent and deletes it.
+    static void DeleteSprite(Node*& sprite) {
+        if (!sprite) return;
+        if (Node* parent = sprite->GetParent()) parent->removeChild(sprite);
+        delete sprite;
+        sprite = nullptr;
+    }
+
     bool m_needsButton = false;
     bool m_activated = false;
     bool m_finished = false;

@@ -10,10 +10,7 @@
 #include "core/MathHelper.h"
 #include "map/DungeonConfiguration.h"
 #include "party/Item.h"
-#if __has_include("party/ItemFactory.h")
 #include "party/ItemFactory.h"
-#define RPG_HAS_ITEM_FACTORY 1
-#endif
 #include "scenes/SceneManagerMessage.h"
 
 void MapEventChest::Activate() {
@@ -29,15 +26,10 @@ void MapEventChest::Activate() {
         text = texts->GetLocalizationWithStrings("chest.receive_gold", &values);
     } else {
         const DungeonConfiguration* dungeon = controller->GetDungeonConfiguration();
-#ifdef RPG_HAS_ITEM_FACTORY
         const auto rarity = dungeon && dungeon->GetDungeonId() >= 3 ? ItemFactory::Rare : ItemFactory::Uncommon;
-        std::shared_ptr<Item> item = controller->getParty()->AddItem(
-            ItemFactory::GetInstance()->GetRandomEquipment(Equipment::Position0, rarity));
+        std::shared_ptr<Item> item =
+            controller->getParty()->AddItem(ItemFactory::GetInstance()->GetRandomEquipment(Equipment::Position0, rarity));
         std::vector<std::string> values{item ? texts->GetLocalization(item->GetName()) : std::string()};
-#else
-        (void)dungeon;
-        std::vector<std::string> values{std::string()};
-#endif
         text = texts->GetLocalizationWithStrings("chest.receive_item", &values);
     }
     controller->LoadSceneManager(new SceneManagerMessage(text, 0.5f));

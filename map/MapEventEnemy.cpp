@@ -156,11 +156,7 @@ void MapEventEnemy::Activate() {
     GameController::getInstance()->StartBattle(m_group);
     // The battle owns the enemies now; the list stays ours and is empty.
     m_finished = true;
-    if (m_sprite) {
-        if (Node* parent = m_sprite->GetParent()) parent->removeChild(m_sprite);
-        delete m_sprite;
-        m_sprite = nullptr;
-    }
+    DeleteSprite(m_sprite);
 }
 
 void MapEventEnemy::AfterLoad(SceneManager* scene) {

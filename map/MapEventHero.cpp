@@ -1,6 +1,9 @@
 #include "map/MapEventHero.h"
 
+#include <memory>
+
 #include "core/GameController.h"
+#include "party/CharacterClass.h"
 #include "party/PartyMember.h"
 #include "presentation/Node.h"
 #include "scenes/SceneManagerDungeon.h"
@@ -8,13 +11,17 @@
 void MapEventHero::Activate() {
     if (m_finished) return;
     MapEventTile::Activate();
-    // Making the hero needs the class catalogue (CharacterClass::GetRandomCharacterClass).
+    Party* party = GameController::getInstance()->getParty();
+    std::shared_ptr<PartyMember> hero(CharacterClass::GetRandomCharacterClass()->GetNewPartyMember());
+    hero->SetTeamId(0);
+    // Catch-up experience: the leader's now, and once more when the party
+    // takes the hero in; the starting skills follow the level reached first.
+    const auto* active = party->GetActivePartyMembers();
+    if (!active->empty() && active->front()) hero->AddExp(active->front()->GetExp());
+    hero->GetStartingSkills(hero->GetLevel() - 1);
+    party->AddPartyMember(hero);
     m_finished = true;
-    if (m_sprite) {
-        if (Node* parent = m_sprite->GetParent()) parent->removeChild(m_sprite);
-        delete m_sprite;
-        m_sprite = nullptr;
-    }
+    DeleteSprite(m_sprite);
 }
 
 void MapEventHero::AfterLoad(SceneManager* scene) {

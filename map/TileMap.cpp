@@ -14,7 +14,21 @@ void AppendQuad(sf::VertexArray& vertices, std::size_t& used, float x, float y, 
 
 void TileMap::load(int** quarters, unsigned int width, unsigned int height, sf::Color color) {
     m_vertices.setPrimitiveType(sf::Quads);
-    m_vertices.resize(static_cast<std::size_t>(width) * height * 16u);
+    // Size the array to the quads it gets: most layers are mostly empty, and
+    // every vertex of a larger array would be built (and its page touched).
+    std::size_t quads = 0;
+    for (unsigned int x = 0; x < width; ++x) {
+        for (unsigned int y = 0; y < height; ++y) {
+            const int ids[4] = {quarters[2 * x][2 * y], quarters[2 * x][2 * y + 1], quarters[2 * x + 1][2 * y],
+                                quarters[2 * x + 1][2 * y + 1]};
+            if (ids[0] == ids[1] && ids[0] == ids[2] && ids[0] == ids[3])
+                quads += ids[0] > 0 ? 1 : 0;
+            else
+                for (int id : ids) quads += id > 0 ? 1 : 0;
+        }
+    }
+    m_vertices.clear();
+    m_vertices.resize(quads * 4u);
     std::size_t used = 0;
     // Without a texture (tests) the tile set's own width of 32 cells is assumed.
     const int cellsPerRow = m_texture && m_texture->getSize().x >= 32u

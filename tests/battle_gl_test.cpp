@@ -35,6 +35,7 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerGameOver.h"
+#include "tests/BattleFakes.h"
 #include "tests/BattleScreen.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
@@ -46,18 +47,7 @@ using K = Configuration::Keys;
 
 using test::PlainScene;
 
-// The basic attack on the first living active hero.
-class FirstHeroAttacker : public AIBase {
-public:
-    using AIBase::AIBase;
-    void UseNextSkill() override {
-        for (const auto& hero : *GameController::getInstance()->getParty()->GetActivePartyMembers())
-            if (!hero->IsDead()) {
-                m_entity->AttackEntity(hero.get());
-                return;
-            }
-    }
-};
+using test::FirstHeroAttacker;
 
 long ResidentKb() {
     std::ifstream statm("/proc/self/statm");

@@ -8,6 +8,8 @@
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +34,8 @@
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/BattleFakes.h"
+#include "tests/BattleScreen.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
@@ -40,23 +44,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using K = Configuration::Keys;
 using DC = DungeonConfiguration;
 
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
-
-// Strikes the first living active hero.
-class FirstHeroAttacker : public AIBase {
-public:
-    using AIBase::AIBase;
-    void UseNextSkill() override {
-        for (const auto& hero : *GameController::getInstance()->getParty()->GetActivePartyMembers())
-            if (!hero->IsDead()) {
-                m_entity->AttackEntity(hero.get());
-                return;
-            }
-    }
-};
+using test::FirstHeroAttacker;
 
 // Enemies of the tests: weak, named after their kind and enemy level, and
 // remembered so a test can tell bosses from the rest.
@@ -96,39 +86,29 @@ public:
     SceneManagerType GetType() override { return Village; }
 };
 
-class DungeonGlTest : public ::testing::Test {
+// Over a main menu only: the tests build the rest of the stack.
+class DungeonGlTest : public test::BattleScreen {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
+        BattleScreen::SetUp();
+        if (IsSkipped() || !m_controller) return;
         CloseAll();
-        m_controller->setParty(Party());
         *m_controller->GetPersistentProgress() = PersistentProgress();
         m_controller->InitValues();
         g_made.clear();
         DC::SetEnemyMaker(MakeTestEnemy);
         DC::SetMemberJoiner([this] { ++m_joined; });
         m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
-        fs::create_directories(kScreenshots);
     }
     void TearDown() override {
         if (!m_controller) return;
         CloseAll();
         m_controller->SetDungeonConfiguration(nullptr);
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
         DC::SetEnemyMaker(nullptr);
         DC::SetMemberJoiner(nullptr);
         // The entrance starts the music; a stream left running aborts at exit.
         MusicController::StopIfPlaying();
-    }
-    void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        BattleScreen::TearDown();
     }
     PartyMember* AddHero(int hp, int attack) {
         auto* hero = new PartyMember();
@@ -185,17 +165,11 @@ protected:
         }
         return closed;
     }
-    sf::Image Screenshot(const std::string& name) {
-        m_keys.Frames();
-        m_target.display();
-        sf::Image image = m_target.getTexture().copyToImage();
-        image.saveToFile((kScreenshots / (name + ".png")).string());
-        return image;
+    sf::Image Shot(const std::string& name) {
+        Tick();
+        return Screenshot(name);
     }
 
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
     int m_joined = 0;
     maptest::QuietOutput m_quiet;
 };
@@ -293,9 +267,15 @@ TEST_F(DungeonGlTest, ANewLevelHoldsItsEventsInOrderAndRebuildsFromItsSeed) {
         }
         for (Entity* enemy : group) EXPECT_EQ(LevelOf(enemy), dungeon.GetEnemyLevel(2));
 
-        // The hero stands on the start tile; the wall layer over it is tinted.
+        // The hero stands on the start tile; the wall layer over it is tinted
+        // by the wall transparency (80 percent: alpha 204), and ice walls lie
+        // under everything.
         EXPECT_EQ(level->GetHero()->getTransform().transformPoint(0, 0),
                   sf::Vector2f(map.GetStartX() * 32.f, map.GetStartY() * 32.f - 14.f));
+        const TileMap* overWalls = level->GetTileMap(c.ice ? 5 : 3);
+        ASSERT_GT(overWalls->GetVertices().getVertexCount(), 0u);
+        EXPECT_EQ(overWalls->GetVertices()[0].color.a, c.ice ? 255 : 204);
+        EXPECT_EQ(level->GetTileMap(c.ice ? 3 : 5)->GetVertices().getVertexCount(), 0u);
 
         // The same level from its seed, as loading rebuilds it: the same
         // tiles, decorations and chest item, the saved hero position, and no
@@ -332,6 +312,95 @@ TEST_F(DungeonGlTest, ANewLevelHoldsItsEventsInOrderAndRebuildsFromItsSeed) {
     }
 }
 
+TEST_F(DungeonGlTest, GenerationWritesItsProgressLines) {
+    std::stringstream out;
+    std::streambuf* quiet = std::cout.rdbuf(out.rdbuf());
+    DungeonConfiguration dungeon(2, 4321u, 1);
+    std::unique_ptr<SceneManagerDungeon> level(static_cast<SceneManagerDungeon*>(dungeon.GetLevel(1)));
+    std::cout.rdbuf(quiet);
+    const std::string lines = out.str();
+    EXPECT_EQ(lines.find("Starting Generation\n"), 0u) << lines;
+    auto* chest = EventsOf<MapEventChest>(*level).at(0);
+    const std::string chestLine = "Chest at " + std::to_string(chest->GetTileX()) + " " + std::to_string(chest->GetTileY()) + " nr tries:";
+    const std::size_t at = lines.find(chestLine);
+    ASSERT_NE(at, std::string::npos) << lines;
+    EXPECT_NE(lines.find(" placeable: ", at), std::string::npos);
+    std::size_t spawns = 0;
+    for (std::size_t pos = lines.find("Spawn Enemy\n"); pos != std::string::npos; pos = lines.find("Spawn Enemy\n", pos + 1)) {
+        EXPECT_GT(pos, at) << "groups come after the chest";
+        ++spawns;
+    }
+    EXPECT_EQ(spawns, 4u);
+}
+
+TEST_F(DungeonGlTest, AChestGivesOnceAndStaysOnTheMap) {
+    m_controller->SetDungeonConfiguration(new DC(2, 8u, 1));
+    MapEventChest chest(3, 1);
+    // A draw that gives gold (r mod 3 is not 0).
+    for (std::uint32_t seed = 1;; ++seed) {
+        CRandom::Srand(seed);
+        if (CRandom::Rand() % 3 != 0) {
+            CRandom::Srand(seed);
+            break;
+        }
+    }
+    chest.Activate();
+    const int gold = m_controller->getParty()->GetMoney();
+    EXPECT_GE(gold, 50);
+    EXPECT_LE(gold, 150);
+    auto* message = dynamic_cast<SceneManagerMessage*>(Top());
+    ASSERT_NE(message, nullptr);
+    std::vector<std::string> values{std::to_string(gold)};
+    EXPECT_EQ(message->GetTextNode()->GetText(),
+              Localization::GetInstance()->GetLocalizationWithStrings("chest.receive_gold", &values));
+    const std::size_t scenes = m_controller->GetSceneCount();
+    const auto draws = CRandom::GetDrawCount();
+    chest.Activate();
+    EXPECT_EQ(m_controller->getParty()->GetMoney(), gold);
+    EXPECT_EQ(m_controller->GetSceneCount(), scenes) << "no second message";
+    EXPECT_EQ(CRandom::GetDrawCount(), draws);
+    EXPECT_TRUE(chest.IsOpened());
+    EXPECT_FALSE(chest.IsFinished());
+    EXPECT_TRUE(chest.ActivateAt({100, 70, 20, 16}, Enums::Up, 0.f)) << "it still answers";
+}
+
+TEST_F(DungeonGlTest, AHeroWhoJoinsGetsTheLeadersExperienceTwiceAndLeavesTheMap) {
+    PartyMember* leader = AddHero(100, 10);
+    leader->AddExp(50);
+    m_controller->SetDungeonConfiguration(new DC(2, 31u, 1));
+    m_controller->GotoNextLevel();
+    SceneManagerDungeon* level = TopLevel();
+    auto event = std::make_shared<MapEventHero>(4, 3);
+    level->PlaceHeroSprite(event.get());
+    ASSERT_NE(event->GetNode(), nullptr);
+    EXPECT_EQ(event->GetNode()->GetParent(), level->GetMiddleNode());
+    EXPECT_EQ(event->GetNode()->getGlobalBoundingBox().left, 4 * 32.f);
+    const std::size_t children = level->GetMiddleNode()->GetChildren().size();
+    level->AddEvent(event);
+    // Facing it from the tile on its left, with the accept key.
+    PlaceHeroBox(*level, 3 * 32.f + 8, 3 * 32.f + 8);
+    for (const auto& other : level->GetEvents())
+        if (auto* enemy = dynamic_cast<MapEventEnemy*>(other.get())) enemy->GetSprite()->setPosition(-9000, -9000);
+    m_keys.Press(Configuration::GetInstance()->GetDefaultKey(K::MoveRight));
+    m_keys.Frames(1);
+    m_keys.ReleaseAll();
+    PlaceHeroBox(*level, 3 * 32.f + 8, 3 * 32.f + 8);
+    m_keys.PressAction(K::Accept);
+
+    auto* members = m_controller->getParty()->GetAllPartyMembers();
+    ASSERT_EQ(members->size(), 2u);
+    PartyMember* newcomer = (*members)[1].get();
+    EXPECT_EQ(newcomer->GetExp(), 2 * leader->GetExp()) << "once from the event, once from the party";
+    EXPECT_EQ(newcomer->GetTeamId(), 0);
+    EXPECT_TRUE(event->IsFinished());
+    EXPECT_EQ(event->GetNode(), nullptr);
+    EXPECT_EQ(level->GetMiddleNode()->GetChildren().size(), children - 1);
+    EXPECT_TRUE(EventsOf<MapEventHero>(*level).empty());
+    // Its level-ups show at once, on top of the level.
+    ASSERT_GT(newcomer->GetLevel(), 1);
+    EXPECT_NE(dynamic_cast<SceneManagerMessage*>(Top()), nullptr);
+}
+
 TEST_F(DungeonGlTest, MoreWanderersComeEveryTenToNineteenSecondsOfPlay) {
     m_controller->SetDungeonConfiguration(new DC(2, 11u, 1));
     m_controller->GotoNextLevel();
@@ -352,6 +421,15 @@ TEST_F(DungeonGlTest, MoreWanderersComeEveryTenToNineteenSecondsOfPlay) {
     EXPECT_EQ(EventsOf<MapEventEnemy>(*level).size(), start + 1);
     EXPECT_EQ(ticks, static_cast<int>(std::ceil(first / 0.5f)));
     EXPECT_GE(level->GetSpawnTimer(), 10.f - 0.5f);
+    // With every tile blocked the searches for a free place still end.
+    Map& map = level->GetMap();
+    for (unsigned int x = 0; x < map.GetWidth(); ++x)
+        for (unsigned int y = 0; y < map.GetHeight(); ++y)
+            if (!map.DoesCollide(x, y)) map.SetTileToType(x, y, 3);
+    level->SpawnEnemy();
+    level->PlaceHero();
+    EXPECT_EQ(EventsOf<MapEventEnemy>(*level).back()->GetSpritePosition(),
+              sf::Vector2f(map.GetStartX() * 32.f, map.GetStartY() * 32.f));
     // A level left upwards does not tick: its timer stands still.
     m_controller->SetDungeonConfiguration(new DC(3, 11u, 1));
     m_controller->GotoNextLevel();
@@ -525,6 +603,9 @@ TEST_F(DungeonGlTest, ContactStartsOneBattleATickAndGoesBeforeTheStairs) {
 }
 
 TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
+    // The game's own enemies and reward heroes.
+    DC::SetEnemyMaker(nullptr);
+    DC::SetMemberJoiner(nullptr);
     PartyMember* hero = AddHero(400, 60);
     Configuration::GetInstance()->ShowMinimap(true);
     auto* village = new TestVillage();
@@ -552,7 +633,7 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
         found[1]->GetSprite()->setPosition(box.left - 180, box.top + 90);
     }
     m_keys.Frames(3);
-    const sf::Image shot = Screenshot("dungeon_level");
+    const sf::Image shot = Shot("dungeon_level");
     // The minimap in the top left corner shows revealed floor (black) and walls (white).
     int white = 0;
     for (unsigned x = 0; x < 80; ++x)
@@ -568,13 +649,24 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     FightBattle();
     CloseMessages();
     ASSERT_EQ(Top(), level);
-    // Face the chest from the tile below it (or above it when that collides).
+    // Face the chest from a free tile beside it.
     const int cx = chest->GetTileX(), cy = chest->GetTileY();
-    const bool below = !level->GetMap().DoesCollide(static_cast<unsigned>(cx), static_cast<unsigned>(cy + 1));
-    PlaceHeroBox(*level, cx * 32.f + 8, (below ? cy + 1 : cy - 1) * 32.f + 8);
-    m_keys.Press(Configuration::GetInstance()->GetDefaultKey(below ? K::MoveUp : K::MoveDown));
-    m_keys.Frames(2);
-    m_keys.ReleaseAll();
+    struct Side {
+        int dx, dy;
+        K facing;
+    };
+    bool placed = false;
+    for (const Side& side : {Side{0, 1, K::MoveUp}, Side{0, -1, K::MoveDown}, Side{-1, 0, K::MoveRight}, Side{1, 0, K::MoveLeft}}) {
+        if (level->GetMap().DoesCollide(static_cast<unsigned>(cx + side.dx), static_cast<unsigned>(cy + side.dy))) continue;
+        PlaceHeroBox(*level, (cx + side.dx) * 32.f + 8, (cy + side.dy) * 32.f + 8);
+        m_keys.Press(Configuration::GetInstance()->GetDefaultKey(side.facing));
+        m_keys.Frames(1);
+        m_keys.ReleaseAll();
+        PlaceHeroBox(*level, (cx + side.dx) * 32.f + 8, (cy + side.dy) * 32.f + 8);
+        placed = true;
+        break;
+    }
+    ASSERT_TRUE(placed) << "the chest can be reached";
     const int money = m_controller->getParty()->GetMoney();
     const std::size_t items = m_controller->getParty()->GetItems()->size();
     m_keys.PressAction(K::Accept);
@@ -582,7 +674,7 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     ASSERT_NE(chestMessage, nullptr) << "the chest opened";
     EXPECT_TRUE(chest->IsOpened());
     EXPECT_TRUE(m_controller->getParty()->GetMoney() > money || m_controller->getParty()->GetItems()->size() > items);
-    Screenshot("dungeon_chest_message");
+    Shot("dungeon_chest_message");
     CloseMessages();
 
     // A wandering group brought onto the hero starts a battle without a key.
@@ -610,9 +702,10 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     }
     auto* end = dynamic_cast<SceneManagerMessage*>(Top());
     ASSERT_NE(end, nullptr) << "the end of the dungeon";
-    Screenshot("dungeon_end_message");
+    Shot("dungeon_end_message");
     EXPECT_EQ(m_controller->GetLastDungeonBeated(), 1);
     EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1);
+    EXPECT_EQ(m_controller->getParty()->GetAllPartyMembers()->size(), 2u) << "a hero joined";
     CloseMessages();
     EXPECT_EQ(Top(), village);
     EXPECT_FALSE(hero->IsDead());
