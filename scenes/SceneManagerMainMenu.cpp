@@ -10,6 +10,7 @@
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/TextureList.h"
+#include "scenes/SceneManagerChooseHero.h"
 
 namespace MenuFunctions {
 
@@ -70,7 +71,7 @@ void SceneManagerMainMenu::ChooseHero() {
     GameController* controller = GameController::getInstance();
     controller->InitValues();
     controller->setParty(Party());
-    // The hero choice is pushed from here once it exists.
+    controller->LoadSceneManager(std::make_shared<SceneManagerChooseHero>());
 }
 
 void SceneManagerMainMenu::Quit() {

@@ -5,6 +5,8 @@
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
 #include "core/SaveGame.h"
+#include "map/MapEventDungeonEntrance.h"
+#include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
@@ -76,6 +78,8 @@ void SceneManagerVillage::Generate(bool fromLoad) {
     const std::vector<ShopDoor> doors = LayOut(m_map, m_generator, VillageFill(), m_seed);
     SetTileColors({sf::Color::Black, sf::Color::White, sf::Color::Yellow, sf::Color::Black, sf::Color::Black,
                    sf::Color::Red});
+    // A loaded village brings its entrance and shops from the save.
+    if (!fromLoad) AddEvent(std::make_shared<MapEventDungeonEntrance>(m_map.GetEndX(), m_map.GetEndY()));
     const float tile = static_cast<float>(TileMap::GetTileWidth());
     // The hero's feet box (8, 20, 16, 16) then sits inside the start tile.
     if (m_positionLoaded) m_hero->setPosition(m_loadedHeroX, m_loadedHeroY);
@@ -83,7 +87,13 @@ void SceneManagerVillage::Generate(bool fromLoad) {
     UpdateCamPosition();
     for (int layer = 0; layer < 5; ++layer) m_map.writeToTileMap(*m_tileMaps[layer], layer, sf::Color::White);
     m_shopDoors.clear();
-    if (!fromLoad) m_shopDoors = doors;
+    if (!fromLoad) {
+        m_shopDoors = doors;
+        // Stocking draws from CRandom: only after the last map draw, so a
+        // loaded village, which makes no shops, has the same tiles.
+        for (const ShopDoor& door : m_shopDoors)
+            AddEvent(std::make_shared<MapEventShop>(door.x, door.y - 1, static_cast<MapEventShop::ShopTypes>(door.kind)));
+    }
     std::cout << "Finished Generation of village" << std::endl;
 }
 

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <streambuf>
+#include <utility>
+#include <vector>
 
 #include "core/CRandom.h"
 #include "core/Enums.h"
@@ -93,6 +95,28 @@ inline std::uint64_t Checksum(const Map& map) {
     mix(map.GetEndX());
     mix(map.GetEndY());
     return h;
+}
+
+// Which tiles can be reached from (x, y) over non-colliding tiles,
+// 4-connected, indexed x * height + y.
+inline std::vector<char> Reachable(const Map& map, int sx, int sy) {
+    const int w = map.GetWidth(), h = map.GetHeight();
+    std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
+    if (map.DoesCollide(sx, sy)) return seen;
+    std::vector<std::pair<int, int>> open{{sx, sy}};
+    seen[sx * h + sy] = 1;
+    while (!open.empty()) {
+        auto [x, y] = open.back();
+        open.pop_back();
+        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+        for (int i = 0; i < 4; ++i) {
+            const int nx = x + dx[i], ny = y + dy[i];
+            if (map.DoesCollide(nx, ny) || seen[nx * h + ny]) continue;
+            seen[nx * h + ny] = 1;
+            open.push_back({nx, ny});
+        }
+    }
+    return seen;
 }
 
 // Silences the generators' progress lines for the length of a scope.

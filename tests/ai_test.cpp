@@ -11,6 +11,7 @@
 
 #include "battle/AIBase.h"
 #include "battle/AIRandom.h"
+#include "battle/EnemyFactory.h"
 #include "battle/Entity.h"
 #include "battle/PassiveEffect.h"
 #include "battle/Skill.h"
@@ -254,6 +255,50 @@ TEST_F(AiTest, ATurnEndsAlsoWhenTheChosenSkillCannotBePaid) {
     }
     EXPECT_GT(unpaid, 0) << "some seeds choose the skill";
     EXPECT_LT(unpaid, 20) << "some seeds choose the attack";
+}
+
+// Catalogue enemies with their real skills: a used skill is paid and hits
+// its targets (one hero, or all of them); one made too dear by a hook after
+// the choice is neither paid nor used, and the turn is only lost.
+TEST_F(AiTest, CatalogueEnemiesUseTheirRealSkills) {
+    struct Case {
+        EnemyFactory::EnemyList kind;
+        bool dearer;
+        std::size_t heroesHitBySkill;
+    };
+    for (const Case& c : {Case{EnemyFactory::Bat, false, 1}, Case{EnemyFactory::StoneGolem, false, 3},
+                          Case{EnemyFactory::Bat, true, 0}, Case{EnemyFactory::StoneGolem, true, 0}}) {
+        Entity* enemy = EnemyFactory::GetEntity(c.kind, 3);
+        enemy->SetTeamId(1);
+        m_battle->AddEnemy(enemy);
+        if (c.dearer) {
+            auto* dearer = new PassiveEffect(-1, nullptr, true);
+            dearer->AddGetNeededMp([](float cost) { return cost * 100.f; });
+            enemy->AddPassiveEffect(dearer);
+        }
+        int skills = 0, attacks = 0;
+        for (unsigned seed = 1; seed <= 40; ++seed) {
+            for (std::size_t h = 0; h < 3; ++h) Hero(h)->SetHp(1000);
+            const int mana = enemy->GetAttribute(BattleEnums::MaxMp);
+            enemy->SetMp(mana);
+            CRandom::Srand(seed);
+            enemy->GetBehaviour()->UseNextSkill();
+            const std::size_t hurt = Hurt().size();
+            if (enemy->GetMp() < mana) {
+                ++skills;
+                EXPECT_EQ(mana - enemy->GetMp(), (*enemy->GetSkillList())[0]->GetManaUse());
+                EXPECT_EQ(hurt, c.heroesHitBySkill) << "seed " << seed;
+            } else if (hurt == 1) {
+                ++attacks;
+            } else {
+                EXPECT_TRUE(c.dearer && hurt == 0) << "seed " << seed << ": nothing happened";
+                ++skills;
+            }
+        }
+        EXPECT_GT(skills, 5) << c.kind;
+        EXPECT_GT(attacks, 5) << c.kind;
+        enemy->SetHp(0);  // out of the way of the next case
+    }
 }
 
 }  // namespace

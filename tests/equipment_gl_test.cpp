@@ -17,6 +17,7 @@
 #include "party/PartyMember.h"
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/MessageStack.h"
 #include "tests/PartyFakes.h"
 #include "tests/PlainScene.h"
 
@@ -62,13 +63,7 @@ protected:
         return hero;
     }
     // Messages from the bottom of the stack up.
-    std::vector<std::string> MessageTexts() {
-        std::vector<std::string> texts;
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (auto* m = dynamic_cast<SceneManagerMessage*>(m_controller->GetSceneAt(i)))
-                texts.push_back(m->GetTextNode()->GetText());
-        return texts;
-    }
+    std::vector<std::string> MessageTexts() { return test::MessageTexts(); }
     static std::string Learned(const std::string& hero, const std::string& skill) {
         std::vector<std::string> names{hero, skill};
         return Localization::GetInstance()->GetLocalizationWithStrings("character.learn_skill", &names);

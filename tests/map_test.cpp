@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <limits>
-#include <queue>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,24 +36,8 @@ Map MakeMap(const std::vector<std::string>& rows) {
 
 // Tiles reachable from (x, y) over non-colliding tiles, 4-connected.
 int CountReachable(const Map& map, int sx, int sy) {
-    const int w = map.GetWidth(), h = map.GetHeight();
-    std::vector<char> seen(w * h, 0);
-    std::queue<std::pair<int, int>> open;
-    open.push({sx, sy});
-    seen[sx * h + sy] = 1;
     int count = 0;
-    while (!open.empty()) {
-        auto [x, y] = open.front();
-        open.pop();
-        ++count;
-        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
-        for (int i = 0; i < 4; ++i) {
-            const int nx = x + dx[i], ny = y + dy[i];
-            if (map.DoesCollide(nx, ny) || seen[nx * h + ny]) continue;
-            seen[nx * h + ny] = 1;
-            open.push({nx, ny});
-        }
-    }
+    for (char seen : maptest::Reachable(map, sx, sy)) count += seen;
     return count;
 }
 

@@ -16,6 +16,7 @@
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/MessageStack.h"
 #include "tests/PartyFakes.h"
 #include "tests/PlainScene.h"
 
@@ -44,13 +45,7 @@ protected:
         hero->InitAllAttributes(13, 15, 12, 9, 8, 8, 8);
         return hero;
     }
-    std::vector<std::string> MessageTexts() {
-        std::vector<std::string> texts;
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (auto* m = dynamic_cast<SceneManagerMessage*>(m_controller->GetSceneAt(i)))
-                texts.push_back(m->GetTextNode()->GetText());
-        return texts;
-    }
+    std::vector<std::string> MessageTexts() { return test::MessageTexts(); }
     std::vector<int> BaseAttributes(PartyMember& hero) {
         std::vector<int> values;
         for (int a = 0; a < BattleEnums::AttributeCount; ++a)

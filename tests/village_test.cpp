@@ -48,26 +48,8 @@ std::vector<std::string> Picture(const Map& map) {
     return rows;
 }
 
-// Tiles reachable over non-colliding tiles, 4-connected.
 bool Reachable(const Map& map, int sx, int sy, int tx, int ty) {
-    const int w = map.GetWidth(), h = map.GetHeight();
-    std::vector<char> seen(w * h, 0);
-    std::queue<std::pair<int, int>> open;
-    open.push({sx, sy});
-    seen[sx * h + sy] = 1;
-    while (!open.empty()) {
-        auto [x, y] = open.front();
-        open.pop();
-        if (x == tx && y == ty) return true;
-        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
-        for (int i = 0; i < 4; ++i) {
-            const int nx = x + dx[i], ny = y + dy[i];
-            if (map.DoesCollide(nx, ny) || seen[nx * h + ny]) continue;
-            seen[nx * h + ny] = 1;
-            open.push({nx, ny});
-        }
-    }
-    return false;
+    return maptest::Reachable(map, sx, sy)[tx * map.GetHeight() + ty] != 0;
 }
 
 struct House {

@@ -1,0 +1,194 @@
+#include "map/MapEventShop.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/CRandom.h"
+#include "core/GameController.h"
+#include "core/Localization.h"
+#include "party/Item.h"
+#include "party/ItemFactory.h"
+#include "party/Party.h"
+#include "party/PartyMember.h"
+#include "presentation/MenuNode.h"
+#include "scenes/SceneManagerMessage.h"
+
+namespace {
+
+struct StockRow {
+    MapEventShop::ShopTypes type;
+    int level;
+    float weight;
+    int price;
+    int itemId;
+};
+
+// Each shop sells one line at three qualities: common, uncommon and rare.
+const StockRow kStock[] = {
+    {MapEventShop::Weapons, 1, 1.f, 30, 1},   {MapEventShop::Weapons, 2, 2.f, 100, 101},
+    {MapEventShop::Weapons, 3, 1.f, 200, 1001}, {MapEventShop::Armor, 1, 1.f, 30, 2},
+    {MapEventShop::Armor, 2, 2.f, 100, 102},  {MapEventShop::Armor, 3, 1.f, 200, 1101},
+    {MapEventShop::Staffs, 1, 1.f, 30, 4},    {MapEventShop::Staffs, 2, 2.f, 100, 104},
+    {MapEventShop::Staffs, 3, 1.f, 200, 1301}, {MapEventShop::Cloaks, 1, 1.f, 30, 3},
+    {MapEventShop::Cloaks, 2, 2.f, 100, 103}, {MapEventShop::Cloaks, 3, 1.f, 200, 1201},
+};
+
+std::string Text(const std::string& key) { return Localization::GetInstance()->GetLocalization(key); }
+
+}  // namespace
+
+MapEventShop::MapEventShop(int x, int y, ShopTypes type) : MapEventTile(true, x, y, false), m_type(type) {
+    SetAvailableItems();
+    if (m_type == Inn) return;
+    const int size = GameController::getInstance()->GetPersistentProgress()->GetShopNrItems();
+    for (int i = 0; i < size; ++i) Restock();
+}
+
+MapEventShop::MapEventShop() : MapEventTile(true, 0, 0, false) {}
+
+MapEventShop::~MapEventShop() = default;
+
+void MapEventShop::SetAvailableItems() {
+    m_stock.clear();
+    for (const StockRow& row : kStock)
+        if (row.type == m_type) m_stock[row.level].emplace(row.weight, std::make_pair(row.price, row.itemId));
+}
+
+void MapEventShop::Restock() {
+    const int level = GameController::getInstance()->GetPersistentProgress()->GetShopLevel();
+    const int r = CRandom::Rand();
+    if (level <= 0) return;
+    float sum = 0.f;
+    for (const auto& [stockLevel, entries] : m_stock) {
+        if (stockLevel < 1 || stockLevel > level) continue;
+        for (const auto& entry : entries) sum += entry.first;
+    }
+    float x = static_cast<float>(r) / static_cast<float>(CRandom::RandMax) * sum;
+    for (const auto& [stockLevel, entries] : m_stock) {
+        if (stockLevel < 1 || stockLevel > level) continue;
+        for (const auto& [weight, priceAndId] : entries) {
+            x -= weight;
+            if (x <= 0.f) {
+                OfferItem(priceAndId.first, std::unique_ptr<Item>(ItemFactory::GetInstance()->GetEquipment(
+                                                Equipment::Position0, priceAndId.second)));
+                return;
+            }
+        }
+    }
+}
+
+void MapEventShop::OfferItem(int price, std::unique_ptr<Item> item) {
+    if (item) m_forSale.emplace(price, std::move(item));
+}
+
+std::vector<std::pair<int, int>> MapEventShop::GetOfferIds() const {
+    std::vector<std::pair<int, int>> ids;
+    for (const auto& [price, item] : m_forSale) ids.emplace_back(price, item->GetItemId());
+    return ids;
+}
+
+void MapEventShop::Activate() {
+    MapEventTile::Activate();
+    if (m_type == Inn) ShowInn();
+    else ShowShop();
+}
+
+void MapEventShop::PushBox(const std::string& text, MenuNode* menu) {
+    auto box = std::make_shared<SceneManagerMessage>(text, 0.5f);
+    if (menu) {
+        menu->moveNode(-2.f, 10.f);
+        box->AddMenuNode(menu);
+    }
+    GameController::getInstance()->LoadSceneManager(box);
+}
+
+void MapEventShop::ShowShop() {
+    if (m_forSale.empty()) {
+        PushBox(Text("menu.shop.buy.nothing"), nullptr);
+        return;
+    }
+    const int money = GameController::getInstance()->getParty()->GetMoney();
+    auto* menu = new MenuNode(300);
+    menu->CancelAvailable(true);
+    // The box deletes the menu once a cancel has hidden it.
+    menu->CallOnCancel([this, menu] {
+        if (m_menu == menu) m_menu = nullptr;
+    });
+    int index = 0;
+    for (const auto& [price, item] : m_forSale) {
+        Item* offered = item.get();
+        menu->AddOption(Text(offered->GetName()), [this, offered] { MenuFunctions::BuyItem(this, offered); },
+                        money >= price);
+        char value[16];
+        std::snprintf(value, sizeof value, "%d", price);
+        menu->AddValueToOption(index++, value);
+    }
+    m_menu = menu;
+    PushBox(Text("menu.shop.buy"), menu);
+}
+
+void MapEventShop::ShowInn() {
+    std::vector<float> price{static_cast<float>(m_innPrice)};
+    const std::string text = Localization::GetInstance()->GetLocalizationWithFloats("menu.shop.inn", &price);
+    const int money = GameController::getInstance()->getParty()->GetMoney();
+    auto* menu = new MenuNode(300);
+    menu->CancelAvailable(true);
+    menu->CallOnCancel([this, menu] {
+        if (m_menu == menu) m_menu = nullptr;
+    });
+    menu->AddOption(Text("menu.yes"), [this] { MenuFunctions::Heal(this); }, money >= m_innPrice);
+    menu->AddOption(Text("menu.no"), [this] { MenuFunctions::QuitShop(this); });
+    m_menu = menu;
+    PushBox(text, menu);
+}
+
+bool MapEventShop::Pay(int price) {
+    return price <= 0 || GameController::getInstance()->getParty()->RemoveMoney(price);
+}
+
+void MapEventShop::BuyItem(Item* item) {
+    for (auto it = m_forSale.begin(); it != m_forSale.end(); ++it) {
+        if (it->second.get() != item) continue;
+        // The piece moves: from here on only the party holds it.
+        if (Pay(it->first)) {
+            GameController::getInstance()->getParty()->AddItem(it->second.release());
+            m_forSale.erase(it);
+        }
+        break;
+    }
+    HideMenu();
+}
+
+void MapEventShop::Sleep() {
+    if (Pay(m_innPrice)) {
+        for (const std::shared_ptr<PartyMember>& hero : *GameController::getInstance()->getParty()->GetAllPartyMembers()) {
+            hero->Heal(hero->GetAttribute(BattleEnums::MaxHp));
+            hero->RestoreMana(hero->GetAttribute(BattleEnums::MaxMp));
+        }
+    }
+    HideMenu();
+}
+
+void MapEventShop::Quit() { HideMenu(); }
+
+void MapEventShop::HideMenu() {
+    if (!m_menu) return;
+    m_menu->setVisibility(false);
+    m_menu = nullptr;
+}
+
+namespace MenuFunctions {
+
+void BuyItem(MapEventShop* shop, Item* item) {
+    if (shop) shop->BuyItem(item);
+}
+
+void Heal(MapEventShop* shop) {
+    if (shop) shop->Sleep();
+}
+
+void QuitShop(MapEventShop* shop) {
+    if (shop) shop->Quit();
+}
+
+}  // namespace MenuFunctions
