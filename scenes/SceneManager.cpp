@@ -3,9 +3,12 @@
 #include <cmath>
 #include <iostream>
 
+#include <SFML/Graphics/Sprite.hpp>
+
 #include "core/GameController.h"
 #include "core/SaveGame.h"
 #include "presentation/Animation.h"
+#include "presentation/DrawableNode.h"
 #include "presentation/EntityBarsNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/Node.h"
@@ -66,6 +69,17 @@ void SceneManager::Draw() {
     if (m_mainNode) m_mainNode->draw(*m_renderTarget, sf::Transform::Identity);
     m_renderTarget->setView(m_renderTarget->getDefaultView());
     m_gui->draw(*m_renderTarget, sf::Transform::Identity);
+}
+
+DrawableNode* SceneManager::AddCenteredPicture(TextureList::TextureFiles texture) {
+    auto* picture = new sf::Sprite(*TextureList::getTexture(texture));
+    const sf::FloatRect size = picture->getLocalBounds();
+    auto* node = new DrawableNode(picture);
+    node->setBoundingBox(size);
+    node->moveNode(static_cast<float>(static_cast<int>(static_cast<float>(m_windowWidth) - size.width) / 2),
+                   static_cast<float>(static_cast<int>(static_cast<float>(m_windowHeight) - size.height) / 2));
+    m_gui->addChild(node);
+    return node;
 }
 
 void SceneManager::AddSubMenu(MenuNode* menu) { m_menu->addChild(menu); }

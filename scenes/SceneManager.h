@@ -14,6 +14,9 @@ class PortableBinaryOutputArchive;
 class PortableBinaryInputArchive;
 }  // namespace cereal
 
+#include "presentation/TextureList.h"
+
+class DrawableNode;
 class Node;
 class MenuNode;
 class Animation;
@@ -55,6 +58,10 @@ public:
     void DrawGui();
 
 protected:
+    // A picture of the catalogue centred on the window (each half truncated
+    // to whole pixels), its size as bounding box, added to the screen root.
+    DrawableNode* AddCenteredPicture(TextureList::TextureFiles texture);
+
     Node* m_mainNode = nullptr;  // world root, null when the scene has no world
     Node* m_animationNode = nullptr;
     Node* m_gui = nullptr;  // screen root

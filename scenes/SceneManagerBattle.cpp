@@ -17,6 +17,8 @@
 #include "presentation/MenuNodeItems.h"
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
+#include "scenes/SceneManagerEquipment.h"
+#include "scenes/SceneManagerStatus.h"
 
 namespace {
 
@@ -387,8 +389,10 @@ void SceneManagerBattle::Finished() {
 
 void SceneManagerBattle::SetDescription(std::string text) { m_description->SetText(std::move(text)); }
 
-// The status screen comes with the screens; until then nothing is pushed.
-void SceneManagerBattle::ShowStatusOf(Entity*) {}
+void SceneManagerBattle::ShowStatusOf(Entity* target) {
+    if (!target || !m_withGraphics) return;
+    GameController::getInstance()->LoadSceneManager(new SceneManagerStatus(this, target));
+}
 
 std::string SceneManagerBattle::GetDescription() const { return m_description->GetText(); }
 
@@ -406,7 +410,7 @@ void SceneManagerBattle::ShowMenuForNext() {
                       describe("battle_menu.attack.desc"), true);
     m_menu->AddOption(Text("battle_menu.skill"), std::bind(BattleFunctions::SkillList, this, actor),
                       describe("battle_menu.skill.desc"), hasActiveSkill);
-    m_menu->AddOption(Text("menu.equipment"), std::bind(BattleFunctions::OpenEquipment, this),
+    m_menu->AddOption(Text("menu.equipment"), std::bind(MenuFunctions::OpenEquipment),
                       describe("battle_menu.equipment.desc"), true);
     m_menu->AddOption(Text("menu.status"), std::bind(BattleFunctions::OpenStatus, this),
                       describe("battle_menu.status.desc"), true);
@@ -462,10 +466,9 @@ void UseSkillOnTarget(SceneManagerBattle* battle, BattleEnums::Target kind, Enti
     battle->TurnIsFinished();
 }
 
-// The status and equipment screens are pushed from here once they exist;
-// until then their options are listed and do nothing.
-void OpenStatus(SceneManagerBattle*) {}
-void OpenEquipment(SceneManagerBattle*) {}
+void OpenStatus(SceneManagerBattle* battle) {
+    GameController::getInstance()->LoadSceneManager(new SceneManagerStatus(battle, nullptr));
+}
 
 void SkillList(SceneManagerBattle* battle, Entity* entity) {
     using namespace std::placeholders;

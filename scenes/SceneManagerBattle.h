@@ -127,9 +127,8 @@ void Attack(SceneManagerBattle* battle, Entity* attacker);
 void AttackOnTarget(SceneManagerBattle* battle, BattleEnums::Target kind, Entity* target, Entity* attacker);
 void UseSkill(SceneManagerBattle* battle, Entity* user, Skill* skill);
 void UseSkillOnTarget(SceneManagerBattle* battle, BattleEnums::Target kind, Entity* target, Entity* user, Skill* skill);
-// The status and equipment screens open from here once they exist.
+// The status screen of this battle's heroes and enemies.
 void OpenStatus(SceneManagerBattle* battle);
-void OpenEquipment(SceneManagerBattle* battle);
 void SkillList(SceneManagerBattle* battle, Entity* entity);
 void SetSkillDescription(SceneManagerBattle* battle, Skill* skill);
 void SetDescription(SceneManagerBattle* battle, std::string text);

@@ -11,6 +11,7 @@
 #include "presentation/MenuNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerChooseHero.h"
+#include "scenes/SceneManagerOptions.h"
 
 namespace MenuFunctions {
 
@@ -23,9 +24,7 @@ void Load() {
 
 void StartDungeon(SceneManagerMainMenu* scene) { scene->ChooseHero(); }
 
-void Options() {
-    // The options screen is pushed from here once it exists.
-}
+void Options() { GameController::getInstance()->LoadSceneManager(new SceneManagerOptions()); }
 
 void Quit(SceneManagerMainMenu* scene) { scene->Quit(); }
 

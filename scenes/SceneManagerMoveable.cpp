@@ -11,6 +11,7 @@
 #include "presentation/AnimatedNode.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/TextureList.h"
+#include "scenes/SceneManagerGameMenu.h"
 
 namespace {
 // Longest single step of a move; a 16 px box can then never pass a 32 px wall.
@@ -141,7 +142,10 @@ MapEvent* SceneManagerMoveable::OfferEvents(EventList& events, sf::FloatRect box
     return chosen;
 }
 
-bool SceneManagerMoveable::OpenGameMenu() { return false; }
+bool SceneManagerMoveable::OpenGameMenu() {
+    GameController::getInstance()->LoadSceneManager(new SceneManagerGameMenu());
+    return true;
+}
 
 void SceneManagerMoveable::Tick() {
     GameController* controller = GameController::getInstance();

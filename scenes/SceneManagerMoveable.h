@@ -87,8 +87,7 @@ public:
                                  const std::function<bool()>& acceptPressed, bool mayActivate);
 
 protected:
-    // Pushes the game menu; true when a scene was pushed. The cancel key's
-    // screen hooks in here.
+    // Pushes the game menu; true when a scene was pushed.
     virtual bool OpenGameMenu();
     Node* m_belowNode = nullptr;
     Node* m_middleNode = nullptr;

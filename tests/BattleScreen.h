@@ -2,7 +2,7 @@
 // A fixture for battles on screen under a virtual display: the game
 // controller draws into a 640 x 480 off-screen target, reads a fake keyboard
 // frame by frame at a fixed frame time, and starts above a main menu and a
-// map; pictures go to build*/screenshots/.
+// map; pictures go to build*/screenshots/, with pixel counts to check them.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
@@ -19,6 +19,26 @@
 #include "tests/PlainScene.h"
 
 namespace test {
+
+// How many pixels of the rectangle differ between two pictures.
+inline int Differences(const sf::Image& a, const sf::Image& b, sf::IntRect area) {
+    int count = 0;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x)
+            if (a.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) !=
+                b.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)))
+                ++count;
+    return count;
+}
+
+// How many pixels of the rectangle have exactly that colour.
+inline int PixelsOfColour(const sf::Image& image, sf::IntRect area, sf::Color colour) {
+    int count = 0;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        for (int x = area.left; x < area.left + area.width; ++x)
+            if (image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) == colour) ++count;
+    return count;
+}
 
 class BattleScreen : public ::testing::Test {
 protected:

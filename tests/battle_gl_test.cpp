@@ -58,16 +58,7 @@ long ResidentKb() {
 
 sf::Vector2f Origin(const Node* node) { return node->getGlobalTransform().transformPoint(0.f, 0.f); }
 
-// How many pixels of the rectangle differ between two pictures.
-int Differences(const sf::Image& a, const sf::Image& b, sf::IntRect area) {
-    int count = 0;
-    for (int y = area.top; y < area.top + area.height; ++y)
-        for (int x = area.left; x < area.left + area.width; ++x)
-            if (a.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) !=
-                b.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)))
-                ++count;
-    return count;
-}
+using test::Differences;
 
 class BattleGlTest : public test::BattleScreen {
 protected:

@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
-#include <SFML/Graphics/RenderTexture.hpp>
 
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -28,16 +26,11 @@
 #include "presentation/MenuNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerBattle.h"
-#include "scenes/SceneManagerGameOver.h"
-#include "tests/KeyFrames.h"
-#include "tests/PlainScene.h"
+#include "tests/BattleScreen.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using K = Configuration::Keys;
-
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
 struct KindCase {
     EnemyFactory::EnemyList kind;
@@ -51,51 +44,11 @@ const KindCase kKinds[] = {
     {EnemyFactory::IceSpirit, "ice_spirit"},
 };
 
-// How many pixels of the rectangle differ between two pictures.
-int Differences(const sf::Image& a, const sf::Image& b, sf::IntRect area) {
-    int count = 0;
-    for (int y = area.top; y < area.top + area.height; ++y)
-        for (int x = area.left; x < area.left + area.width; ++x)
-            if (a.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) !=
-                b.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)))
-                ++count;
-    return count;
-}
+using test::Differences;
+using test::PixelsOfColour;
 
-int PixelsOfColour(const sf::Image& image, sf::IntRect area, sf::Color colour) {
-    int count = 0;
-    for (int y = area.top; y < area.top + area.height; ++y)
-        for (int x = area.left; x < area.left + area.width; ++x)
-            if (image.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) == colour) ++count;
-    return count;
-}
-
-class EnemyBattleGlTest : public ::testing::TestWithParam<KindCase> {
+class EnemyBattleGlTest : public test::BattleScreen, public ::testing::WithParamInterface<KindCase> {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->SetGameOverSceneFactory([] { return new SceneManagerGameOver(); });
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::Other));
-        fs::create_directories(kScreenshots);
-    }
-    void TearDown() override {
-        if (!m_controller) return;
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-    }
-    void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-    }
     bool OnStack(SceneManager* scene) const {
         for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
             if (m_controller->GetSceneAt(i) == scene) return true;
@@ -111,9 +64,6 @@ protected:
         return hero;
     }
 
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
 };
 
 TEST_P(EnemyBattleGlTest, RunsToItsEndWithTheEnemiesActingByThemselves) {
@@ -165,7 +115,7 @@ TEST_P(EnemyBattleGlTest, RunsToItsEndWithTheEnemiesActingByThemselves) {
         const bool heroTurn = actor && actor->GetControllType() == 1 && !battle->IsTurnFinished();
         if (heroTurn) lastEnemyActor = nullptr;
         if (battle->IsWaitingForTarget()) {
-            m_keys.PressAction(K::Accept);
+            Press(K::Accept);
         } else if (heroTurn && battle->GetMenu()->IsVisible()) {
             const bool bothAlive = !enemies[0]->IsDead() && !enemies[1]->IsDead();
             if (bothAlive && (!shot || (!afterEnemy && enemyTurns > 0))) {
@@ -173,16 +123,14 @@ TEST_P(EnemyBattleGlTest, RunsToItsEndWithTheEnemiesActingByThemselves) {
                 // comes while both still stand: the picture shows the
                 // enemies, their bars and the heroes' bars.
                 afterEnemy = enemyTurns > 0;
-                m_keys.Frames();
-                m_target.display();
-                picture = m_target.getTexture().copyToImage();
-                picture.saveToFile((kScreenshots / ("enemy_" + std::string(c.label) + ".png")).string());
+                Tick();
+                picture = Screenshot("enemy_" + std::string(c.label));
                 shot = true;
             }
             ++heroTurns;
-            m_keys.PressAction(K::Accept);  // "Attack"
+            Press(K::Accept);  // "Attack"
         } else {
-            m_keys.Frames();
+            Tick();
         }
     }
     std::cout << c.label << ": " << enemyTurns << " enemy turns, " << heroTurns << " hero turns, " << heroHpLost

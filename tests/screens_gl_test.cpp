@@ -330,8 +330,9 @@ TEST_F(ScreenTest, QuitClosesTheWindow) {
     m_controller->SetRenderTarget(&window);
     auto* scene = new SceneManagerMainMenu();
     m_controller->LoadSceneManager(scene);
-    // Options does nothing yet, so passing over it is safe.
-    for (K key : {Configuration::MoveDown, Configuration::MoveDown, Configuration::Accept, Configuration::MoveDown}) {
+    // Options opens its screen over the menu; cancel closes it again.
+    for (K key : {Configuration::MoveDown, Configuration::MoveDown, Configuration::Accept, Configuration::Cancel,
+                  Configuration::MoveDown}) {
         Frame({key});
         ASSERT_TRUE(window.isOpen());
     }

@@ -1,0 +1,301 @@
+#include "scenes/SceneManagerEquipment.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "battle/Skill.h"
+#include "core/GameController.h"
+#include "core/Localization.h"
+#include "party/Item.h"
+#include "party/Party.h"
+#include "party/PartyMember.h"
+#include "presentation/DrawableNode.h"
+#include "presentation/TextNode.h"
+#include "presentation/TextureList.h"
+
+namespace {
+
+bool Pressed(Configuration::Keys key) { return GameController::getInstance()->IsKeyPressed(key, true); }
+
+std::string Text(const std::string& key) { return Localization::GetInstance()->GetLocalization(key); }
+
+// The row height of the skill panel: font size 15 plus spacing 10.
+constexpr float kSkillRow = 25.f;
+constexpr float kPanelWidth = 150.f;
+
+// The party's piece in a stack, if the stack holds equipment of that position.
+std::shared_ptr<Equipment> PieceOf(const Party::ItemStack& stack, Equipment::EquipmentPosition position) {
+    if (!stack.second || stack.second->GetItemType() != Item::EquipmentType) return nullptr;
+    std::shared_ptr<Equipment> piece = std::dynamic_pointer_cast<Equipment>(stack.second);
+    return piece && piece->GetEquipmentPosition() == position ? piece : nullptr;
+}
+
+}  // namespace
+
+namespace MenuFunctions {
+
+void OpenEquipment() { GameController::getInstance()->LoadSceneManager(new SceneManagerEquipment()); }
+
+void SelectMember(SceneManagerEquipment* scene, PartyMember* hero) { scene->SelectMember(hero); }
+void SelectEquipment(SceneManagerEquipment* scene, std::shared_ptr<Equipment> piece) {
+    scene->SelectEquipment(std::move(piece));
+}
+void Equip(SceneManagerEquipment* scene, std::shared_ptr<Equipment> piece) { scene->Equip(std::move(piece)); }
+void SelectEquipmentSkills(SceneManagerEquipment* scene, std::shared_ptr<Equipment>) {
+    scene->SelectEquipmentSkills(true);
+}
+void DeselectEquipmentSkills(SceneManagerEquipment* scene) { scene->SelectEquipmentSkills(false); }
+void SelectSkill(SceneManagerEquipment* scene, Skill* skill) { scene->SelectSkill(skill); }
+void MoveEquipment(SceneManagerEquipment* scene, int from, int to) { scene->MoveItemPosition(from, to); }
+
+}  // namespace MenuFunctions
+
+SceneManagerEquipment::SceneManagerEquipment() {
+    m_background = AddCenteredPicture(TextureList::EquipmentMenu);
+
+    m_membersMenu = new MenuNode(314);
+    m_membersMenu->NextAvailable(true);
+    m_members = *GameController::getInstance()->getParty()->GetAllPartyMembers();
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        PartyMember* hero = m_members[i].get();
+        m_membersMenu->AddOption(hero->GetName(), std::bind(&MenuFunctions::SelectMember, this, hero));
+        m_membersMenu->AddNodeToOption(static_cast<int>(i), GetAttributeNode(hero, static_cast<int>(i)));
+        hero->SaveBeforeEquipping();
+    }
+    m_background->addChild(m_membersMenu);
+    m_membersMenu->SetMaxShownOptions(m_shownMembers);
+    m_membersMenu->moveNode(3.f, 3.f);
+    m_membersMenu->SetPadding(3, 3);
+    m_membersMenu->SetBackgroundColor(sf::Color::Transparent);
+    m_membersMenu->SetOutlineColor(sf::Color::Transparent);
+    m_membersMenu->SetForegroundColor(sf::Color::Black);
+    m_membersMenu->SetSelectedTexture(TextureList::getTexture(TextureList::EquipmentSelected));
+    m_membersMenu->SetFontSize(30);
+    m_membersMenu->SetSpacing(74);
+    m_membersMenu->SetVisibleWithSubmenu(true);
+}
+
+SceneManagerEquipment::~SceneManagerEquipment() { ReSelectEquipment(); }
+
+void SceneManagerEquipment::Tick() {
+    if (m_skillPanelSelected && m_skillsMenu)
+        m_skillsMenu->CheckKeyboardInput();
+    else
+        m_membersMenu->CheckKeyboardInput();
+    if (Pressed(Configuration::Cancel)) m_finished = true;
+}
+
+void SceneManagerEquipment::SelectMember(PartyMember* hero) {
+    if (!hero) return;
+    using namespace std::placeholders;
+    m_chosen = GameController::getInstance()->getParty()->GetSharedPointerOf(hero);
+    if (!m_chosen) return;
+
+    m_equipmentMenu = new MenuNodeItems<std::shared_ptr<Equipment>>(
+        150, std::bind(&MenuFunctions::SelectEquipment, this, _1));
+    m_membersMenu->addChild(m_equipmentMenu);
+    m_equipmentMenu->CancelAvailable(true);
+    // The right key needs switching on as well as its function.
+    m_equipmentMenu->NextAvailable(true);
+    m_equipmentMenu->CallOnNext(std::function<void(std::shared_ptr<Equipment>)>(
+        std::bind(&MenuFunctions::SelectEquipmentSkills, this, _1)));
+    m_equipmentMenu->EnableSorting(std::bind(&MenuFunctions::MoveEquipment, this, _1, _2));
+    m_equipmentMenu->PreviousAvailable(true);
+    m_equipmentMenu->SetMaxShownOptions(12);
+    m_equipmentMenu->moveNode(322.f, 1.f);
+    m_equipmentMenu->SetBackgroundColor(sf::Color::Transparent);
+    m_equipmentMenu->SetOutlineColor(sf::Color::Transparent);
+    m_equipmentMenu->SetForegroundColor(sf::Color::Black);
+    m_equipmentMenu->SetSelectedColor(sf::Color::Blue);
+    m_equipmentMenu->SetFontSize(20);
+    m_equipmentMenu->SetSpacing(5);
+
+    m_position = Equipment::Position0;
+    m_equipmentMenu->CallOnCancel(std::bind(&MenuFunctions::Equip, this, m_chosen->GetEquipment(m_position)));
+
+    if (m_description) {
+        m_description->setVisibility(true);
+    } else {
+        m_description = new TextNode("");
+        m_description->SetColor(sf::Color::Black);
+        m_description->moveNode(5.f, 356.f);
+        m_description->SetFontSize(15);
+        m_description->SetMaxLength(630);
+        m_gui->addChild(m_description);
+    }
+
+    m_attributesBefore.clear();
+    for (int a = 0; a < BattleEnums::AttributeCount; ++a) {
+        const auto attribute = static_cast<BattleEnums::Attribute>(a);
+        m_attributesBefore[attribute] = m_chosen->GetAttribute(attribute);
+    }
+
+    bool first = true;
+    // A copy: trying a piece on never changes the stacks, but nothing here
+    // relies on that.
+    const std::vector<Party::ItemStack> stacks = *GameController::getInstance()->getParty()->GetItems();
+    for (const Party::ItemStack& stack : stacks) {
+        std::shared_ptr<Equipment> piece = PieceOf(stack, m_position);
+        if (!piece) continue;
+        m_equipmentMenu->AddOptionWithItem(Text(piece->GetName()), std::bind(&MenuFunctions::Equip, this, piece),
+                                           piece);
+        if (!first) continue;
+        first = false;
+        SetEquipmentSkillMenu(piece);
+        m_shownPiece = piece;
+        if (!piece->IsEquipped()) SelectEquipment(piece);
+    }
+}
+
+void SceneManagerEquipment::SelectEquipment(std::shared_ptr<Equipment> piece) {
+    if (!m_chosen) return;
+    m_shownPiece = piece;
+    if (piece) {
+        SetEquipmentSkillMenu(piece);
+        if (std::shared_ptr<PartyMember> wearer = piece->GetEquipTarget()) wearer->SetEquipment(m_position, nullptr);
+        m_chosen->SetEquipment(m_position, piece);
+        UpdateMemberStats(true);
+        if (m_description) m_description->SetText(Text(piece->GetDescription()));
+    } else {
+        m_chosen->SetEquipment(m_position, nullptr);
+        if (m_skillsMenu) m_skillsMenu->setVisibility(false);
+    }
+}
+
+void SceneManagerEquipment::Equip(std::shared_ptr<Equipment> piece) {
+    SelectEquipment(std::move(piece));
+    if (m_equipmentMenu) m_equipmentMenu->setVisibility(false);
+    if (m_description) m_description->setVisibility(false);
+    m_chosen.reset();
+    m_skillPanelSelected = false;
+    RemoveEquipmentSkillMenu();
+    ReSelectEquipment();
+    UpdateMemberStats(false);
+}
+
+void SceneManagerEquipment::SelectEquipmentSkills(bool selected) {
+    // With no piece shown there is no panel to move to (an empty list).
+    if (!m_skillsMenu || !m_shownPiece) return;
+    m_skillPanelSelected = selected;
+    m_skillsMenu->ShowSelected(selected);
+    m_skillsMenu->setVisibility(true);
+    if (!m_description) return;
+    if (selected) {
+        const Equipment::SkillTable& skills = *m_shownPiece->GetSkillsToLearn();
+        m_description->SetText(skills.empty() || !skills.begin()->second ? ""
+                                                                          : skills.begin()->second->GetLocalizedDescription());
+    } else {
+        m_description->SetText(Text(m_shownPiece->GetDescription()));
+    }
+}
+
+void SceneManagerEquipment::SelectSkill(Skill* skill) {
+    if (skill && m_description) m_description->SetText(skill->GetLocalizedDescription());
+}
+
+void SceneManagerEquipment::MoveItemPosition(int from, int to) {
+    std::vector<Party::ItemStack>& stacks = *GameController::getInstance()->getParty()->GetItems();
+    int source = -1;
+    int destination = -1;
+    int row = 0;
+    for (std::size_t i = 0; i < stacks.size(); ++i) {
+        if (!PieceOf(stacks[i], m_position)) continue;
+        if (row == from) source = static_cast<int>(i);
+        if (row == to) destination = static_cast<int>(i);
+        ++row;
+    }
+    if (source < 0 || destination < 0 || source == destination) return;
+    Party::ItemStack stack = stacks[static_cast<std::size_t>(source)];
+    stacks.erase(stacks.begin() + source);
+    stacks.insert(stacks.begin() + destination, std::move(stack));
+}
+
+void SceneManagerEquipment::SetEquipmentSkillMenu(std::shared_ptr<Equipment> piece) {
+    if (!piece) return;
+    if (!m_skillPanel) {
+        using namespace std::placeholders;
+        m_skillPanel = new Node();
+        m_skillPanel->moveNode(485.f, 4.f);
+        m_background->addChild(m_skillPanel);
+        m_learnedRect = new sf::RectangleShape();
+        m_learnedRect->setFillColor(sf::Color::Green);
+        m_skillPanel->addChild(new DrawableNode(m_learnedRect));
+        m_progressRect = new sf::RectangleShape();
+        m_progressRect->setFillColor(sf::Color::Red);
+        m_progressNode = new DrawableNode(m_progressRect);
+        m_skillPanel->addChild(m_progressNode);
+        m_skillsMenu = new MenuNodeItems<Skill*>(static_cast<int>(kPanelWidth),
+                                                 std::bind(&MenuFunctions::SelectSkill, this, _1));
+        m_skillsMenu->PreviousAvailable(true);
+        m_skillsMenu->CallOnCancel(std::bind(&MenuFunctions::DeselectEquipmentSkills, this));
+        m_skillsMenu->CancelAvailable(true);
+        m_skillsMenu->SetMaxShownOptions(9);
+        m_skillsMenu->SetPadding(2, 0);
+        m_skillsMenu->SetBackgroundColor(sf::Color::Transparent);
+        m_skillsMenu->SetOutlineColor(sf::Color::Transparent);
+        m_skillsMenu->SetForegroundColor(sf::Color::Black);
+        m_skillsMenu->SetForegroundColorDisabled(sf::Color::Black);
+        m_skillsMenu->SetSelectedColor(sf::Color::Blue);
+        m_skillsMenu->SetFontSize(15);
+        m_skillsMenu->SetSpacing(10);
+        m_skillsMenu->ShowSelected(false);
+        m_skillPanel->addChild(m_skillsMenu);
+    } else {
+        m_skillsMenu->ResetOptions();
+        m_skillPanel->setVisibility(true);
+        // An emptied position hid the list; a piece shown again brings it back.
+        m_skillsMenu->setVisibility(true);
+    }
+
+    int row = 0;
+    for (const auto& [level, skill] : *piece->GetSkillsToLearn()) {
+        if (!skill) continue;
+        m_skillsMenu->AddOptionWithItem(Text(skill->GetName()), nullptr, skill.get(), false);
+        m_skillsMenu->AddValueToOption(row++, std::to_string(skill->GetManaUse()));
+    }
+    const int count = row;
+    const int level = m_chosen ? piece->GetLevel(m_chosen) : 1;
+    const int learned = std::clamp(level - 1, 0, count);
+    m_learnedRect->setSize(sf::Vector2f(kPanelWidth, kSkillRow * static_cast<float>(learned)));
+    if (learned < count) {
+        const float progress = m_chosen ? std::clamp(piece->GetEquipmentExpPercent(m_chosen), 0.f, 1.f) : 0.f;
+        m_progressNode->setVisibility(true);
+        m_progressNode->setPosition(0.f, kSkillRow * static_cast<float>(learned));
+        m_progressRect->setSize(sf::Vector2f(static_cast<float>(static_cast<int>(kPanelWidth * progress)), kSkillRow));
+    } else {
+        m_progressNode->setVisibility(false);
+    }
+}
+
+void SceneManagerEquipment::UpdateMemberStats(bool onlyChosen) {
+    const int first = m_membersMenu->GetScrollPosition();
+    const int last = std::min(first + m_shownMembers, static_cast<int>(m_members.size()));
+    for (int b = first; b < last; ++b) {
+        PartyMember* hero = m_members[static_cast<std::size_t>(b)].get();
+        const bool chosen = m_chosen && hero == m_chosen.get();
+        if (onlyChosen && !chosen) continue;
+        UpdateAttributeNode(hero, b);
+        for (int a = 0; a < BattleEnums::AttributeCount; ++a) {
+            const auto attribute = static_cast<BattleEnums::Attribute>(a);
+            TextNode* text = GetAttributeText(b, attribute);
+            if (!text) continue;
+            sf::Color colour = sf::Color::Black;
+            if (chosen) {
+                const int now = hero->GetAttribute(attribute);
+                const int before = m_attributesBefore[attribute];
+                if (now > before) colour = sf::Color::Green;
+                if (now < before) colour = sf::Color::Red;
+            }
+            text->SetColor(colour);
+        }
+    }
+}
+
+void SceneManagerEquipment::ReSelectEquipment() {
+    for (const auto& hero : m_members) hero->ResetAfterEquipping();
+}
+
+void SceneManagerEquipment::RemoveEquipmentSkillMenu() {
+    if (m_skillPanel) m_skillPanel->setVisibility(false);
+}

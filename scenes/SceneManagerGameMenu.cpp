@@ -1,0 +1,89 @@
+#include "scenes/SceneManagerGameMenu.h"
+
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/GameController.h"
+#include "core/Localization.h"
+#include "presentation/DrawableNode.h"
+#include "presentation/MenuNode.h"
+#include "presentation/TextNode.h"
+#include "presentation/TextureList.h"
+#include "scenes/SceneManagerEquipment.h"
+#include "scenes/SceneManagerMainMenu.h"
+#include "scenes/SceneManagerMessage.h"
+#include "scenes/SceneManagerStatus.h"
+
+// The save file comes with its own code; until it is in the build the entry
+// only confirms.
+#if __has_include("core/SaveGame.h")
+#define RPG_HAS_SAVE_GAME 1
+#endif
+
+namespace MenuFunctions {
+
+void OpenStatus() { GameController::getInstance()->LoadSceneManager(new SceneManagerStatus(nullptr, nullptr)); }
+
+void Save(SceneManagerGameMenu* scene) {
+    GameController* controller = GameController::getInstance();
+#ifdef RPG_HAS_SAVE_GAME
+    // While this menu is the top scene, so a loaded game resumes in it.
+    controller->SaveToFile();
+#endif
+    auto* message = new SceneManagerMessage(Localization::GetInstance()->GetLocalization("menu.save.finished"), 0.5f);
+    message->OnAccept(std::bind(static_cast<void (*)(SceneManagerGameMenu*)>(&MenuFunctions::Quit), scene));
+    controller->LoadSceneManager(message);
+}
+
+void Quit(SceneManagerGameMenu* scene) { scene->Quit(); }
+
+}  // namespace MenuFunctions
+
+SceneManagerGameMenu::SceneManagerGameMenu() {
+    m_background = AddCenteredPicture(TextureList::Menu);
+    const float top = m_background->getTransform().transformPoint(0.f, 0.f).y;
+
+    std::vector<std::string> money{std::to_string(GameController::getInstance()->getParty()->GetMoney())};
+    m_moneyText = new TextNode(Localization::GetInstance()->GetLocalizationWithStrings("menu.money", &money));
+    m_moneyText->SetFontSize(25);
+    m_moneyText->SetColor(sf::Color::Black);
+    const sf::FloatRect textBox = m_moneyText->getBoundingBox();
+
+    auto* box = new sf::RectangleShape(sf::Vector2f(textBox.width + 6.f, textBox.height + 10.f));
+    box->setFillColor(sf::Color::White);
+    box->setOutlineColor(sf::Color::Black);
+    box->setOutlineThickness(2.f);
+    m_moneyBox = new DrawableNode(box);
+    m_moneyBox->moveNode(20.f, top + 5.f);
+    m_moneyText->moveNode(2.f, 0.f);
+    m_gui->addChild(m_moneyBox);
+    m_moneyBox->addChild(m_moneyText);
+
+    m_menu = new MenuNode(static_cast<int>(m_background->getBoundingBox().width - 16.f));
+    m_menu->SetMaxShownOptions(5);
+    Localization* texts = Localization::GetInstance();
+    m_menu->AddOption(texts->GetLocalization("menu.equipment"), std::bind(&MenuFunctions::OpenEquipment));
+    m_menu->AddOption(texts->GetLocalization("menu.status"), std::bind(&MenuFunctions::OpenStatus));
+    m_menu->AddOption(texts->GetLocalization("menu.option"), std::bind(&MenuFunctions::Options));
+    m_menu->AddOption(texts->GetLocalization("menu.save"),
+                      std::bind(&MenuFunctions::Save, this));
+    m_background->addChild(m_menu);
+
+    m_menu->SetPadding(8, 8);
+    m_menu->SetBackgroundColor(sf::Color::Transparent);
+    m_menu->SetForegroundColor(sf::Color::Black);
+    m_menu->SetOutlineColor(sf::Color::Transparent);
+    m_menu->SetSelectedTexture(TextureList::getTexture(TextureList::MenuSelected));
+    m_menu->SetFontSize(50);
+    m_menu->SetSpacing(29);
+    m_finished = false;
+}
+
+void SceneManagerGameMenu::Tick() {
+    m_menu->CheckKeyboardInput();
+    if (GameController::getInstance()->IsKeyPressed(Configuration::Cancel, true)) m_finished = true;
+}
+
+void SceneManagerGameMenu::Quit() { GameController::getInstance()->QuitTo(SceneManager::MainMenu); }
