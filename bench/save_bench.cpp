@@ -16,23 +16,10 @@
 #include "party/CharacterClass.h"
 #include "party/ItemFactory.h"
 #include "party/PartyMember.h"
+#include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerVillage.h"
 #include "tests/MapTestLevel.h"
-#include "tests/PlainScene.h"
-
-namespace benchsave {
-// Stands in for the game menu on top of the saved stack.
-class TopMenu : public test::PlainScene {
-public:
-    TopMenu() : PlainScene(Menu) {}
-    void save(SaveArchive::Output& ar, std::uint32_t) const { ar(cereal::base_class<SceneManager>(this)); }
-    void load(SaveArchive::Input& ar, std::uint32_t) { ar(cereal::base_class<SceneManager>(this)); }
-};
-}  // namespace benchsave
-
-CEREAL_REGISTER_TYPE_WITH_NAME(benchsave::TopMenu, "BenchTopMenu")
-CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManager, benchsave::TopMenu)
 
 namespace {
 
@@ -60,7 +47,7 @@ bool MakeRun(benchmark::State& state) {
     controller->SetDungeonConfiguration(new DungeonConfiguration(3, 4711u, 2));
     controller->GotoNextLevel();
     controller->GotoNextLevel();
-    controller->LoadSceneManager(new benchsave::TopMenu());
+    controller->LoadSceneManager(new SceneManagerGameMenu());
     return true;
 }
 

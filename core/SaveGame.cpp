@@ -9,6 +9,7 @@
 #include "map/MapEventDungeonEntrance.h"
 #include "map/MapEventEnemy.h"
 #include "map/MapEventHero.h"
+#include "map/MapEventShop.h"
 #include "map/MapEventStairs.h"
 #include "map/MapEventTile.h"
 #include "map/MapFillDungeon.h"
@@ -16,12 +17,15 @@
 #include "party/Equipment.h"
 #include "party/Party.h"
 #include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerMoveable.h"
 #include "scenes/SceneManagerVillage.h"
 
 // The saved classes under their own names, in the order the game registers
 // them. The names are in every save file; they never change.
+CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerGameMenu, "SceneManagerGameMenu")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManager, SceneManagerGameMenu)
 CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerMainMenu, "SceneManagerMainMenu")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManager, SceneManagerMainMenu)
 CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerVillage, "SceneManagerVillage")
@@ -42,6 +46,8 @@ CEREAL_REGISTER_TYPE_WITH_NAME(MapEventTile, "MapEventTile")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEvent, MapEventTile)
 CEREAL_REGISTER_TYPE_WITH_NAME(MapEventDungeonEntrance, "MapEventDungeonEntrance")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventDungeonEntrance)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventShop, "MapEventShop")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventShop)
 CEREAL_REGISTER_TYPE_WITH_NAME(MapEventHero, "MapEventHero")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventHero)
 CEREAL_REGISTER_TYPE_WITH_NAME(MapEventChest, "MapEventChest")
@@ -113,6 +119,9 @@ void SaveGame::CheckStack(const SceneList& scenes) {
     if (scenes.size() < 2) Fail("stack without main menu and game menu");
     if (scenes.front()->GetType() != SceneManager::MainMenu) Fail("stack without main menu at the bottom");
     if (scenes.back()->GetType() != SceneManager::Menu) Fail("stack without game menu on top");
+    for (std::size_t i = 1; i + 1 < scenes.size(); ++i)
+        if (scenes[i]->GetType() == SceneManager::Menu || scenes[i]->GetType() == SceneManager::MainMenu)
+            Fail("menu inside the stack");
     const std::size_t middle = scenes.size() - 2;
     if (middle == 0) return;
     if (scenes[1]->GetType() != SceneManager::Village) Fail("map stack without a village first");

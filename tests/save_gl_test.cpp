@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -18,6 +17,7 @@
 
 #include "battle/EnemyFactory.h"
 #include "core/GameController.h"
+#include "core/Localization.h"
 #include "core/MusicController.h"
 #include "core/SaveGame.h"
 #include "map/DungeonConfiguration.h"
@@ -25,6 +25,7 @@
 #include "map/MapEventDungeonEntrance.h"
 #include "map/MapEventEnemy.h"
 #include "map/MapEventHero.h"
+#include "map/MapEventShop.h"
 #include "map/MapEventStairs.h"
 #include "map/MapFillVillage.h"
 #include "party/CharacterClass.h"
@@ -34,6 +35,7 @@
 #include "presentation/MenuNode.h"
 #include "presentation/MenuNodeOption.h"
 #include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerVillage.h"
 #include "tests/KeyFrames.h"
@@ -42,33 +44,21 @@
 #include "tests/TestSupport.h"
 
 // The largest single allocation while it is watched: a damaged count must
-// never turn into a huge one.
+// never turn into a huge one. Seen through the sanitizer's allocation hook,
+// so only in sanitized builds.
 namespace {
 std::size_t g_largestAllocation = 0;
 bool g_watchAllocations = false;
-}  // namespace
-
-void* operator new(std::size_t size) {
+#ifdef __SANITIZE_ADDRESS__
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+void WatchAllocation(const volatile void*, std::size_t size) {
     if (g_watchAllocations && size > g_largestAllocation) g_largestAllocation = size;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-
-namespace savetest {
-// Stands in for the game menu on top of a saved stack.
-class TopMenu : public test::PlainScene {
-public:
-    TopMenu() : PlainScene(Menu) {}
-    bool IsTransparent() override { return true; }
-    void save(SaveArchive::Output& ar, std::uint32_t) const { ar(cereal::base_class<SceneManager>(this)); }
-    void load(SaveArchive::Input& ar, std::uint32_t) { ar(cereal::base_class<SceneManager>(this)); }
-};
-}  // namespace savetest
-
-CEREAL_REGISTER_TYPE_WITH_NAME(savetest::TopMenu, "TestTopMenu")
-CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManager, savetest::TopMenu)
+void WatchFree(const volatile void*) {}
+const int g_hooks = __sanitizer_install_malloc_and_free_hooks(WatchAllocation, WatchFree);
+#endif
+}  // namespace
 
 namespace {
 
@@ -95,6 +85,10 @@ std::string EventsOf(const SceneManagerMoveable& scene) {
         out << typeid(*event).name() << " " << area.left << "," << area.top << " " << tile->IsWalkOn();
         if (auto* stairs = dynamic_cast<MapEventStairs*>(event.get())) out << " down " << stairs->IsDown();
         if (auto* chest = dynamic_cast<MapEventChest*>(event.get())) out << " opened " << chest->IsOpened();
+        if (auto* shop = dynamic_cast<MapEventShop*>(event.get())) {
+            out << " shop " << shop->GetShopType() << " inn " << shop->GetInnPrice();
+            for (const auto& offered : shop->GetOfferIds()) out << " " << offered.first << ":" << offered.second;
+        }
         out << ";";
     }
     return out.str();
@@ -188,7 +182,7 @@ protected:
         m_controller->GotoPreviousLevel();
         m_keys.Frames();
     }
-    void OpenMenu() { m_controller->LoadSceneManager(new savetest::TopMenu()); }
+    void OpenMenu() { m_controller->LoadSceneManager(new SceneManagerGameMenu()); }
     std::vector<SceneState> Stack() {
         std::vector<SceneState> states;
         for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
@@ -349,13 +343,13 @@ TEST_F(SaveGlTest, DungeonLevelOfVersionZeroHasWallsAbove) {
     OpenMenu();
     std::string bytes = SaveBytes();
     // The version follows the class name; the flag is the level's last byte,
-    // just before the top menu's class mark and name.
+    // just before the game menu's class mark and name.
     const std::string name = "SceneManagerDungeon";
     // After the name comes the object number, then the class version.
     const std::size_t version = bytes.find(name) + name.size() + 4;
     ASSERT_EQ(bytes.substr(version, 4), std::string("\x01\0\0\0", 4));
     bytes.replace(version, 4, std::string(4, '\0'));
-    const std::size_t flag = bytes.find("TestTopMenu") - 8 - 4 - 1;
+    const std::size_t flag = bytes.find("SceneManagerGameMenu") - 8 - 4 - 1;
     ASSERT_EQ(bytes[flag], '\0');
     bytes.erase(flag, 1);
     test::WriteFile(kSave, bytes);
@@ -461,6 +455,91 @@ TEST_F(SaveGlTest, DamagedFilesChangeNothing) {
     std::cerr << valid.size() << " bytes, every truncation refused; " << loaded << " of " << rounds
               << " mutations still a whole game; largest allocation " << g_largestAllocation << " bytes" << std::endl;
     EXPECT_LT(g_largestAllocation, std::size_t{4} << 20);
+}
+
+}  // namespace
+
+namespace {
+
+int Shell(const std::string& command) { return std::system(command.c_str()); }
+
+// The real program with real keys, on an X server of its own: a run on
+// level 2 of dungeon 1 (made here, as a new game down the stairs would make
+// it) is continued from the main menu, saved from its game menu, left to the
+// main menu and continued again; the level and the hero's place are the
+// same on screen, and the file the program wrote is the file it read.
+TEST_F(SaveGlTest, ProgramSavesQuitsAndContinuesToTheSameLevel) {
+    if (Shell("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+              "command -v import >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+    MakeParty(2);
+    PushVillage(2024u);
+    StartDungeon(2, 1, 777u);
+    Down();
+    Down();
+    OpenMenu();
+    const std::string prepared = SaveBytes();
+
+    char pattern[] = "/tmp/rpg-save-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    fs::copy(RPG_RUNTIME_DIR, dir, fs::copy_options::recursive);
+    fs::create_directories(dir / "saves");
+    test::WriteFile(dir / "saves/save.data", prepared);
+    const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
+    // Keys are held a whole second, so a slow machine sees each press.
+    test::WriteFile(dir / "drive.sh", R"(
+cd "$1"
+press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
+"$2" > stdout.txt 2>&1 &
+game=$!
+timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
+sleep 3
+# Continue: the saved game menu over level 2.
+press Return
+sleep 2
+import -window root before.png
+cp saves/save.data read.data
+# The fourth entry saves; its message's accept quits to the main menu.
+press Down Down Down Return
+sleep 1
+import -window root saved.png
+press Return
+sleep 2
+import -window root mainmenu.png
+cp saves/save.data written.data
+press Return
+sleep 2
+import -window root after.png
+kill $game; wait $game 2> /dev/null
+echo done >> result.txt
+)");
+    Shell("xvfb-run -a -s '-screen 0 640x480x24' bash '" + (dir / "drive.sh").string() + "' '" + dir.string() +
+          "' '" + RPG_GAME_EXE + "' '" + title + "'");
+    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "done\n") << test::ReadFile(dir / "stdout.txt");
+    EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
+    EXPECT_EQ(test::ReadFile(dir / "read.data"), prepared);
+    EXPECT_EQ(test::ReadFile(dir / "written.data"), prepared) << "the program wrote back what it read";
+
+    const fs::path shots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
+    fs::create_directories(shots);
+    sf::Image images[4];
+    const char* names[] = {"before", "saved", "mainmenu", "after"};
+    for (int i = 0; i < 4; ++i) {
+        fs::copy_file(dir / (std::string(names[i]) + ".png"), shots / ("save_program_" + std::string(names[i]) + ".png"),
+                      fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(images[i].loadFromFile((dir / (std::string(names[i]) + ".png")).string())) << names[i];
+    }
+    auto differing = [](const sf::Image& a, const sf::Image& b) {
+        int count = 0;
+        for (unsigned int x = 0; x < 640; ++x)
+            for (unsigned int y = 0; y < 480; ++y) count += a.getPixel(x, y) != b.getPixel(x, y);
+        return count;
+    };
+    EXPECT_EQ(differing(images[0], images[3]), 0) << "the same level, hero and menu after continuing again";
+    EXPECT_GT(differing(images[0], images[1]), 500) << "the message shows over the menu";
+    EXPECT_GT(differing(images[0], images[2]), 10000) << "the main menu is a different picture";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace
