@@ -6,6 +6,7 @@
 // which class every object of the file was made, so a damaged object number
 // naming an object of another class is refused instead of used, and it holds
 // what the loaded levels share until the controller takes it over.
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/BattleEnums.h"
 #include "core/SaveArchive.h"
 
 class DungeonConfiguration;
@@ -38,6 +40,15 @@ public:
     // between them nothing or a village followed by dungeon levels 1 to k of
     // one dungeon. Throws cereal::Exception otherwise.
     static void CheckStack(const SceneList& scenes);
+
+    // The attribute and resistance tables of heroes and pieces: a count, then
+    // (attribute, int32) or (attack type, float) pairs. Loading refuses
+    // attributes and attack types outside their ranges and resistances that
+    // are no finite number.
+    static void SaveAttributes(SaveArchive::Output& ar, const std::map<BattleEnums::Attribute, int>& table);
+    static void SaveResistances(SaveArchive::Output& ar, const std::map<BattleEnums::AttackType, float>& table);
+    static std::map<BattleEnums::Attribute, int> LoadAttributes(SaveArchive::Input& ar);
+    static std::map<BattleEnums::AttackType, float> LoadResistances(SaveArchive::Input& ar);
 
     // Raises the load error every failed check of a record raises.
     [[noreturn]] static void Fail(const std::string& what);

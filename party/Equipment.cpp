@@ -166,14 +166,9 @@ void Equipment::save(SaveArchive::Output& ar, std::uint32_t version) const {
     (void)version;
     ar(cereal::base_class<Item>(this));
     ar(static_cast<std::int32_t>(m_position));
-    cereal::size_type count = m_attributeBuffs.size();
-    ar(cereal::make_size_tag(count));
-    for (const auto& entry : m_attributeBuffs)
-        ar(static_cast<std::int32_t>(entry.first), static_cast<std::int32_t>(entry.second));
-    count = m_typeResistances.size();
-    ar(cereal::make_size_tag(count));
-    for (const auto& entry : m_typeResistances) ar(static_cast<std::int32_t>(entry.first), entry.second);
-    count = m_attackTypes.size();
+    SaveGame::SaveAttributes(ar, m_attributeBuffs);
+    SaveGame::SaveResistances(ar, m_typeResistances);
+    cereal::size_type count = m_attackTypes.size();
     ar(cereal::make_size_tag(count));
     for (BattleEnums::AttackType type : m_attackTypes) ar(static_cast<std::int32_t>(type));
     count = m_skillsToLearn.size();
@@ -188,24 +183,9 @@ void Equipment::load(SaveArchive::Input& ar, std::uint32_t version) {
     SaveGame::NoteLoaded(this, typeid(Equipment));
     ar(cereal::base_class<Item>(this));
     SaveArchive::Enum(ar, m_position, Position0, Position4);
-    std::uint64_t count = SaveArchive::LoadCount(ar, 8);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        BattleEnums::Attribute attribute = BattleEnums::MaxHp;
-        SaveArchive::Enum(ar, attribute, 0, BattleEnums::AttributeCount - 1);
-        std::int32_t value = 0;
-        ar(value);
-        m_attributeBuffs[attribute] = value;
-    }
-    count = SaveArchive::LoadCount(ar, 8);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        BattleEnums::AttackType type = BattleEnums::Physical;
-        SaveArchive::Enum(ar, type, 0, BattleEnums::AttackTypeCount - 1);
-        float value = 0.f;
-        ar(value);
-        if (!std::isfinite(value)) SaveGame::Fail("resistance not finite");
-        m_typeResistances[type] = value;
-    }
-    count = SaveArchive::LoadCount(ar, 4);
+    m_attributeBuffs = SaveGame::LoadAttributes(ar);
+    m_typeResistances = SaveGame::LoadResistances(ar);
+    std::uint64_t count = SaveArchive::LoadCount(ar, 4);
     for (std::uint64_t i = 0; i < count; ++i) {
         BattleEnums::AttackType type = BattleEnums::Physical;
         SaveArchive::Enum(ar, type, 0, BattleEnums::AttackTypeCount - 1);

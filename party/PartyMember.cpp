@@ -196,14 +196,10 @@ void PartyMember::save(SaveArchive::Output& ar, std::uint32_t version) const {
     ar(static_cast<std::int32_t>(m_hp), static_cast<std::int32_t>(m_mp), static_cast<std::int32_t>(m_level),
        static_cast<std::int32_t>(m_exp));
     ar(static_cast<std::int32_t>(m_characterClass ? m_characterClass->GetClassType() : CharacterClass::Paladin));
-    cereal::size_type count = m_attributes.size();
-    ar(cereal::make_size_tag(count));
-    for (const auto& entry : m_attributes) ar(static_cast<std::int32_t>(entry.first), static_cast<std::int32_t>(entry.second));
-    count = m_resistances.size();
-    ar(cereal::make_size_tag(count));
-    for (const auto& entry : m_resistances) ar(static_cast<std::int32_t>(entry.first), entry.second);
+    SaveGame::SaveAttributes(ar, m_attributes);
+    SaveGame::SaveResistances(ar, m_resistances);
     ar(m_skills);
-    count = m_equipment.size();
+    cereal::size_type count = m_equipment.size();
     ar(cereal::make_size_tag(count));
     for (const auto& entry : m_equipment) ar(static_cast<std::int32_t>(entry.first), entry.second);
     ar(static_cast<std::int32_t>(m_teamId), static_cast<std::int32_t>(m_spriteTexture));
@@ -224,27 +220,10 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
     CharacterClass::CharacterClassEnum classType = CharacterClass::Paladin;
     SaveArchive::Enum(ar, classType, CharacterClass::Paladin, CharacterClass::Wizard);
 
-    std::map<BattleEnums::Attribute, int> attributes;
-    std::uint64_t count = SaveArchive::LoadCount(ar, 8);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        BattleEnums::Attribute attribute = BattleEnums::MaxHp;
-        SaveArchive::Enum(ar, attribute, 0, BattleEnums::AttributeCount - 1);
-        std::int32_t value = 0;
-        ar(value);
-        attributes[attribute] = value;
-    }
-    std::map<BattleEnums::AttackType, float> resistances;
-    count = SaveArchive::LoadCount(ar, 8);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        BattleEnums::AttackType type = BattleEnums::Physical;
-        SaveArchive::Enum(ar, type, 0, BattleEnums::AttackTypeCount - 1);
-        float value = 0.f;
-        ar(value);
-        if (!std::isfinite(value)) SaveGame::Fail("resistance not finite");
-        resistances[type] = value;
-    }
+    std::map<BattleEnums::Attribute, int> attributes = SaveGame::LoadAttributes(ar);
+    std::map<BattleEnums::AttackType, float> resistances = SaveGame::LoadResistances(ar);
     SkillList skills;
-    count = SaveArchive::LoadCount(ar, 4);
+    std::uint64_t count = SaveArchive::LoadCount(ar, 4);
     for (std::uint64_t i = 0; i < count; ++i) {
         std::shared_ptr<Skill> skill;
         ar(skill);

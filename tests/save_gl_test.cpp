@@ -41,6 +41,7 @@
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
+#include "tests/ScreenFixture.h"
 #include "tests/TestSupport.h"
 
 // The largest single allocation while it is watched: a damaged count must
@@ -120,17 +121,12 @@ std::ostream& operator<<(std::ostream& out, const SceneState& s) {
     return out << s.kind << " tiles " << s.tiles << " hero " << s.hero.x << "," << s.hero.y << " events " << s.events;
 }
 
-class SaveGlTest : public ::testing::Test {
+class SaveGlTest : public test::ScreenFixture {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
+        test::ScreenFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         CloseAll();
-        m_controller->setParty(Party());
         m_controller->InitValues();
         fs::remove(kSave);
         DC::SetEnemyMaker(
@@ -138,14 +134,13 @@ protected:
         m_controller->LoadSceneManager(new SceneManagerMainMenu());
     }
     void TearDown() override {
-        if (!m_controller) return;
-        CloseAll();
-        m_controller->SetDungeonConfiguration(nullptr);
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-        DC::SetEnemyMaker(nullptr);
-        MusicController::StopIfPlaying();
+        if (m_controller) {
+            CloseAll();
+            m_controller->SetDungeonConfiguration(nullptr);
+            DC::SetEnemyMaker(nullptr);
+            MusicController::StopIfPlaying();
+        }
+        test::ScreenFixture::TearDown();
     }
     void CloseAll() {
         while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
@@ -202,9 +197,6 @@ protected:
         return test::ReadFile(kSave);
     }
 
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
     maptest::QuietOutput m_quiet;
 };
 
