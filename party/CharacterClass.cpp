@@ -45,12 +45,9 @@ struct ClassRow {
     bool paysWithHp;
 };
 
-// The support classes favour allies; the casters and the thief strike.
-const std::vector<EffectTypeWeight> kSupport = {{EffectPhysicalBuff, 0.2f, true}, {EffectDefenseBuff, 0.2f, true},
-                                                {EffectHeal, 0.6f, true},         {EffectDamage, 0.3f, false},
-                                                {EffectDebuff, 0.7f, false}};
-
-// In the order of building; the table is indexed by class number.
+// In the order of building (the build draws nothing, so the order is only
+// kept); each class lands in its number's place. The mage adds its hostile
+// effect types before its friendly one, every other class the friendly first.
 const ClassRow kClasses[] = {
     {CharacterClass::Mage, 1.0f, TextureList::Mage,
      {10, 15, 5, 12, 8, 10, 10}, {1.0f, 1.3f, 0.7f, 1.3f, 1.0f, 1.0f, 1.0f},
@@ -62,7 +59,8 @@ const ClassRow kClasses[] = {
     {CharacterClass::Paladin, 0.5f, TextureList::Paladin,
      {13, 15, 12, 9, 8, 8, 8}, {1.2f, 1.3f, 1.2f, 1.0f, 1.0f, 1.0f, 0.7f},
      {0.08f, 0.01f, 0.3f, 0.1f, 0.45f, 0.05f, 0.01f}, {0.05f, 0.35f, 0.05f, 0.25f, 0.3f},
-     kSupport, 0.f, false},
+     {{EffectPhysicalBuff, 0.2f, true}, {EffectDefenseBuff, 0.2f, true}, {EffectHeal, 0.6f, true},
+      {EffectDamage, 0.3f, false}, {EffectDebuff, 0.7f, false}}, 0.f, false},
     {CharacterClass::Thief, 0.3f, TextureList::Thief,
      {8, 10, 12, 9, 8, 8, 15}, {1.0f, 1.0f, 1.2f, 1.0f, 1.0f, 1.0f, 1.5f},
      {0.65f, 0.15f, 0.01f, 0.09f, 0.005f, 0.005f, 0.09f}, {0.8f, 0.05f, 0.05f, 0.05f, 0.05f},
