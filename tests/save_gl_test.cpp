@@ -198,6 +198,8 @@ protected:
     }
 
     maptest::QuietOutput m_quiet;
+    // Its own save folder: tests of the save file run side by side.
+    test::ScratchDir m_scratch;
 };
 
 TEST_F(SaveGlTest, SavingInTheVillageKeepsTheDungeonAndLevelZero) {
