@@ -10,6 +10,7 @@
 #include "battle/IBattleScene.h"
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
+#include "core/SaveGame.h"
 #include "core/GameController.h"
 #include "core/Localization.h"
 #include "core/NameGenerator.h"
@@ -129,4 +130,32 @@ void Skill::Use(Entity* user, BattleEnums::Target target, Entity* chosen) {
         targets = {targets[k]};
     }
     for (EffectBase* effect : m_effects) effect->UseEffectOn(user, &targets);
+}
+
+void Skill::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(m_effectIds, m_strengthVectors, m_positiveFlags, m_name, static_cast<std::int32_t>(m_defaultTarget));
+}
+
+void Skill::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    SaveGame::NoteLoaded(this, typeid(Skill));
+    std::vector<int> ids;
+    std::vector<std::vector<float>> strengths;
+    std::vector<bool> positive;
+    std::string name;
+    BattleEnums::Target target = BattleEnums::TargetEnemy;
+    SaveArchive::Vector(ar, ids);
+    SaveArchive::Vector(ar, strengths);
+    SaveArchive::Vector(ar, positive);
+    SaveArchive::String(ar, name);
+    SaveArchive::Enum(ar, target, BattleEnums::TargetFriend, BattleEnums::TargetRandomEnemy);
+    if (ids.size() != strengths.size() || ids.size() != positive.size()) SaveGame::Fail("skill lists of unequal length");
+    for (const auto& vector : strengths)
+        for (float value : vector)
+            if (!std::isfinite(value)) SaveGame::Fail("skill strength not finite");
+    if (!m_effects.empty()) SaveGame::Fail("skill read twice");
+    m_name = std::move(name);
+    m_defaultTarget = target;
+    RebuildEffects(ids, strengths, positive);
 }

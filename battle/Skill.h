@@ -10,6 +10,7 @@
 
 #include "battle/BattleEnums.h"
 #include "core/NamedItem.h"
+#include "core/SaveArchive.h"
 
 class EffectBase;
 class Entity;
@@ -60,6 +61,11 @@ public:
     // number, before anything is added.
     void RebuildEffects(const std::vector<int>& ids, const std::vector<std::vector<float>>& strengths,
                         const std::vector<bool>& positive);
+
+    // Saved as effect ids, strength vectors, positive flags, name and target
+    // kind; loading makes the effects again through RebuildEffects.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
     // The living combatants the skill would hit for that kind, before the
     // random pick of kinds 8 and 9.

@@ -5,12 +5,14 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/Exceptions.h"
 #include "core/KeySource.h"
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
 #include "core/Localization.h"
 #include "core/RegularFile.h"
 #include "core/SaveArchive.h"
+#include "core/SaveGame.h"
 #include "map/DungeonConfiguration.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMessage.h"
@@ -50,6 +52,9 @@ void GameController::SetKeySource(IKeySource* source) { m_keySource = source ? s
 bool GameController::IsKeyDown(sf::Keyboard::Key key) const { return m_keySource->IsKeyDown(key); }
 
 void GameController::Tick() {
+    // Scenes before the dungeon they refer to.
+    m_replacedScenes.clear();
+    m_replacedConfiguration.reset();
     m_tickTime = m_clock.restart();
     if (m_fixedTickTime >= 0.f) m_tickTime = sf::seconds(m_fixedTickTime);
 
@@ -243,6 +248,57 @@ void GameController::InitValues() {
 bool GameController::LoadAvailable() {
     // A FIFO there must not block the main menu.
     return RegularFile::Check(Configuration::GetInstance()->GetSaveFilePath()) == RegularFile::Result::Read;
+}
+
+void GameController::SaveToFile() {
+    const SaveGame::SceneList scenes = SaveGame::SavedScenes(m_sceneManagers);
+    SaveArchive::WriteFileAtomically(Configuration::GetInstance()->GetSaveFilePath(), [&](SaveArchive::Output& ar) {
+        SaveGame::Write(ar, m_party, scenes);
+    });
+}
+
+bool GameController::LoadFromFile() {
+    const std::string path = Configuration::GetInstance()->GetSaveFilePath();
+    // A copy shares the heroes and items: putting it back restores the party.
+    Party previous = m_party;
+    // Declared before the scenes, so that the levels go before their dungeon.
+    SaveGame::Reading reading;
+    SaveGame::SceneList scenes;
+    try {
+        std::string bytes;
+        if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
+        SaveArchive::InputFile file(std::move(bytes));
+        Party loaded;
+        file.Archive()(loaded);
+        loaded.RebuildActiveParty();
+        // Scenes built while reading see the loaded party (the game menu's money).
+        m_party = std::move(loaded);
+        SaveGame::ReadScenes(file.Archive(), scenes);
+        SaveGame::CheckStack(scenes);
+        if (file.BytesLeft() != 0) SaveGame::Fail("bytes after the scene stack");
+    } catch (const std::exception& error) {
+        m_party = std::move(previous);
+        scenes.clear();
+        std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
+        return false;
+    }
+
+    // The replaced scenes, the main menu running this load among them, and
+    // the dungeon they refer to live until the next tick.
+    m_replacedScenes = std::move(m_sceneManagers);
+    for (auto& level : m_leftLevels) m_replacedScenes.push_back(std::move(level));
+    m_leftLevels.clear();
+    m_currentLevel = 0;
+    if (std::unique_ptr<DungeonConfiguration> configuration = reading.TakeConfiguration()) {
+        m_replacedConfiguration = std::move(m_dungeonConfiguration);
+        m_dungeonConfiguration = std::move(configuration);
+        for (const auto& scene : scenes)
+            if (auto* level = dynamic_cast<SceneManagerDungeon*>(scene.get())) m_currentLevel = level->GetLevel();
+    }
+    m_sceneManagers = std::move(scenes);
+    m_lastDungeonBeated = 0;
+    m_loadedFromSave = true;
+    return true;
 }
 
 void GameController::RemoveSaveFile() { std::remove(Configuration::GetInstance()->GetSaveFilePath().c_str()); }

@@ -89,8 +89,17 @@ public:
     void SetCurrentLevel(int level) { m_currentLevel = level; }
     std::size_t GetLeftLevelCount() const { return m_leftLevels.size(); }
 
+    // Writes the party and the saved scenes of the stack to the save file
+    // through a temporary file; the old file stays unless the new one was
+    // written whole. Throws when it cannot write.
+    void SaveToFile();
+    // Reads and checks the whole save file; only then replaces the party, the
+    // scene stack and the level bookkeeping. False, with nothing changed,
+    // after any fault.
+    bool LoadFromFile();
     bool LoadAvailable();
     void RemoveSaveFile();
+    bool IsLoadedFromSave() const { return m_loadedFromSave; }
 
     std::size_t GetSceneCount() const { return m_sceneManagers.size(); }
     SceneManager* GetSceneAt(std::size_t index) const { return m_sceneManagers.at(index).get(); }
@@ -126,6 +135,9 @@ private:
     std::vector<bool> m_defaultKeyHeld;
     std::vector<std::shared_ptr<SceneManager>> m_sceneManagers;
     std::vector<std::shared_ptr<SceneManager>> m_leftLevels;
+    // Scenes a load replaced during a scene's tick: released at the next tick.
+    std::vector<std::shared_ptr<SceneManager>> m_replacedScenes;
+    std::unique_ptr<DungeonConfiguration> m_replacedConfiguration;
     RandomEngine m_randomGenerator;
     std::unique_ptr<DungeonConfiguration> m_dungeonConfiguration;
 

@@ -117,3 +117,30 @@ void String(Input& ar, std::string& text) {
 }
 
 }  // namespace SaveArchive
+
+namespace cereal {
+
+void load(PortableBinaryInputArchive& ar, std::string& text) {
+    size_type size = 0;
+    ar(make_size_tag(size));
+    const auto it = SaveArchive::OpenInputs().find(&ar);
+    // An archive over a stream of unknown length (not one of ours) gets
+    // cereal's own behaviour.
+    if (it != SaveArchive::OpenInputs().end() && size > it->second->BytesLeft())
+        throw Exception("String of " + std::to_string(size) + " bytes longer than the file");
+    text.resize(static_cast<std::size_t>(size));
+    if (size > 0) ar(binary_data(&text[0], static_cast<std::size_t>(size)));
+}
+
+}  // namespace cereal
+
+namespace SaveArchive {
+
+void Bool(Input& ar, bool& value) {
+    std::uint8_t byte = 0;
+    ar(byte);
+    if (byte > 1) throw cereal::Exception("Bool value " + std::to_string(byte) + " out of range");
+    value = byte == 1;
+}
+
+}  // namespace SaveArchive

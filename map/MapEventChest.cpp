@@ -34,3 +34,13 @@ void MapEventChest::Activate() {
     }
     controller->LoadSceneManager(new SceneManagerMessage(text, 0.5f));
 }
+
+void MapEventChest::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapEventTile>(this));
+}
+
+void MapEventChest::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapEventTile>(this));
+}

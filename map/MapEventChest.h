@@ -11,6 +11,9 @@ public:
     MapEventChest(int x, int y) : MapEventTile(true, x, y, false) {}
     ~MapEventChest() override = default;
 
+    // Saved as [MapEventTile] alone.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
     void Activate() override;
     bool IsOpened() const { return m_activated; }
     // Loading restores the opened flag.

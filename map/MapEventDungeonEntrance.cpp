@@ -16,3 +16,13 @@ void MapEventDungeonEntrance::Activate() {
     controller->SetDungeonConfiguration(configuration);
     controller->GotoNextLevel();
 }
+
+void MapEventDungeonEntrance::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapEventTile>(this));
+}
+
+void MapEventDungeonEntrance::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapEventTile>(this));
+}

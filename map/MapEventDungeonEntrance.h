@@ -10,5 +10,8 @@ public:
     MapEventDungeonEntrance(int x, int y) : MapEventTile(true, x, y, true) {}
     ~MapEventDungeonEntrance() override = default;
 
+    // Saved as [MapEventTile] alone.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
     void Activate() override;
 };

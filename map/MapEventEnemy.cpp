@@ -162,3 +162,30 @@ void MapEventEnemy::Activate() {
 void MapEventEnemy::AfterLoad(SceneManager* scene) {
     if (auto* level = dynamic_cast<SceneManagerDungeon*>(scene)) level->SpawnEnemy(this, m_kind, m_x, m_y);
 }
+
+void MapEventEnemy::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapEvent>(this));
+    const sf::Vector2f position = GetSpritePosition();
+    ar(static_cast<std::int32_t>(m_kind), position.x, position.y, m_speed, m_follow, m_chaseRangeSquared, m_chaseSpeed);
+}
+
+void MapEventEnemy::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapEvent>(this));
+    Enums::EnemyTypes kind = Enums::Wanderer;
+    SaveArchive::Enum(ar, kind, Enums::Boss, Enums::Wanderer);
+    float x = 0.f, y = 0.f, speed = 0.f, range = 0.f, chaseSpeed = 0.f;
+    bool follow = false;
+    ar(x, y, speed);
+    SaveArchive::Bool(ar, follow);
+    ar(range, chaseSpeed);
+    // On the largest map (100 by 70 tiles), at speeds a frame can carry.
+    const float tile = static_cast<float>(TileMap::GetTileWidth());
+    for (float v : {x, y, speed, range, chaseSpeed})
+        if (!std::isfinite(v)) SaveGame::Fail("enemy value not finite");
+    if (x < 0.f || y < 0.f || x > 100.f * tile || y > 70.f * tile || speed < 0.f || speed > 10000.f ||
+        range < -1.f || range > 1.0e8f || chaseSpeed < -1.f || chaseSpeed > 10000.f)
+        SaveGame::Fail("enemy values out of range");
+    SetLoadedValues(kind, x, y, speed, follow, range, chaseSpeed);
+}

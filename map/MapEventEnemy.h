@@ -52,6 +52,11 @@ public:
     void SetLoadedValues(Enums::EnemyTypes kind, float x, float y, float speed, bool follow, float chaseRangeSquared,
                          float chaseSpeed);
 
+    // [MapEvent], kind, sprite position, speed, follow, chase range squared
+    // and chase speed; the group and the sprite are made again by AfterLoad.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+
 private:
     void Move(float dx, float dy);
     void DeleteGroup();

@@ -27,3 +27,13 @@ void MapEventHero::Activate() {
 void MapEventHero::AfterLoad(SceneManager* scene) {
     if (auto* level = dynamic_cast<SceneManagerDungeon*>(scene)) level->PlaceHeroSprite(this);
 }
+
+void MapEventHero::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapEventTile>(this));
+}
+
+void MapEventHero::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapEventTile>(this));
+}

@@ -12,6 +12,9 @@ public:
     MapEventHero(int x, int y) : MapEventTile(true, x, y, false) {}
     ~MapEventHero() override = default;
 
+    // Saved as [MapEventTile] alone.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
     void Activate() override;
     void AfterLoad(SceneManager* scene) override;
     void SetNode(Node* sprite) { m_sprite = sprite; }

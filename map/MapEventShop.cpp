@@ -6,6 +6,7 @@
 #include "core/CRandom.h"
 #include "core/GameController.h"
 #include "core/Localization.h"
+#include "core/SaveGame.h"
 #include "party/Item.h"
 #include "party/ItemFactory.h"
 #include "party/Party.h"
@@ -192,3 +193,38 @@ void QuitShop(MapEventShop* shop) {
 }
 
 }  // namespace MenuFunctions
+
+void MapEventShop::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapEventTile>(this));
+    ar(static_cast<std::int32_t>(m_type), static_cast<std::int32_t>(m_innPrice));
+    const std::vector<std::pair<int, int>> offer = GetOfferIds();
+    cereal::size_type count = offer.size();
+    ar(cereal::make_size_tag(count));
+    for (const auto& entry : offer) ar(static_cast<std::int32_t>(entry.first), static_cast<std::int32_t>(entry.second));
+}
+
+void MapEventShop::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapEventTile>(this));
+    ShopTypes type = Weapons;
+    SaveArchive::Enum(ar, type, Weapons, Cloaks);
+    std::int32_t innPrice = 0;
+    ar(innPrice);
+    if (innPrice < 0) SaveGame::Fail("negative inn price");
+    std::vector<std::pair<std::int32_t, std::int32_t>> offer;
+    const std::uint64_t count = SaveArchive::LoadCount(ar, 8);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::int32_t price = 0, id = 0;
+        ar(price, id);
+        if (price < 0) SaveGame::Fail("negative price");
+        offer.emplace_back(price, id);
+    }
+    m_type = type;
+    m_innPrice = innPrice;
+    m_forSale.clear();
+    // An unknown id fails the load here ("Invalid ItemId ... given.").
+    for (const auto& entry : offer)
+        OfferItem(entry.first,
+                  std::unique_ptr<Item>(ItemFactory::GetInstance()->GetEquipment(Equipment::Position0, entry.second)));
+}

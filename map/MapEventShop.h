@@ -60,6 +60,12 @@ public:
     // Offers the piece at the price; the shop takes ownership.
     void OfferItem(int price, std::unique_ptr<Item> item);
 
+    // [MapEventTile], shop type, inn price and the offer as (price, item id)
+    // pairs. Loading makes each offered piece anew from its id (its values
+    // rolled again); the stock stays empty.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+
 private:
     // Pays the price; a price of 0 or less costs nothing.
     static bool Pay(int price);

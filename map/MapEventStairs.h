@@ -12,6 +12,10 @@ public:
     void Activate() override;
     bool IsDown() const { return m_down; }
 
+    // [MapEventTile], then whether they lead down.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+
 protected:
     bool m_down = false;
 };

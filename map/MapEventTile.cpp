@@ -32,3 +32,23 @@ bool MapEventTile::ActivateAt(sf::Rect<float> heroBox, Enums::Direction facing, 
     }
     return Overlaps(heroBox, m_area);
 }
+
+void MapEventTile::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapEvent>(this));
+    ar(m_area.left, m_area.top, m_area.width, m_area.height, m_walkOn);
+}
+
+void MapEventTile::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapEvent>(this));
+    sf::Rect<float> area;
+    ar(area.left, area.top, area.width, area.height);
+    SaveArchive::Bool(ar, m_walkOn);
+    const float tile = static_cast<float>(TileMap::GetTileWidth());
+    // The largest map is 100 by 70 tiles.
+    if (!std::isfinite(area.left) || !std::isfinite(area.top) || area.left < 0.f || area.top < 0.f ||
+        area.left > 100.f * tile || area.top > 70.f * tile || area.width != tile || area.height != tile)
+        SaveGame::Fail("map event area");
+    m_area = area;
+}

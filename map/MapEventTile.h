@@ -24,6 +24,11 @@ public:
     // Both rectangles overlap by a positive length on both axes.
     static bool Overlaps(const sf::Rect<float>& a, const sf::Rect<float>& b);
 
+    // [MapEvent], the tile as a pixel rectangle, walk on. Loading wants a
+    // tile-sized area on a map the game makes.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+
 protected:
     sf::Rect<float> m_area;
     bool m_walkOn = false;

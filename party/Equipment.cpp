@@ -1,11 +1,14 @@
 #include "party/Equipment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "battle/Attack.h"
 #include "battle/Skill.h"
 #include "core/Localization.h"
+#include "core/SaveGame.h"
+#include "party/ItemFactory.h"
 #include "party/PartyMember.h"
 
 Equipment::Equipment() {
@@ -135,4 +138,76 @@ void Equipment::SetWearerRecord(std::shared_ptr<PartyMember> hero, int level, in
     if (!hero) return;
     m_levelByMember[hero] = level;
     m_expByMember[hero] = experience;
+}
+
+namespace {
+void SaveWearers(SaveArchive::Output& ar, const Equipment::WearerTable& table) {
+    cereal::size_type count = table.size();
+    ar(cereal::make_size_tag(count));
+    for (const auto& entry : table) ar(entry.first, static_cast<std::int32_t>(entry.second));
+}
+
+Equipment::WearerTable LoadWearers(SaveArchive::Input& ar, int least) {
+    Equipment::WearerTable table;
+    const std::uint64_t count = SaveArchive::LoadCount(ar, 8);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::shared_ptr<PartyMember> hero;
+        std::int32_t value = 0;
+        ar(hero, value);
+        SaveGame::CheckShared(hero, false, "wearer");
+        if (value < least) SaveGame::Fail("wearer record out of range");
+        if (!table.emplace(std::move(hero), value).second) SaveGame::Fail("wearer listed twice");
+    }
+    return table;
+}
+}  // namespace
+
+void Equipment::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<Item>(this));
+    ar(static_cast<std::int32_t>(m_position));
+    SaveGame::SaveAttributes(ar, m_attributeBuffs);
+    SaveGame::SaveResistances(ar, m_typeResistances);
+    cereal::size_type count = m_attackTypes.size();
+    ar(cereal::make_size_tag(count));
+    for (BattleEnums::AttackType type : m_attackTypes) ar(static_cast<std::int32_t>(type));
+    count = m_skillsToLearn.size();
+    ar(cereal::make_size_tag(count));
+    for (const auto& entry : m_skillsToLearn) ar(static_cast<std::int32_t>(entry.first), entry.second);
+    SaveWearers(ar, m_levelByMember);
+    SaveWearers(ar, m_expByMember);
+}
+
+void Equipment::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    SaveGame::NoteLoaded(this, typeid(Equipment));
+    ar(cereal::base_class<Item>(this));
+    SaveArchive::Enum(ar, m_position, Position0, Position4);
+    m_attributeBuffs = SaveGame::LoadAttributes(ar);
+    m_typeResistances = SaveGame::LoadResistances(ar);
+    std::uint64_t count = SaveArchive::LoadCount(ar, 4);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        BattleEnums::AttackType type = BattleEnums::Physical;
+        SaveArchive::Enum(ar, type, 0, BattleEnums::AttackTypeCount - 1);
+        m_attackTypes.insert(type);
+    }
+    count = SaveArchive::LoadCount(ar, 8);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::int32_t level = 0;
+        std::shared_ptr<Skill> skill;
+        ar(level, skill);
+        SaveGame::CheckShared(skill, false, "skill to learn");
+        if (level < 1) SaveGame::Fail("teaching level out of range");
+        m_skillsToLearn[level] = std::move(skill);
+    }
+    WearerTable levels = LoadWearers(ar, 1);
+    WearerTable experience = LoadWearers(ar, 0);
+    if (levels.size() != experience.size()) SaveGame::Fail("wearer tables differ");
+    for (const auto& entry : levels) {
+        const auto exp = experience.find(entry.first);
+        if (exp == experience.end()) SaveGame::Fail("wearer tables differ");
+        SetWearerRecord(entry.first, entry.second, exp->second);
+    }
+    // The attack and on-turn functions of the id; an unknown id fails here.
+    ItemFactory::GetInstance()->RestoreExtras(this);
 }

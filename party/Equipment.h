@@ -104,6 +104,12 @@ public:
     void SetItemType(ItemType type) { m_itemType = type; }
     void SetEquipmentPosition(EquipmentPosition position) { m_position = position; }
     void SetSkillToLearn(int level, std::shared_ptr<Skill> skill) { m_skillsToLearn[level] = std::move(skill); }
+    // [Item], position, buffs, resistances, attack types, the prepared
+    // skills and the per-wearer level and experience. Loading refuses what
+    // the game never writes and puts the id's extras back.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+
     // Sets a hero's record as stored; a null hero is ignored.
     void SetWearerRecord(std::shared_ptr<PartyMember> hero, int level, int experience);
 

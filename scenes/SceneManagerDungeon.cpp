@@ -5,8 +5,10 @@
 
 #include "battle/Entity.h"
 #include "core/Configuration.h"
+#include "core/Exceptions.h"
 #include "core/CRandom.h"
 #include "core/GameController.h"
+#include "core/SaveGame.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"
 #include "map/MapEventEnemy.h"
@@ -252,4 +254,73 @@ void SceneManagerDungeon::Tick() {
     m_spawnTimer -= GameController::getInstance()->GetTickTimeSeconds();
     if (m_spawnTimer <= 0.f) SpawnEnemy();
     SceneManagerMoveable::Tick();
+}
+
+void SceneManagerDungeon::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<SceneManagerMoveable>(this));
+    ar(static_cast<std::uint32_t>(m_seed), m_fill);
+    ar(static_cast<std::int32_t>(m_width), static_cast<std::int32_t>(m_height),
+       static_cast<std::int32_t>(m_generationType), static_cast<std::int32_t>(m_level));
+    const DungeonConfiguration* configuration = m_configuration;
+    if (!configuration) throw GenericException("A dungeon level without its dungeon cannot be saved");
+    // The configuration record, in place: levels, number, base seed.
+    ar(static_cast<std::int32_t>(configuration->GetNrLevels()), static_cast<std::int32_t>(configuration->GetDungeonId()),
+       static_cast<std::uint32_t>(configuration->GetBaseSeed()));
+    ar(m_wallsAbove);
+}
+
+void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
+    SaveGame::Reading* reading = SaveGame::Current();
+    if (!reading) throw GenericException("A dungeon level loads only as part of a save file");
+    ar(cereal::base_class<SceneManagerMoveable>(this));
+    std::uint32_t seed = 0;
+    std::unique_ptr<MapFill> fill;
+    ar(seed, fill);
+    std::int32_t width = 0, height = 0, level = 0, nrLevels = 0, dungeonId = 0;
+    Enums::GenerationType generation = Enums::CellularAutomata;
+    ar(width, height);
+    SaveArchive::Enum(ar, generation, Enums::CellularAutomata, Enums::ConnectedRooms);
+    ar(level);
+    std::uint32_t baseSeed = 0;
+    ar(nrLevels, dungeonId, baseSeed);
+    bool wallsAbove = true;
+    if (version != 0) SaveArchive::Bool(ar, wallsAbove);
+
+    // Only what the game makes: its fills, its sizes, levels of one dungeon.
+    if (!fill) SaveGame::Fail("dungeon level without a fill");
+    const bool ice = dynamic_cast<MapFillIceDungeon*>(fill.get()) != nullptr;
+    const bool secondStyle = dynamic_cast<MapFillDungeon2*>(fill.get()) != nullptr;
+    if (!ice && !secondStyle && typeid(*fill) != typeid(MapFillDungeon)) SaveGame::Fail("dungeon level fill");
+    if (nrLevels < 1 || nrLevels > 3 || dungeonId < 1 || level < 1 || level > nrLevels)
+        SaveGame::Fail("dungeon level numbers");
+    if (dungeonId == 1 && (ice || secondStyle || generation != Enums::CellularAutomata))
+        SaveGame::Fail("first dungeon of another variant");
+    if (ice && generation != Enums::CellularAutomata) SaveGame::Fail("ice dungeon of rooms");
+    const int expectedWidth = dungeonId == 1 ? 40 : 100, expectedHeight = dungeonId == 1 ? 30 : 70;
+    if (width != expectedWidth || height != expectedHeight || static_cast<int>(m_map.GetWidth()) != width ||
+        static_cast<int>(m_map.GetHeight()) != height)
+        SaveGame::Fail("dungeon level size");
+
+    DungeonConfiguration* configuration = reading->GetConfiguration();
+    if (!configuration) {
+        auto made = std::make_unique<DungeonConfiguration>();
+        made->SetValues(nrLevels, baseSeed, dungeonId);
+        made->Init();
+        // The variant of the saved levels, not a new roll.
+        made->SetVariant(ice, secondStyle, generation);
+        configuration = made.get();
+        reading->SetConfiguration(std::move(made));
+    } else if (configuration->GetNrLevels() != nrLevels || configuration->GetDungeonId() != dungeonId ||
+               configuration->GetBaseSeed() != baseSeed || configuration->IsIce() != ice ||
+               configuration->IsSecondStyle() != secondStyle || configuration->GetGenerationType() != generation) {
+        SaveGame::Fail("dungeon levels of different dungeons");
+    }
+
+    MapFill* levelFill = fill.release();
+    SetValues(seed, level, width, height, wallsAbove, generation, configuration, levelFill);
+    m_generator.Init(&m_map, seed);
+    m_fill->SetMap(&m_map);
+    Generate(width, height, generation, true);
+    for (const auto& event : m_events) event->AfterLoad(this);
 }

@@ -62,6 +62,14 @@ public:
     // The level's settings; takes the fill (the load sets them so too).
     void SetValues(unsigned int seed, int level, int width, int height, bool wallsAbove,
                    Enums::GenerationType generation, DungeonConfiguration* configuration, MapFill* fill);
+    // [SceneManagerMoveable], seed, fill, size, generation type, level
+    // number, the dungeon's three values, walls above (version 1). Loading
+    // regenerates the level from them and re-attaches the events; the first
+    // level of a file makes the run's configuration (variant from its fill
+    // and generation type), later levels share it.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+
     // The alpha of the walls drawn over the figures, from the configuration.
     static int WallAlpha(float transparency);
 
@@ -77,3 +85,5 @@ private:
     Enums::GenerationType m_generationType = Enums::CellularAutomata;
     DungeonConfiguration* m_configuration = nullptr;
 };
+
+CEREAL_CLASS_VERSION(SceneManagerDungeon, 1)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/GameController.h"
+#include "core/SaveArchive.h"
 #include "core/Localization.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"
@@ -16,22 +17,15 @@
 #include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerStatus.h"
 
-// The save file comes with its own code; until it is in the build the entry
-// only confirms.
-#if __has_include("core/SaveGame.h")
-#define RPG_HAS_SAVE_GAME 1
-#endif
-
 namespace MenuFunctions {
 
 void OpenStatus() { GameController::getInstance()->LoadSceneManager(new SceneManagerStatus(nullptr, nullptr)); }
 
 void Save(SceneManagerGameMenu* scene) {
     GameController* controller = GameController::getInstance();
-#ifdef RPG_HAS_SAVE_GAME
-    // While this menu is the top scene, so a loaded game resumes in it.
+    // While this menu is the top scene, so a loaded game resumes in it. A
+    // write that fails throws before the message and leaves the old file.
     controller->SaveToFile();
-#endif
     auto* message = new SceneManagerMessage(Localization::GetInstance()->GetLocalization("menu.save.finished"), 0.5f);
     message->OnAccept(std::bind(static_cast<void (*)(SceneManagerGameMenu*)>(&MenuFunctions::Quit), scene));
     controller->LoadSceneManager(message);
@@ -81,3 +75,13 @@ void SceneManagerGameMenu::Tick() {
 }
 
 void SceneManagerGameMenu::Quit() { GameController::getInstance()->QuitTo(SceneManager::MainMenu); }
+
+void SceneManagerGameMenu::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<SceneManager>(this));
+}
+
+void SceneManagerGameMenu::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<SceneManager>(this));
+}

@@ -22,6 +22,11 @@ public:
     bool PausesSceneManagerBelow() override { return true; }
     SceneManagerType GetType() override { return Menu; }
 
+    // Saved as the scene part alone; loading builds the menu with the loaded
+    // party's money.
+    void save(cereal::PortableBinaryOutputArchive& ar, std::uint32_t version) const;
+    void load(cereal::PortableBinaryInputArchive& ar, std::uint32_t version);
+
     MenuNode* GetMenu() const { return m_menu; }
     TextNode* GetMoneyText() const { return m_moneyText; }
     DrawableNode* GetMoneyBox() const { return m_moneyBox; }

@@ -4,6 +4,7 @@
 
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
+#include "core/SaveGame.h"
 #include "map/MapEventDungeonEntrance.h"
 #include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
@@ -94,4 +95,24 @@ void SceneManagerVillage::Generate(bool fromLoad) {
             AddEvent(std::make_shared<MapEventShop>(door.x, door.y - 1, static_cast<MapEventShop::ShopTypes>(door.kind)));
     }
     std::cout << "Finished Generation of village" << std::endl;
+}
+
+void SceneManagerVillage::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<SceneManagerMoveable>(this));
+    ar(static_cast<std::uint32_t>(m_seed), m_fill);
+}
+
+void SceneManagerVillage::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<SceneManagerMoveable>(this));
+    std::uint32_t seed = 0;
+    std::unique_ptr<MapFill> fill;
+    ar(seed, fill);
+    if (!fill || typeid(*fill) != typeid(MapFillVillage)) SaveGame::Fail("village without its fill");
+    if (static_cast<int>(m_map.GetWidth()) != kWidth || static_cast<int>(m_map.GetHeight()) != kHeight)
+        SaveGame::Fail("village size");
+    m_seed = seed;
+    m_fill = std::move(fill);
+    Generate(true);
 }

@@ -48,6 +48,11 @@ public:
     MapGeneratorVillage& GetGenerator() { return m_generator; }
     const std::vector<ShopDoor>& GetShopDoors() const { return m_shopDoors; }
 
+    // [SceneManagerMoveable], seed, fill. Loading regenerates the village;
+    // its entrance and shops are the stored events.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+
     // Everything of Generate that draws from CRandom or writes the map, on a
     // map already sized, without a scene: ground, houses, streets, signs and
     // every fill pass. Returns the shops' doors in door order.
