@@ -25,6 +25,8 @@ public:
     void AddAttackType(BattleEnums::AttackType type) { m_attackTypes.insert(type); }
     bool IsPhysical() const { return m_physical; }
     Entity* GetTarget() const { return m_target; }
+    // A taunt turns the hit towards the taunter before it lands.
+    void SetTarget(Entity* target) { m_target = target; }
     int GetDamageDealt() const { return m_damageDealt; }
     // Adds to the damage dealt, saturating at MaxAmount.
     void AddDamageDealt(int amount);

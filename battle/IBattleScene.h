@@ -17,6 +17,8 @@ public:
     virtual void SetDescription(std::string text) = 0;
     // Ends the acting combatant's turn.
     virtual void TurnIsFinished() = 0;
+    // Opens the status screen of the combatant on top of the battle.
+    virtual void ShowStatusOf(Entity* target) = 0;
 };
 
 // The battle behind a scene, or null when the scene is no battle.

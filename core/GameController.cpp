@@ -5,11 +5,17 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/Exceptions.h"
 #include "core/KeySource.h"
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
+#include "core/Localization.h"
 #include "core/RegularFile.h"
 #include "core/SaveArchive.h"
+#include "core/SaveGame.h"
+#include "map/DungeonConfiguration.h"
+#include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerGameOver.h"
 
@@ -35,11 +41,20 @@ GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource
     m_defaultKeyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
 }
 
+GameController::~GameController() {
+    // Levels refer to the configuration: they go first.
+    m_leftLevels.clear();
+    m_sceneManagers.clear();
+}
+
 void GameController::SetKeySource(IKeySource* source) { m_keySource = source ? source : m_keyboard.get(); }
 
 bool GameController::IsKeyDown(sf::Keyboard::Key key) const { return m_keySource->IsKeyDown(key); }
 
 void GameController::Tick() {
+    // Scenes before the dungeon they refer to.
+    m_replacedScenes.clear();
+    m_replacedConfiguration.reset();
     m_tickTime = m_clock.restart();
     if (m_fixedTickTime >= 0.f) m_tickTime = sf::seconds(m_fixedTickTime);
 
@@ -235,4 +250,109 @@ bool GameController::LoadAvailable() {
     return RegularFile::Check(Configuration::GetInstance()->GetSaveFilePath()) == RegularFile::Result::Read;
 }
 
+void GameController::SaveToFile() {
+    const SaveGame::SceneList scenes = SaveGame::SavedScenes(m_sceneManagers);
+    SaveArchive::WriteFileAtomically(Configuration::GetInstance()->GetSaveFilePath(), [&](SaveArchive::Output& ar) {
+        SaveGame::Write(ar, m_party, scenes);
+    });
+}
+
+bool GameController::LoadFromFile() {
+    const std::string path = Configuration::GetInstance()->GetSaveFilePath();
+    // A copy shares the heroes and items: putting it back restores the party.
+    Party previous = m_party;
+    // Declared before the scenes, so that the levels go before their dungeon.
+    SaveGame::Reading reading;
+    SaveGame::SceneList scenes;
+    try {
+        std::string bytes;
+        if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
+        SaveArchive::InputFile file(std::move(bytes));
+        Party loaded;
+        file.Archive()(loaded);
+        loaded.RebuildActiveParty();
+        // Scenes built while reading see the loaded party (the game menu's money).
+        m_party = std::move(loaded);
+        SaveGame::ReadScenes(file.Archive(), scenes);
+        SaveGame::CheckStack(scenes);
+        if (file.BytesLeft() != 0) SaveGame::Fail("bytes after the scene stack");
+    } catch (const std::exception& error) {
+        m_party = std::move(previous);
+        scenes.clear();
+        std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
+        return false;
+    }
+
+    // The replaced scenes, the main menu running this load among them, and
+    // the dungeon they refer to live until the next tick.
+    m_replacedScenes = std::move(m_sceneManagers);
+    for (auto& level : m_leftLevels) m_replacedScenes.push_back(std::move(level));
+    m_leftLevels.clear();
+    m_currentLevel = 0;
+    if (std::unique_ptr<DungeonConfiguration> configuration = reading.TakeConfiguration()) {
+        m_replacedConfiguration = std::move(m_dungeonConfiguration);
+        m_dungeonConfiguration = std::move(configuration);
+        for (const auto& scene : scenes)
+            if (auto* level = dynamic_cast<SceneManagerDungeon*>(scene.get())) m_currentLevel = level->GetLevel();
+    }
+    m_sceneManagers = std::move(scenes);
+    m_lastDungeonBeated = 0;
+    m_loadedFromSave = true;
+    return true;
+}
+
 void GameController::RemoveSaveFile() { std::remove(Configuration::GetInstance()->GetSaveFilePath().c_str()); }
+
+void GameController::SetDungeonConfiguration(DungeonConfiguration* configuration) {
+    // The left levels refer to the old configuration, so they go before it.
+    m_leftLevels.clear();
+    m_dungeonConfiguration.reset(configuration);
+    m_currentLevel = 0;
+}
+
+void GameController::GotoNextLevel() {
+    ++m_currentLevel;
+    if (!m_leftLevels.empty()) {
+        std::shared_ptr<SceneManager> level = std::move(m_leftLevels.back());
+        m_leftLevels.pop_back();
+        LoadSceneManager(std::move(level));
+        return;
+    }
+    if (!m_dungeonConfiguration) return;
+    if (m_currentLevel > m_dungeonConfiguration->GetNrLevels()) {
+        // Rewards may push messages of their own (a hero who joins and levels
+        // up): the end message goes below them, so they are seen before its
+        // closing quits to the village.
+        const std::size_t before = m_sceneManagers.size();
+        const std::string rewards = m_dungeonConfiguration->ClearedDungeon();
+        auto message = std::make_shared<SceneManagerMessage>(
+            Localization::GetInstance()->GetLocalization("dungeon.finished") + rewards, 0.5f);
+        message->OnAccept(ControllerFunctions::QuitToVillage);
+        if (before < m_sceneManagers.size())
+            m_sceneManagers.insert(m_sceneManagers.begin() + static_cast<std::ptrdiff_t>(before), std::move(message));
+        else
+            LoadSceneManager(std::move(message));
+        m_lastDungeonBeated = m_dungeonConfiguration->GetDungeonId();
+        m_persistentProgress.ClearedDungeon(m_lastDungeonBeated);
+        return;
+    }
+    LoadSceneManager(m_dungeonConfiguration->GetLevel(m_currentLevel));
+}
+
+void GameController::GotoPreviousLevel() {
+    if (m_currentLevel <= 1) {
+        QuitTo(SceneManager::Village);
+        m_currentLevel = 0;
+        return;
+    }
+    // The level is the topmost dungeon level; screens opened over it (none,
+    // normally, since only one event acts per tick) stay on the stack.
+    for (std::size_t i = m_sceneManagers.size(); i-- > 0;) {
+        if (!dynamic_cast<SceneManagerDungeon*>(m_sceneManagers[i].get())) continue;
+        --m_currentLevel;
+        // Kept alive in the left levels, so not destroyed during its own tick.
+        m_leftLevels.push_back(m_sceneManagers[i]);
+        m_sceneManagers.erase(m_sceneManagers.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}

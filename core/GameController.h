@@ -31,7 +31,7 @@ public:
     using RandomEngine = std::linear_congruential_engine<unsigned int, 16807u, 0u, 2147483647u>;
 
     static GameController* getInstance();
-    virtual ~GameController() = default;
+    virtual ~GameController();
 
     // One frame: timing, key bits, advancing the top scene, drawing, removing
     // a finished top scene, game over and quit-to requests.
@@ -72,10 +72,34 @@ public:
     int GetWindowWidth() const { return m_windowWidth; }
     int GetWindowHeight() const { return m_windowHeight; }
     int GetLastDungeonBeated() const { return m_lastDungeonBeated; }
-    DungeonConfiguration* GetDungeonConfiguration() { return m_dungeonConfiguration; }
+    DungeonConfiguration* GetDungeonConfiguration() { return m_dungeonConfiguration.get(); }
 
+    // Dungeon levels. Installing a configuration takes ownership, drops the
+    // levels left upwards (before the old configuration they refer to) and
+    // resets the level number to 0.
+    void SetDungeonConfiguration(DungeonConfiguration* configuration);
+    // One level down: the level left upwards comes back as it was, else a new
+    // level is pushed; past the last level the dungeon ends with its rewards.
+    void GotoNextLevel();
+    // One level up (the level moves to the left levels), or from level 1 back
+    // to the village at the end of this tick.
+    void GotoPreviousLevel();
+    int GetCurrentLevel() const { return m_currentLevel; }
+    // Loading sets the level of the deepest loaded level.
+    void SetCurrentLevel(int level) { m_currentLevel = level; }
+    std::size_t GetLeftLevelCount() const { return m_leftLevels.size(); }
+
+    // Writes the party and the saved scenes of the stack to the save file
+    // through a temporary file; the old file stays unless the new one was
+    // written whole. Throws when it cannot write.
+    void SaveToFile();
+    // Reads and checks the whole save file; only then replaces the party, the
+    // scene stack and the level bookkeeping. False, with nothing changed,
+    // after any fault.
+    bool LoadFromFile();
     bool LoadAvailable();
     void RemoveSaveFile();
+    bool IsLoadedFromSave() const { return m_loadedFromSave; }
 
     std::size_t GetSceneCount() const { return m_sceneManagers.size(); }
     SceneManager* GetSceneAt(std::size_t index) const { return m_sceneManagers.at(index).get(); }
@@ -111,8 +135,11 @@ private:
     std::vector<bool> m_defaultKeyHeld;
     std::vector<std::shared_ptr<SceneManager>> m_sceneManagers;
     std::vector<std::shared_ptr<SceneManager>> m_leftLevels;
+    // Scenes a load replaced during a scene's tick: released at the next tick.
+    std::vector<std::shared_ptr<SceneManager>> m_replacedScenes;
+    std::unique_ptr<DungeonConfiguration> m_replacedConfiguration;
     RandomEngine m_randomGenerator;
-    DungeonConfiguration* m_dungeonConfiguration = nullptr;
+    std::unique_ptr<DungeonConfiguration> m_dungeonConfiguration;
 
     std::unique_ptr<IKeySource> m_keyboard;
     IKeySource* m_keySource = nullptr;

@@ -116,4 +116,11 @@ void String(Input& ar, std::string& text) {
     if (size > 0) ar(cereal::binary_data(&text[0], static_cast<std::size_t>(size)));
 }
 
+void Bool(Input& ar, bool& value) {
+    std::uint8_t byte = 0;
+    ar(byte);
+    if (byte > 1) throw cereal::Exception("Bool value " + std::to_string(byte) + " out of range");
+    value = byte == 1;
+}
+
 }  // namespace SaveArchive

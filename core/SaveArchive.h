@@ -33,6 +33,8 @@
 #include <cereal/archives/portable_binary.hpp>
 #include <cereal/cereal.hpp>
 #include <cereal/types/map.hpp>
+#include <cereal/types/memory.hpp>
+#include <cereal/types/polymorphic.hpp>
 #include <cereal/types/set.hpp>
 #include <cereal/types/string.hpp>
 #include <cereal/types/utility.hpp>
@@ -139,6 +141,8 @@ template <class A, class T>
 void Field(A& ar, T& value);
 template <class A>
 void Field(A& ar, std::string& value);
+template <class A>
+void Field(A& ar, bool& value);
 template <class A, class T>
 void Field(A& ar, std::vector<T>& value);
 template <class A, class T>
@@ -150,6 +154,28 @@ void Field(A& ar, std::pair<F, S>& value);
 
 inline void String(Output& ar, std::string& text) { ar(text); }
 void String(Input& ar, std::string& text);
+
+// A bool is one byte; any byte but 0 and 1 is damage (and would be undefined
+// behaviour read straight into a bool).
+inline void Bool(Output& ar, bool& value) { ar(value); }
+void Bool(Input& ar, bool& value);
+
+// An enumeration as its int32 number; loading refuses numbers outside
+// [first, last] before they become the enumeration.
+template <class E>
+void Enum(Output& ar, E& value, int first, int last) {
+    (void)first;
+    (void)last;
+    ar(static_cast<std::int32_t>(value));
+}
+template <class E>
+void Enum(Input& ar, E& value, int first, int last) {
+    std::int32_t number = 0;
+    ar(number);
+    if (number < first || number > last)
+        throw cereal::Exception("Enumeration value " + std::to_string(number) + " out of range");
+    value = static_cast<E>(number);
+}
 
 template <class T>
 void Vector(Output& ar, std::vector<T>& values) {
@@ -212,6 +238,10 @@ void Field(A& ar, T& value) {
 template <class A>
 void Field(A& ar, std::string& value) {
     String(ar, value);
+}
+template <class A>
+void Field(A& ar, bool& value) {
+    Bool(ar, value);
 }
 template <class A, class T>
 void Field(A& ar, std::vector<T>& value) {

@@ -5,8 +5,11 @@
 // needs the accept key only together with a fresh press; a finished event is
 // dropped from the scene's list.
 #include <SFML/Graphics/Rect.hpp>
+#include <cstdint>
 
 #include "core/Enums.h"
+#include "core/SaveArchive.h"
+#include "core/SaveGame.h"
 
 class SceneManager;
 
@@ -26,6 +29,20 @@ public:
     virtual void Activate() { m_activated = true; }
     // Re-attaches what loading does not restore (sprites, groups).
     virtual void AfterLoad(SceneManager* scene) { (void)scene; }
+
+    // The event record every kind starts with: needs a key, activated,
+    // finished.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const {
+        (void)version;
+        ar(m_needsButton, m_activated, m_finished);
+    }
+    void load(SaveArchive::Input& ar, std::uint32_t version) {
+        (void)version;
+        SaveGame::NoteLoaded(this, typeid(MapEvent));
+        SaveArchive::Bool(ar, m_needsButton);
+        SaveArchive::Bool(ar, m_activated);
+        SaveArchive::Bool(ar, m_finished);
+    }
 
     bool NeedButtonPress() const { return m_needsButton; }
     bool IsFinished() const { return m_finished; }

@@ -1,5 +1,7 @@
 #include "map/MapFill.h"
 
+#include "core/SaveGame.h"
+
 #include "core/CRandom.h"
 #include "map/Map.h"
 #include "map/TileMap.h"
@@ -233,4 +235,47 @@ bool MapFill::CanBlockBeFilled(int x, int y) const {
     const bool leftColumnFree = !solid(-1, -1) && left && !solid(-1, 1);
     const bool rightColumnFree = !solid(1, -1) && right && !solid(1, 1);
     return leftColumnFree || rightColumnFree;
+}
+
+void FillItem::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(static_cast<std::int32_t>(m_tileId), static_cast<std::int32_t>(m_chance), static_cast<std::int32_t>(m_newType),
+       static_cast<std::int32_t>(m_onType), static_cast<std::int32_t>(m_size), static_cast<std::int32_t>(m_type),
+       static_cast<std::int32_t>(m_restriction));
+}
+
+void FillItem::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    std::int32_t tileId = 0, chance = 0, newType = 0, onType = 0;
+    ar(tileId, chance, newType, onType);
+    // Cells of the tile set, weights that cannot overflow a list's sum, and
+    // tile types of the generators' small range.
+    if (tileId < 0 || tileId > 65535 || chance < 0 || chance > 1000000 || newType < 0 || newType > 255 ||
+        onType < 0 || onType > 255)
+        SaveGame::Fail("fill item values out of range");
+    SaveArchive::Enum(ar, m_size, SizeA, SizeCC);
+    SaveArchive::Enum(ar, m_type, Blocking, OnWall);
+    SaveArchive::Enum(ar, m_restriction, OpenOrWalled, NearWalls);
+    m_tileId = tileId;
+    m_chance = chance;
+    m_newType = newType;
+    m_onType = onType;
+}
+
+void MapFill::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(m_itemLists);
+}
+
+void MapFill::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    std::vector<std::vector<FillItem>> lists;
+    SaveArchive::Vector(ar, lists);
+    if (lists.size() != m_itemLists.size()) SaveGame::Fail("wrong number of fill item lists");
+    for (const auto& list : lists) {
+        long long sum = 0;
+        for (const FillItem& item : list) sum += item.GetChance();
+        if (sum > 2147483647LL) SaveGame::Fail("fill item chances too large");
+    }
+    m_itemLists = std::move(lists);
 }

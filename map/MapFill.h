@@ -4,8 +4,10 @@
 // scatters items from weighted lists. Only the decoration pass and
 // PlaceItemAt draw from CRandom; those draws are part of what rebuilds a
 // saved level. Layer numbers passed as -1 are layers a pass does not use.
+#include <cstdint>
 #include <vector>
 
+#include "core/SaveArchive.h"
 #include "map/MapGeneratorUtil.h"
 
 class Map;
@@ -38,6 +40,12 @@ public:
     int GetOnType() const { return m_onType; }
     FillItem::ItemSize GetSize() const { return m_size; }
     FillItem::PlacingRestriction GetRestriction() const { return m_restriction; }
+
+    // Saved as seven int32: tile id, chance, type left, type needed, size,
+    // type, restriction (not the constructor's order). Loading refuses values
+    // outside their ranges.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
 private:
     int m_tileId = 0;
@@ -73,6 +81,11 @@ public:
     const std::vector<std::vector<FillItem>>& GetItemLists() const { return m_itemLists; }
     void SetItemLists(std::vector<std::vector<FillItem>> lists) { m_itemLists = std::move(lists); }
     int GetMaxTries() const { return m_maxTries; }
+
+    // The item lists; loading wants exactly as many lists as the fill's own
+    // constructor makes.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
 protected:
     // One draw; the row whose running sum of chances first reaches r mod the

@@ -17,6 +17,16 @@ public:
     virtual void InitBaseItemChances(bool wallsAbove);
     virtual void FillBaseLayer(int layer);
 
+    // Saved as the fill record under the class's own name.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const {
+        (void)version;
+        ar(cereal::base_class<MapFill>(this));
+    }
+    void load(SaveArchive::Input& ar, std::uint32_t version) {
+        (void)version;
+        ar(cereal::base_class<MapFill>(this));
+    }
+
 protected:
     // Cells of a style: G floor autotile, F wall faces, T wall tops, N rows
     // of the walls drawn below the floor edge.
@@ -46,6 +56,16 @@ public:
     MapFillDungeon2();
     ~MapFillDungeon2() override = default;
     void InitItemChances(bool wallsAbove) override;
+
+    // Saved as the fill record under the class's own name.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const {
+        (void)version;
+        ar(cereal::base_class<MapFillDungeon>(this));
+    }
+    void load(SaveArchive::Input& ar, std::uint32_t version) {
+        (void)version;
+        ar(cereal::base_class<MapFillDungeon>(this));
+    }
 };
 
 class MapFillIceDungeon : public MapFillDungeon {
@@ -54,4 +74,14 @@ public:
     ~MapFillIceDungeon() override = default;
     void InitItemChances(bool wallsAbove) override;
     void InitBaseItemChances(bool wallsAbove) override;
+
+    // Saved as the fill record under the class's own name.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const {
+        (void)version;
+        ar(cereal::base_class<MapFillDungeon>(this));
+    }
+    void load(SaveArchive::Input& ar, std::uint32_t version) {
+        (void)version;
+        ar(cereal::base_class<MapFillDungeon>(this));
+    }
 };

@@ -3,8 +3,12 @@
 // type (1 is equipment, the only kind there is). Its name is the localization
 // key "item." and the id; the description key adds ".desc". Items are held by
 // shared ownership, so whoever holds only the object can still reach it.
+#include <cstdint>
 #include <memory>
 #include <string>
+
+#include "core/SaveArchive.h"
+#include "core/SaveGame.h"
 
 class Item : public std::enable_shared_from_this<Item> {
 public:
@@ -18,6 +22,21 @@ public:
     ItemType GetItemType() const { return m_itemType; }
     std::string GetName() const { return "item." + std::to_string(m_itemId); }
     std::string GetDescription() const { return GetName() + ".desc"; }
+
+    // The item record: id and type. The id is checked by whoever makes the
+    // piece's values from it.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const {
+        (void)version;
+        ar(static_cast<std::int32_t>(m_itemId), static_cast<std::int32_t>(m_itemType));
+    }
+    void load(SaveArchive::Input& ar, std::uint32_t version) {
+        (void)version;
+        SaveGame::NoteLoaded(this, typeid(Item));
+        std::int32_t id = 0;
+        ar(id);
+        m_itemId = id;
+        SaveArchive::Enum(ar, m_itemType, EquipmentType, EquipmentType);
+    }
 
 protected:
     int m_itemId = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Configuration.h"
+#include "core/SaveGame.h"
 #include "party/Item.h"
 #include "party/PartyMember.h"
 
@@ -135,4 +136,48 @@ bool Party::ShowCompleteMap() {
 float Party::GetMovementSpeed(float speed) {
     for (const auto& member : m_activePartyMembers) speed = member->MovementSpeed(speed);
     return speed;
+}
+
+void Party::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(static_cast<std::int32_t>(m_money));
+    ar(m_partyMembers);
+    cereal::size_type count = m_items.size();
+    ar(cereal::make_size_tag(count));
+    for (const auto& stack : m_items) ar(static_cast<std::int32_t>(stack.first), stack.second);
+}
+
+void Party::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    std::int32_t money = 0;
+    ar(money);
+    if (money < 0) SaveGame::Fail("negative money");
+    m_money = money;
+
+    m_partyMembers.clear();
+    m_activePartyMembers.clear();
+    m_deadPartyMembers.clear();
+    const std::uint64_t members = SaveArchive::LoadCount(ar, 4);
+    for (std::uint64_t i = 0; i < members; ++i) {
+        std::shared_ptr<PartyMember> member;
+        ar(member);
+        SaveGame::CheckShared(member, false, "hero");
+        if (std::find(m_partyMembers.begin(), m_partyMembers.end(), member) != m_partyMembers.end())
+            SaveGame::Fail("hero listed twice");
+        m_partyMembers.push_back(std::move(member));
+    }
+    if (m_partyMembers.empty()) SaveGame::Fail("party without heroes");
+
+    m_items.clear();
+    const std::uint64_t stacks = SaveArchive::LoadCount(ar, 8);
+    for (std::uint64_t i = 0; i < stacks; ++i) {
+        std::int32_t count = 0;
+        std::shared_ptr<Item> item;
+        ar(count, item);
+        if (count < 1) SaveGame::Fail("empty item stack");
+        SaveGame::CheckShared(item, false, "item");
+        for (const auto& stack : m_items)
+            if (stack.second == item) SaveGame::Fail("item in two stacks");
+        m_items.emplace_back(count, std::move(item));
+    }
 }

@@ -4,9 +4,15 @@
 // that still refers to them dangles; they never return), the active group of
 // at most the configured size, and the item stacks. Copying a party shares
 // its heroes and items.
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace cereal {
+class PortableBinaryOutputArchive;
+class PortableBinaryInputArchive;
+}  // namespace cereal
 
 class Item;
 class PartyMember;
@@ -56,6 +62,12 @@ public:
     bool ShowEnemyHealth();
     bool ShowCompleteMap();
     float GetMovementSpeed(float speed);
+
+    // Saved: money, every member, the item stacks. Loading refuses what the
+    // game never writes (negative money, no hero, null or repeated entries,
+    // empty stacks); the active group is rebuilt by the caller.
+    void save(cereal::PortableBinaryOutputArchive& ar, std::uint32_t version) const;
+    void load(cereal::PortableBinaryInputArchive& ar, std::uint32_t version);
 
 private:
     int m_money = 0;

@@ -11,6 +11,7 @@
 #include "core/Localization.h"
 #include "core/MathHelper.h"
 #include "core/NameGenerator.h"
+#include "core/SaveGame.h"
 #include "party/CharacterClass.h"
 #include "party/Party.h"
 #include "scenes/SceneManagerMessage.h"
@@ -182,4 +183,107 @@ void PartyMember::DropBattleEffects() {
     ForEachPassiveEffect([&](const std::shared_ptr<IPassiveEffect>& e) {
         if (!e->StaysAfterBattle()) RemoveFirstEntryOf(e.get());
     });
+}
+
+namespace {
+// The shared class of a loaded hero.
+// TODO(i13): CharacterClass::GetCharacterClass once the class table lands.
+CharacterClass* LoadedClass(CharacterClass::CharacterClassEnum type) {
+    (void)type;
+    return nullptr;
+}
+}  // namespace
+
+void PartyMember::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(m_name);
+    ar(static_cast<std::int32_t>(m_hp), static_cast<std::int32_t>(m_mp), static_cast<std::int32_t>(m_level),
+       static_cast<std::int32_t>(m_exp));
+    ar(static_cast<std::int32_t>(m_characterClass ? m_characterClass->GetClassType() : CharacterClass::Paladin));
+    cereal::size_type count = m_attributes.size();
+    ar(cereal::make_size_tag(count));
+    for (const auto& entry : m_attributes) ar(static_cast<std::int32_t>(entry.first), static_cast<std::int32_t>(entry.second));
+    count = m_resistances.size();
+    ar(cereal::make_size_tag(count));
+    for (const auto& entry : m_resistances) ar(static_cast<std::int32_t>(entry.first), entry.second);
+    ar(m_skills);
+    count = m_equipment.size();
+    ar(cereal::make_size_tag(count));
+    for (const auto& entry : m_equipment) ar(static_cast<std::int32_t>(entry.first), entry.second);
+    ar(static_cast<std::int32_t>(m_teamId), static_cast<std::int32_t>(m_spriteTexture));
+    ar(m_useHpInsteadOfMp);
+}
+
+void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
+    SaveGame::NoteLoaded(this, typeid(PartyMember));
+    SaveArchive::String(ar, m_name);
+    std::int32_t hp = 0, mp = 0, level = 0, exp = 0;
+    ar(hp, mp, level, exp);
+    // A living hero: the dead are never saved.
+    if (hp < 1 || mp < 0 || level < 1 || exp < 0) SaveGame::Fail("hero values out of range");
+    m_hp = hp;
+    m_mp = mp;
+    m_level = level;
+    m_exp = exp;
+    CharacterClass::CharacterClassEnum classType = CharacterClass::Paladin;
+    SaveArchive::Enum(ar, classType, CharacterClass::Paladin, CharacterClass::Wizard);
+
+    std::map<BattleEnums::Attribute, int> attributes;
+    std::uint64_t count = SaveArchive::LoadCount(ar, 8);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        BattleEnums::Attribute attribute = BattleEnums::MaxHp;
+        SaveArchive::Enum(ar, attribute, 0, BattleEnums::AttributeCount - 1);
+        std::int32_t value = 0;
+        ar(value);
+        attributes[attribute] = value;
+    }
+    std::map<BattleEnums::AttackType, float> resistances;
+    count = SaveArchive::LoadCount(ar, 8);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        BattleEnums::AttackType type = BattleEnums::Physical;
+        SaveArchive::Enum(ar, type, 0, BattleEnums::AttackTypeCount - 1);
+        float value = 0.f;
+        ar(value);
+        if (!std::isfinite(value)) SaveGame::Fail("resistance not finite");
+        resistances[type] = value;
+    }
+    SkillList skills;
+    count = SaveArchive::LoadCount(ar, 4);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::shared_ptr<Skill> skill;
+        ar(skill);
+        SaveGame::CheckShared(skill, false, "skill");
+        skills.push_back(std::move(skill));
+    }
+    EquipmentMap equipment;
+    count = SaveArchive::LoadCount(ar, 8);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Equipment::EquipmentPosition position = Equipment::Position0;
+        SaveArchive::Enum(ar, position, 0, Equipment::PositionCount - 1);
+        std::shared_ptr<Equipment> piece;
+        ar(piece);
+        SaveGame::CheckShared(piece, true, "piece of equipment");
+        equipment[position] = std::move(piece);
+    }
+    std::int32_t team = 0;
+    TextureList::TextureFiles sprite = TextureList::Rogue;
+    ar(team);
+    if (team != 0) SaveGame::Fail("hero not in the heroes' team");
+    SaveArchive::Enum(ar, sprite, 0, TextureList::HeroMinimap);
+    bool useHp = false;
+    if (version != 0) SaveArchive::Bool(ar, useHp);
+
+    m_attributes = std::move(attributes);
+    m_resistances = std::move(resistances);
+    m_teamId = team;
+    m_useHpInsteadOfMp = useHp;
+    SetCharacterClass(LoadedClass(classType));
+    SetBattleSprite(sprite);
+    for (const auto& skill : skills) AddSkill(skill);
+    for (auto& entry : equipment) {
+        if (!entry.second) continue;
+        // One piece on two heroes, or twice on one, would have two wearers.
+        if (entry.second->IsEquipped()) SaveGame::Fail("piece worn twice");
+        SetEquipment(entry.first, entry.second);
+    }
 }

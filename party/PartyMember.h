@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "battle/Entity.h"
+#include "core/SaveArchive.h"
 #include "party/Equipment.h"
 
 class CharacterClass;
@@ -63,6 +64,12 @@ public:
     // map. Either way the most recent shows first.
     static void ShowMessage(const std::string& text);
 
+    // The hero record (class version 1 adds paying with hit points). Loading
+    // rebuilds the class, the sprite, the skills and the worn pieces through
+    // the usual operations, and refuses values the game never writes.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+
 private:
     void Init();
 
@@ -79,3 +86,5 @@ private:
     EquipmentMap m_equipment;
     CharacterClass* m_characterClass = nullptr;
 };
+
+CEREAL_CLASS_VERSION(PartyMember, 1)

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "core/GameController.h"
+#include "core/SaveGame.h"
 #include "presentation/Animation.h"
 #include "presentation/EntityBarsNode.h"
 #include "presentation/MenuNode.h"
@@ -95,4 +96,15 @@ void SceneManager::SetMemberStats() {
         bars->moveNode(static_cast<float>(10 + i * step), static_cast<float>(m_windowHeight - 45));
         m_memberStats->addChild(bars);
     }
+}
+
+void SceneManager::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)ar;
+    (void)version;
+}
+
+void SceneManager::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)ar;
+    (void)version;
+    SaveGame::NoteLoaded(this, typeid(SceneManager));
 }

@@ -6,7 +6,13 @@
 // the top scene advances; the controller never destroys a scene during its
 // own NextTick.
 #include <SFML/Graphics/RenderTarget.hpp>
+#include <cstdint>
 #include <vector>
+
+namespace cereal {
+class PortableBinaryOutputArchive;
+class PortableBinaryInputArchive;
+}  // namespace cereal
 
 class Node;
 class MenuNode;
@@ -31,6 +37,11 @@ public:
     virtual bool PausesSceneManagerBelow() { return true; }
     virtual SceneManagerType GetType() { return Other; }
     virtual void Tick() = 0;
+
+    // The saved part every scene record starts with: no fields, only the
+    // class version.
+    void save(cereal::PortableBinaryOutputArchive& ar, std::uint32_t version) const;
+    void load(cereal::PortableBinaryInputArchive& ar, std::uint32_t version);
 
     Node* GetAnimationNode() { return m_animationNode; }
     // Takes ownership; a null animation is dropped with a line on stdout.

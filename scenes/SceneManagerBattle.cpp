@@ -387,6 +387,9 @@ void SceneManagerBattle::Finished() {
 
 void SceneManagerBattle::SetDescription(std::string text) { m_description->SetText(std::move(text)); }
 
+// The status screen comes with the screens; until then nothing is pushed.
+void SceneManagerBattle::ShowStatusOf(Entity*) {}
+
 std::string SceneManagerBattle::GetDescription() const { return m_description->GetText(); }
 
 void SceneManagerBattle::ShowMenuForNext() {

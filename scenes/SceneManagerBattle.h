@@ -39,6 +39,8 @@ public:
     void SetDescription(std::string text) override;
     // Ends the actor's turn: the menu closes, the actor's timer grows.
     void TurnIsFinished() override;
+    // Pushes the status screen of the combatant (the analysing effect).
+    void ShowStatusOf(Entity* target) override;
     // Takes ownership of an action that waits for its target (replacing one
     // still pending) and highlights the first choice.
     void UseOnTarget(TargetAction* action, BattleEnums::Target kind, Entity* user);

@@ -6,6 +6,7 @@
 
 #include "core/GameController.h"
 #include "core/Localization.h"
+#include "core/SaveArchive.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/TextureList.h"
@@ -15,7 +16,8 @@ namespace MenuFunctions {
 void Load() {
     GameController* controller = GameController::getInstance();
     if (!controller->LoadAvailable()) return;
-    // Loading the save game is hooked in here once the save file can be read.
+    // A failed load changes nothing, so the main menu simply stays.
+    controller->LoadFromFile();
 }
 
 void StartDungeon(SceneManagerMainMenu* scene) { scene->ChooseHero(); }
@@ -74,4 +76,14 @@ void SceneManagerMainMenu::ChooseHero() {
 void SceneManagerMainMenu::Quit() {
     if (auto* window = dynamic_cast<sf::RenderWindow*>(GameController::getInstance()->GetRenderTarget()))
         window->close();
+}
+
+void SceneManagerMainMenu::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<SceneManager>(this));
+}
+
+void SceneManagerMainMenu::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<SceneManager>(this));
 }

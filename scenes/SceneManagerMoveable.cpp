@@ -6,6 +6,7 @@
 
 #include "core/Configuration.h"
 #include "core/GameController.h"
+#include "core/SaveGame.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/DrawableNode.h"
@@ -229,4 +230,51 @@ void SceneManagerMoveable::UpdateMinimap() {
             for (int y = y0; y <= y1; ++y) m_minimapImage.setPixel(x, y, colorOf(m_map.GetTileType(x, y)));
     }
     if (m_minimapNode->IsVisible() && width > 0 && height > 0) m_minimapTexture.update(m_minimapImage);
+}
+
+sf::Vector2f SceneManagerMoveable::GetHeroPosition() const {
+    if (!m_hero) return {m_loadedHeroX, m_loadedHeroY};
+    const sf::FloatRect global = m_hero->getGlobalBoundingBox();
+    const sf::FloatRect own = m_hero->getBoundingBox();
+    return {global.left - own.left, global.top - own.top};
+}
+
+bool SceneManagerMoveable::IsSavedMapSize(int width, int height) {
+    return (width == 30 && height == 20) || (width == 40 && height == 30) || (width == 100 && height == 70);
+}
+
+void SceneManagerMoveable::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<SceneManager>(this));
+    const sf::Vector2f hero = GetHeroPosition();
+    ar(static_cast<std::int32_t>(m_map.GetWidth()), static_cast<std::int32_t>(m_map.GetHeight()), hero.x, hero.y);
+    ar(m_events);
+}
+
+void SceneManagerMoveable::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<SceneManager>(this));
+    std::int32_t width = 0, height = 0;
+    float x = 0.f, y = 0.f;
+    ar(width, height, x, y);
+    // Sizes the game makes only: the grids and the minimap allocate by them.
+    if (!IsSavedMapSize(width, height)) SaveGame::Fail("map size");
+    const float tile = static_cast<float>(TileMap::GetTileWidth());
+    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.f || y < 0.f || x >= static_cast<float>(width) * tile ||
+        y >= static_cast<float>(height) * tile)
+        SaveGame::Fail("hero outside the map");
+    EventList events;
+    const std::uint64_t count = SaveArchive::LoadCount(ar, 4);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::shared_ptr<MapEvent> event;
+        ar(event);
+        SaveGame::CheckShared(event, false, "map event");
+        events.push_back(std::move(event));
+    }
+    m_events = std::move(events);
+    SetLoadedHeroPosition(x, y);
+    m_map.InitSize(width, height);
+    Init();
+    m_hero->setPosition(x, y);
+    UpdateCamPosition();
 }

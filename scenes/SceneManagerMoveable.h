@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Enums.h"
+#include "core/SaveArchive.h"
 #include "map/Map.h"
 #include "map/MapEvent.h"
 #include "scenes/SceneManager.h"
@@ -52,6 +53,16 @@ public:
     Node* GetMiddleNode() const { return m_middleNode; }
     float GetCameraX() const { return m_cameraX; }
     float GetCameraY() const { return m_cameraY; }
+    // The walkable-map record: map size, hero position, events. Loading sizes
+    // the map and runs Init with the hero at the stored position; the scene
+    // that derives generates the map afterwards.
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
+    // The hero node's place on the map in pixels.
+    sf::Vector2f GetHeroPosition() const;
+    // Whether a map of this size in tiles is one the game makes.
+    static bool IsSavedMapSize(int width, int height);
+
     void SetLoadedHeroPosition(float x, float y) {
         m_positionLoaded = true;
         m_loadedHeroX = x;

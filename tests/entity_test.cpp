@@ -586,6 +586,7 @@ public:
     std::vector<Entity*>* GetEnemies() override { return &m_enemies; }
     void SetDescription(std::string) override {}
     void TurnIsFinished() override { ++m_finished; }
+    void ShowStatusOf(Entity*) override {}
     std::vector<Entity*> m_enemies;
     int m_finished = 0;
 };

@@ -1,0 +1,122 @@
+#include "core/SaveGame.h"
+
+#include <typeindex>
+
+#include "battle/PassiveSkill.h"
+#include "core/Exceptions.h"
+#include "map/DungeonConfiguration.h"
+#include "map/MapEventChest.h"
+#include "map/MapEventDungeonEntrance.h"
+#include "map/MapEventEnemy.h"
+#include "map/MapEventHero.h"
+#include "map/MapEventStairs.h"
+#include "map/MapEventTile.h"
+#include "map/MapFillDungeon.h"
+#include "map/MapFillVillage.h"
+#include "party/Party.h"
+#include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerMainMenu.h"
+#include "scenes/SceneManagerMoveable.h"
+#include "scenes/SceneManagerVillage.h"
+
+// The saved classes under their own names, in the order the game registers
+// them. The names are in every save file; they never change.
+CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerMainMenu, "SceneManagerMainMenu")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManager, SceneManagerMainMenu)
+CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerVillage, "SceneManagerVillage")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManagerMoveable, SceneManagerVillage)
+CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerMoveable, "SceneManagerMoveable")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManager, SceneManagerMoveable)
+CEREAL_REGISTER_TYPE_WITH_NAME(SceneManagerDungeon, "SceneManagerDungeon")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(SceneManagerMoveable, SceneManagerDungeon)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapFillVillage, "MapFillVillage")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapFill, MapFillVillage)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapFillDungeon, "MapFillDungeon")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapFill, MapFillDungeon)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapFillDungeon2, "MapFillDungeon2")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapFillDungeon, MapFillDungeon2)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapFillIceDungeon, "MapFillIceDungeon")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapFillDungeon, MapFillIceDungeon)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventTile, "MapEventTile")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEvent, MapEventTile)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventDungeonEntrance, "MapEventDungeonEntrance")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventDungeonEntrance)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventHero, "MapEventHero")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventHero)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventChest, "MapEventChest")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventChest)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventStairs, "MapEventStairs")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEventTile, MapEventStairs)
+CEREAL_REGISTER_TYPE_WITH_NAME(MapEventEnemy, "MapEventEnemy")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(MapEvent, MapEventEnemy)
+CEREAL_REGISTER_TYPE_WITH_NAME(PassiveSkill, "PassiveSkill")
+CEREAL_REGISTER_POLYMORPHIC_RELATION(Skill, PassiveSkill)
+
+namespace {
+SaveGame::Reading* g_reading = nullptr;
+}
+
+SaveGame::Reading::Reading() {
+    if (g_reading) throw GenericException("A save file is already being read");
+    g_reading = this;
+}
+
+SaveGame::Reading::~Reading() { g_reading = nullptr; }
+
+void SaveGame::Reading::SetConfiguration(std::unique_ptr<DungeonConfiguration> configuration) {
+    m_configuration = std::move(configuration);
+}
+
+std::unique_ptr<DungeonConfiguration> SaveGame::Reading::TakeConfiguration() { return std::move(m_configuration); }
+
+SaveGame::Reading* SaveGame::Current() { return g_reading; }
+
+void SaveGame::Fail(const std::string& what) { throw cereal::Exception("Damaged save file: " + what); }
+
+bool SaveGame::HasSavedForm(const SceneManager& scene) {
+    using Bindings = cereal::detail::OutputBindingMap<SaveArchive::Output>;
+    const auto& map = cereal::detail::StaticObject<Bindings>::getInstance().map;
+    return map.find(std::type_index(typeid(scene))) != map.end();
+}
+
+SaveGame::SceneList SaveGame::SavedScenes(const SceneList& stack) {
+    SceneList saved;
+    for (const auto& scene : stack)
+        if (scene && HasSavedForm(*scene)) saved.push_back(scene);
+    return saved;
+}
+
+void SaveGame::Write(SaveArchive::Output& ar, Party& party, const SceneList& scenes) {
+    ar(party);
+    cereal::size_type count = scenes.size();
+    ar(cereal::make_size_tag(count));
+    for (const auto& scene : scenes) ar(scene);
+}
+
+void SaveGame::ReadScenes(SaveArchive::Input& ar, SceneList& scenes) {
+    scenes.clear();
+    const std::uint64_t count = SaveArchive::LoadCount(ar, 4);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::shared_ptr<SceneManager> scene;
+        ar(scene);
+        CheckShared(scene, false, "scene");
+        for (const auto& earlier : scenes)
+            if (earlier == scene) Fail("scene twice on the stack");
+        scenes.push_back(std::move(scene));
+    }
+}
+
+void SaveGame::CheckStack(const SceneList& scenes) {
+    if (scenes.size() < 2) Fail("stack without main menu and game menu");
+    if (scenes.front()->GetType() != SceneManager::MainMenu) Fail("stack without main menu at the bottom");
+    if (scenes.back()->GetType() != SceneManager::Menu) Fail("stack without game menu on top");
+    const std::size_t middle = scenes.size() - 2;
+    if (middle == 0) return;
+    if (scenes[1]->GetType() != SceneManager::Village) Fail("map stack without a village first");
+    // Levels 1 to k of one dungeon (each level checked its dungeon's values).
+    for (std::size_t i = 2; i + 1 < scenes.size(); ++i) {
+        auto* level = dynamic_cast<SceneManagerDungeon*>(scenes[i].get());
+        if (!level) Fail("scene other than a dungeon level above the village");
+        if (level->GetLevel() != static_cast<int>(i - 1)) Fail("dungeon levels out of order");
+    }
+}

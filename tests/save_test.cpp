@@ -1,0 +1,259 @@
+// The records of the save game that need no window: the party and its heroes,
+// the fills, and the checks every record makes of what it reads. Whole saves
+// with scenes are in save_gl_test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "core/Exceptions.h"
+#include "core/GameController.h"
+#include "core/SaveGame.h"
+#include "map/MapFillDungeon.h"
+#include "map/MapFillVillage.h"
+#include "party/Party.h"
+#include "party/PartyMember.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+template <class T>
+std::string Save(const T& value) {
+    std::ostringstream out(std::ios::binary);
+    {
+        SaveArchive::Output ar(out);
+        ar(value);
+    }
+    return out.str();
+}
+
+// Reads a whole record as a load does; false on any fault or trailing byte.
+template <class T>
+bool Load(const std::string& bytes, T& into) {
+    try {
+        SaveArchive::InputFile file(bytes);
+        SaveGame::Reading reading;
+        file.Archive()(into);
+        return file.BytesLeft() == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::string Int32(std::int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string UInt32(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string Count(std::uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
+std::string Float(float v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string Text(const std::string& s) { return Count(s.size()) + s; }
+
+class SaveRecordTest : public testing::Test {
+protected:
+    void SetUp() override { GameController::getInstance(); }
+
+    std::shared_ptr<PartyMember> Hero(const std::string& name, int hp, int level) {
+        auto hero = std::make_shared<PartyMember>();
+        hero->SetName(name);
+        hero->InitAllAttributes(40, 12, 7, 5, 4, 3, 6);
+        hero->SetHp(hp);
+        hero->SetMp(9);
+        hero->SetLevel(level);
+        hero->SetExp(level * level * 10);
+        hero->SetTeamId(0);
+        hero->SetResistance(BattleEnums::Fire, 0.5f);
+        hero->SetBattleSprite(TextureList::Rogue);
+        return hero;
+    }
+    Party PartyOf(int money, std::vector<std::shared_ptr<PartyMember>> heroes) {
+        Party party;
+        party.SetMoney(money);
+        for (auto& hero : heroes) party.GetAllPartyMembers()->push_back(hero);
+        return party;
+    }
+
+    test::ScratchDir scratch;
+};
+
+TEST_F(SaveRecordTest, PartyBytesFollowTheRecordLayout) {
+    auto hero = Hero("Ann", 33, 2);
+    hero->SetUseHpInsteadOfMp(true);
+    Party party = PartyOf(250, {hero});
+    const std::string bytes = Save(party);
+    const std::string attributes = Count(7) + Int32(0) + Int32(40) + Int32(1) + Int32(12) + Int32(2) + Int32(7) +
+                                   Int32(3) + Int32(5) + Int32(4) + Int32(4) + Int32(5) + Int32(3) + Int32(6) + Int32(6);
+    std::string resistances = Count(5);
+    for (int t = 0; t < 5; ++t) resistances += Int32(t) + Float(t == BattleEnums::Fire ? 0.5f : 1.f);
+    std::string positions = Count(5);
+    for (int p = 0; p < 5; ++p) positions += Int32(p) + UInt32(0);  // null: class mark 0 alone
+    const std::string expected = std::string("\x01", 1) + UInt32(0) + Int32(250) + Count(1) +
+                                 UInt32(0x40000000u) + UInt32(0x80000001u) + UInt32(1) + Text("Ann") + Int32(33) +
+                                 Int32(9) + Int32(2) + Int32(40) + Int32(0) + attributes + resistances + Count(0) +
+                                 positions + Int32(0) + Int32(TextureList::Rogue) + std::string("\x01", 1) + Count(0);
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(SaveRecordTest, SaveLoadSaveGivesTheSameBytes) {
+    auto first = Hero("Ann", 33, 2);
+    auto second = Hero("Bertram", 12, 5);
+    second->SetUseHpInsteadOfMp(true);
+    Party party = PartyOf(1234, {first, second});
+    const std::string bytes = Save(party);
+    Party loaded;
+    ASSERT_TRUE(Load(bytes, loaded));
+    EXPECT_EQ(Save(loaded), bytes);
+    ASSERT_EQ(loaded.GetAllPartyMembers()->size(), 2u);
+    PartyMember* hero = loaded.GetAllPartyMembers()->at(1).get();
+    EXPECT_EQ(hero->GetName(), "Bertram");
+    EXPECT_EQ(hero->GetHp(), 12);
+    EXPECT_EQ(hero->GetLevel(), 5);
+    EXPECT_EQ(hero->GetExp(), 250);
+    EXPECT_TRUE(hero->GetUseHpInsteadOfMp());
+    EXPECT_FLOAT_EQ(loaded.GetAllPartyMembers()->at(0)->GetBaseResistance(BattleEnums::Fire), 0.5f);
+    EXPECT_EQ(loaded.GetMoney(), 1234);
+    for (int p = 0; p < Equipment::PositionCount; ++p)
+        EXPECT_EQ(hero->GetEquipment(static_cast<Equipment::EquipmentPosition>(p)), nullptr);
+}
+
+TEST_F(SaveRecordTest, ActiveGroupIsTheFirstThreeMembers) {
+    for (int members : {1, 3, 4}) {
+        SCOPED_TRACE(members);
+        std::vector<std::shared_ptr<PartyMember>> heroes;
+        for (int i = 0; i < members; ++i) heroes.push_back(Hero("Hero" + std::to_string(i), 10 + i, 1));
+        Party loaded;
+        ASSERT_TRUE(Load(Save(PartyOf(5, heroes)), loaded));
+        loaded.RebuildActiveParty();
+        const auto& active = *loaded.GetActivePartyMembers();
+        ASSERT_EQ(active.size(), static_cast<std::size_t>(std::min(members, 3)));
+        for (std::size_t i = 0; i < active.size(); ++i) EXPECT_EQ(active[i], loaded.GetAllPartyMembers()->at(i));
+        EXPECT_TRUE(loaded.GetDeadPartyMembers()->empty());
+    }
+}
+
+TEST_F(SaveRecordTest, HeroOfClassVersionZeroPaysWithMana) {
+    // Version 0 has no last field.
+    std::string positions = Count(0);
+    const std::string file = std::string("\x01", 1) + UInt32(0) + Int32(10) + Count(1) + UInt32(0x40000000u) +
+                             UInt32(0x80000001u) + UInt32(0) + Text("Old") + Int32(20) + Int32(3) + Int32(4) +
+                             Int32(160) + Int32(2) + Count(1) + Int32(0) + Int32(30) + Count(0) + Count(0) + positions +
+                             Int32(0) + Int32(TextureList::Rogue) + Count(0);
+    Party loaded;
+    ASSERT_TRUE(Load(file, loaded));
+    PartyMember* hero = loaded.GetAllPartyMembers()->at(0).get();
+    EXPECT_EQ(hero->GetName(), "Old");
+    EXPECT_EQ(hero->GetLevel(), 4);
+    EXPECT_EQ(hero->GetBaseAttribute(BattleEnums::MaxHp), 30);
+    EXPECT_FALSE(hero->GetUseHpInsteadOfMp());
+}
+
+// One field of a valid one-hero file replaced at its offset: every value the
+// game never writes fails the read.
+TEST_F(SaveRecordTest, ValuesTheGameNeverWritesAreRefused) {
+    Party party = PartyOf(250, {Hero("Ann", 33, 2)});
+    const std::string valid = Save(party);
+    const std::size_t money = 5, member = 21 + 4 + 4 + 8 + 3;  // after the version and the name
+    const std::size_t hp = member, mp = member + 4, level = member + 8, exp = member + 12, klass = member + 16;
+    const std::size_t firstAttribute = klass + 4 + 8, firstResistance = firstAttribute + 7 * 8 + 8;
+    const std::size_t firstResistanceValue = firstResistance + 4;
+    const std::size_t firstPosition = firstResistance + 5 * 8 + 8 + 8;
+    const std::size_t team = firstPosition + 5 * 8, sprite = team + 4, useHp = sprite + 4;
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::string bytes;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"negative money", money, Int32(-1)},
+        {"null hero", 17, UInt32(0)},
+        {"dead hero", hp, Int32(0)},
+        {"negative mana", mp, Int32(-3)},
+        {"level 0", level, Int32(0)},
+        {"negative experience", exp, Int32(-1)},
+        {"class 7", klass, Int32(7)},
+        {"class -1", klass, Int32(-1)},
+        {"attribute 7", firstAttribute, Int32(7)},
+        {"attack type 5", firstResistance, Int32(5)},
+        {"resistance not a number", firstResistanceValue, Float(nan)},
+        {"position 5", firstPosition, Int32(5)},
+        {"enemy team", team, Int32(1)},
+        {"texture 37", sprite, Int32(37)},
+        {"bool 2", useHp, std::string("\x02", 1)},
+        {"huge member count", 9, Count(std::uint64_t{1} << 60)},
+    };
+    ASSERT_EQ(valid.substr(firstPosition, 4), Int32(0)) << "offsets";
+    ASSERT_EQ(valid.substr(sprite, 4), Int32(TextureList::Rogue)) << "offsets";
+    Party loaded;
+    ASSERT_TRUE(Load(valid, loaded));
+    EXPECT_FALSE(Load(valid.substr(0, 9) + Count(0) + Count(0), loaded)) << "a party without heroes";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = valid;
+        damaged.replace(c.offset, c.bytes.size(), c.bytes);
+        Party into;
+        EXPECT_FALSE(Load(damaged, into));
+    }
+}
+
+TEST_F(SaveRecordTest, HeroListedTwiceIsRefused) {
+    auto hero = Hero("Ann", 33, 2);
+    Party party = PartyOf(1, {hero, hero});
+    Party loaded;
+    EXPECT_FALSE(Load(Save(party), loaded));
+}
+
+TEST_F(SaveRecordTest, EveryTruncationOfAPartyFails) {
+    Party party = PartyOf(77, {Hero("Ann", 33, 2), Hero("Bo", 3, 1)});
+    const std::string valid = Save(party);
+    for (std::size_t length = 0; length < valid.size(); ++length) {
+        Party loaded;
+        EXPECT_FALSE(Load(valid.substr(0, length), loaded)) << "length " << length;
+    }
+}
+
+// The fills keep exactly their stored lists; wrong list counts and values
+// out of range are refused.
+TEST_F(SaveRecordTest, FillsKeepTheirStoredLists) {
+    MapFillDungeon2 fill;
+    fill.InitItemChances(true);
+    auto lists = fill.GetItemLists();
+    lists[2].push_back(FillItem(1234, 7, 1, 4, FillItem::Passable, FillItem::SizeAC, FillItem::NearWalls));
+    fill.SetItemLists(lists);
+    const std::string bytes = Save(fill);
+    MapFillDungeon2 loaded;
+    ASSERT_TRUE(Load(bytes, loaded));
+    EXPECT_EQ(Save(loaded), bytes);
+    const FillItem& item = loaded.GetItemLists()[2].back();
+    EXPECT_EQ(item.GetTileId(), 1234);
+    EXPECT_EQ(item.GetChance(), 7);
+    EXPECT_EQ(item.GetOnType(), 1);
+    EXPECT_EQ(item.GetNewType(), 4);
+    EXPECT_EQ(item.GetType(), FillItem::Passable);
+    EXPECT_EQ(item.GetSize(), FillItem::SizeAC);
+    EXPECT_EQ(item.GetRestriction(), FillItem::NearWalls);
+
+    // Four lists in a dungeon fill, nine in the village's.
+    MapFillVillage village;
+    EXPECT_FALSE(Load(bytes, village));
+
+    // Fill item fields, from the end of the last item backwards.
+    const std::size_t last = bytes.size() - 28;
+    struct Case {
+        const char* what;
+        std::size_t offset;
+        std::int32_t value;
+    };
+    for (const Case& c : {Case{"tile id", 0, -1}, Case{"chance", 4, -5}, Case{"type left", 8, 300},
+                          Case{"type needed", 12, -1}, Case{"size", 16, 6}, Case{"type", 20, 3},
+                          Case{"restriction", 24, 3}}) {
+        SCOPED_TRACE(c.what);
+        std::string damaged = bytes;
+        damaged.replace(last + c.offset, 4, Int32(c.value));
+        MapFillDungeon2 into;
+        EXPECT_FALSE(Load(damaged, into));
+    }
+}
+
+}  // namespace
