@@ -25,7 +25,9 @@
 #include "party/PartyMember.h"
 #include "presentation/AnimationFactory.h"
 #include "presentation/TextureList.h"
+#include "map/DungeonConfiguration.h"
 #include "scenes/SceneManagerBattle.h"
+#include "scenes/SceneManagerDungeon.h"
 #include "tests/PlainScene.h"
 
 namespace {
@@ -161,6 +163,52 @@ void BM_FrameBattle(benchmark::State& state) {
     rig.End();
 }
 
+// A 100 x 70 level of a later dungeon (rooms), its wandering groups walking
+// and new ones spawning, the minimap shown, the hero walking a square. A group
+// that catches the hero would start a battle: the benchmark closes it
+// untimed, so every timed frame is a frame of the level.
+void BM_FrameDungeon(benchmark::State& state) {
+    FrameRig rig;
+    if (!rig.Begin(state)) return;
+    GameController* controller = rig.Controller();
+    auto* hero = new PartyMember();
+    hero->SetName("Aldric");
+    hero->SetTeamId(0);
+    hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
+    controller->getParty()->AddPartyMember(hero);
+    DungeonConfiguration::SetEnemyMaker([](int, int level) {
+        auto* enemy = new Entity(level);
+        enemy->SetName("Enemy");
+        enemy->SetTeamId(1);
+        enemy->InitAllAttributes(10, 0, 1, 1, 1, 1, 1);
+        enemy->SetBehaviour(std::make_unique<Idle>(enemy));
+        return enemy;
+    });
+    Configuration::GetInstance()->ShowMinimap(true);
+    auto* dungeon = new DungeonConfiguration(3, 4242u, 2);
+    dungeon->SetVariant(false, false, static_cast<Enums::GenerationType>(state.range(0)));
+    controller->SetDungeonConfiguration(dungeon);
+    controller->SetCurrentLevel(0);
+    controller->GotoNextLevel();
+    SceneManager* level = controller->GetSceneAt(controller->GetSceneCount() - 1);
+    int frame = 0;
+    rig.Run(state, [&] {
+        while (controller->GetSceneCount() > 2 && controller->GetSceneAt(controller->GetSceneCount() - 1) != level)
+            controller->CloseActiveSceneManger();
+        // Two seconds a side: right, down, left, up.
+        const int leg = (frame++ / 120) % 4;
+        rig.Keys().ReleaseAll();
+        rig.Keys().Press(leg == 0 ? sf::Keyboard::Right : leg == 1 ? sf::Keyboard::Down
+                         : leg == 2 ? sf::Keyboard::Left : sf::Keyboard::Up);
+    });
+    state.counters["map_tiles"] = static_cast<double>(static_cast<SceneManagerDungeon*>(level)->GetMap().GetWidth() *
+                                                      static_cast<SceneManagerDungeon*>(level)->GetMap().GetHeight());
+    rig.End();
+    controller->SetDungeonConfiguration(nullptr);
+    controller->SetCurrentLevel(0);
+    DungeonConfiguration::SetEnemyMaker(nullptr);
+}
+
 // The floor: a frame of an empty scene (clear and hand-over only), so the
 // scenes' figures can be read against what the machine's GL costs anyway.
 void BM_FrameEmpty(benchmark::State& state) {
@@ -173,4 +221,5 @@ void BM_FrameEmpty(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_FrameDungeon)->Arg(Enums::CellularAutomata)->Arg(Enums::ConnectedRooms)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(3000);
