@@ -12,7 +12,6 @@
 
 namespace {
 
-using namespace std::placeholders;
 using BattleEnums::AttackType;
 using BattleEnums::Attribute;
 using BattleEnums::EffectType;
@@ -49,35 +48,26 @@ const Row kDebuff{0.02f, 0.66f, 0, 1, M};
 const Row kHealing{1, 300, 1, 1, M};
 const Row kShortTurns{1, 10, 1, 1, M};
 
-Effect::Function Magic(AttackType type) { return std::bind(EffectFunctions::DealMagicDmg, _1, _2, _3, _4, type); }
-Effect::Function Physical(AttackType type) {
-    return std::bind(EffectFunctions::DealPhysicalDmg, _1, _2, _3, _4, type);
-}
-Effect::Function Dot(AttackType type) { return std::bind(EffectFunctions::DamageOverTime, _1, _2, _3, _4, type); }
-Effect::Function DrainMagic(AttackType type) {
-    return std::bind(EffectFunctions::DrainMagicDmg, _1, _2, _3, _4, type);
-}
-Effect::Function DrainPhysical(AttackType type) {
-    return std::bind(EffectFunctions::DrainPhysicalDmg, _1, _2, _3, _4, type);
-}
-Effect::Function Buff(Attribute attribute) {
-    return std::bind(EffectFunctions::BuffAttribute, _1, _2, _3, _4, attribute);
-}
-Effect::Function Debuff(Attribute attribute) {
-    return std::bind(EffectFunctions::DebuffAttribute, _1, _2, _3, _4, attribute);
-}
-Effect::Function BuffRes(AttackType type) { return std::bind(EffectFunctions::BuffResistance, _1, _2, _3, _4, type); }
-Effect::Function DebuffRes(AttackType type) {
-    return std::bind(EffectFunctions::DebuffResistance, _1, _2, _3, _4, type);
+// The effect function with its extra argument bound. A small capture keeps
+// the function object free of a heap allocation.
+template <typename Arg>
+using Work = void (*)(std::vector<float>*, Entity*, std::vector<Entity*>*, NamedItem*, Arg);
+
+template <typename Arg>
+Effect::Function Bind(Work<Arg> work, Arg arg) {
+    return [work, arg](std::vector<float>* strength, Entity* user, std::vector<Entity*>* targets, NamedItem* source) {
+        work(strength, user, targets, source, arg);
+    };
 }
 
-EffectFactoryBase* Build(const Entry& entry) {
+EffectFactoryBase* Build(Entry& entry) {
     EffectFactoryBase* factory;
     if (entry.active)
-        factory = new EffectFactory(new Effect::Function(entry.active), entry.id, entry.chance);
+        factory = new EffectFactory(new Effect::Function(std::move(entry.active)), entry.id, entry.chance);
     else
-        factory = new EffectFactoryPassive(new EffectPassive::Function(entry.passive), entry.id, entry.chance);
+        factory = new EffectFactoryPassive(new EffectPassive::Function(std::move(entry.passive)), entry.id, entry.chance);
     StrengthCalculation* calculation = factory->GetStrengthCalculation();
+    calculation->ReserveRows(entry.rows.size());
     for (const Row& row : entry.rows)
         calculation->AddStrengthValue(row.minimum, row.maximum, row.step, row.factor, row.combining);
     calculation->SetMultiplier(entry.multiplier);
@@ -90,43 +80,43 @@ std::vector<EffectFactoryBase*> BuildCatalogue() {
     using namespace BattleEnums;
     const EffectPassive::Function none;
     const Effect::Function passive;
-    const Entry table[] = {
-        {1, Magic(Fire), none, 1, {1}, {0}, {kDamage}, 1},
-        {2, Magic(Wind), none, 1, {4}, {0}, {kDamage}, 1},
-        {3, Magic(Water), none, 1, {2}, {0}, {kDamage}, 1},
-        {4, Magic(Stone), none, 1, {3}, {0}, {kDamage}, 1},
-        {5, Physical(BattleEnums::Physical), none, 1, {0}, {0}, {kDamage}, 1},
-        {11, Dot(Fire), none, 1, {0, 1}, {0}, {kTurns, kDotDamage}, 1},
-        {12, Dot(Stone), none, 1, {2, 3}, {0}, {kTurns, kDotDamage}, 1},
-        {51, DrainMagic(Fire), none, 0.3f, {1}, {0}, {kDrainDamage, kDrainShare}, 1},
-        {52, DrainMagic(Wind), none, 0.3f, {4}, {0}, {kDrainDamage, kDrainShare}, 1},
-        {53, DrainMagic(Water), none, 0.3f, {2}, {0}, {kDrainDamage, kDrainShare}, 1},
-        {54, DrainMagic(Stone), none, 0.3f, {3}, {0}, {kDrainDamage, kDrainShare}, 1},
-        {55, DrainPhysical(BattleEnums::Physical), none, 0.3f, {0}, {0}, {kDrainDamage, kDrainShare}, 1},
-        {101, Buff(PhysicalAttack), none, 1, {0, 1, 3}, {3, 5}, {kTurns, kBuff}, 10},
-        {102, Buff(PhysicalDefense), none, 1, {0, 3}, {3, 4}, {kTurns, kBuff}, 10},
-        {103, Buff(MagicDefense), none, 1, {3}, {3, 4}, {kTurns, kBuff}, 10},
-        {104, Buff(MagicAttack), none, 1, {1, 2}, {3, 6}, {kTurns, kBuff}, 10},
-        {105, Buff(Speed), none, 1, {0, 2, 4}, {3, 5, 6}, {kTurns, kBuff}, 10},
-        {151, BuffRes(BattleEnums::Physical), none, 1, {0}, {3, 4}, {kTurns, kBuff}, 5},
-        {152, BuffRes(Water), none, 1, {2}, {3, 4}, {kTurns, kBuff}, 5},
-        {153, BuffRes(Wind), none, 1, {4}, {3, 4}, {kTurns, kBuff}, 5},
-        {154, BuffRes(Stone), none, 1, {3}, {3, 4}, {kTurns, kBuff}, 5},
-        {155, BuffRes(Fire), none, 1, {1}, {3, 4}, {kTurns, kBuff}, 5},
+    Entry table[] = {
+        {1, Bind(EffectFunctions::DealMagicDmg, Fire), none, 1, {1}, {0}, {kDamage}, 1},
+        {2, Bind(EffectFunctions::DealMagicDmg, Wind), none, 1, {4}, {0}, {kDamage}, 1},
+        {3, Bind(EffectFunctions::DealMagicDmg, Water), none, 1, {2}, {0}, {kDamage}, 1},
+        {4, Bind(EffectFunctions::DealMagicDmg, Stone), none, 1, {3}, {0}, {kDamage}, 1},
+        {5, Bind(EffectFunctions::DealPhysicalDmg, BattleEnums::Physical), none, 1, {0}, {0}, {kDamage}, 1},
+        {11, Bind(EffectFunctions::DamageOverTime, Fire), none, 1, {0, 1}, {0}, {kTurns, kDotDamage}, 1},
+        {12, Bind(EffectFunctions::DamageOverTime, Stone), none, 1, {2, 3}, {0}, {kTurns, kDotDamage}, 1},
+        {51, Bind(EffectFunctions::DrainMagicDmg, Fire), none, 0.3f, {1}, {0}, {kDrainDamage, kDrainShare}, 1},
+        {52, Bind(EffectFunctions::DrainMagicDmg, Wind), none, 0.3f, {4}, {0}, {kDrainDamage, kDrainShare}, 1},
+        {53, Bind(EffectFunctions::DrainMagicDmg, Water), none, 0.3f, {2}, {0}, {kDrainDamage, kDrainShare}, 1},
+        {54, Bind(EffectFunctions::DrainMagicDmg, Stone), none, 0.3f, {3}, {0}, {kDrainDamage, kDrainShare}, 1},
+        {55, Bind(EffectFunctions::DrainPhysicalDmg, BattleEnums::Physical), none, 0.3f, {0}, {0}, {kDrainDamage, kDrainShare}, 1},
+        {101, Bind(EffectFunctions::BuffAttribute, PhysicalAttack), none, 1, {0, 1, 3}, {3, 5}, {kTurns, kBuff}, 10},
+        {102, Bind(EffectFunctions::BuffAttribute, PhysicalDefense), none, 1, {0, 3}, {3, 4}, {kTurns, kBuff}, 10},
+        {103, Bind(EffectFunctions::BuffAttribute, MagicDefense), none, 1, {3}, {3, 4}, {kTurns, kBuff}, 10},
+        {104, Bind(EffectFunctions::BuffAttribute, MagicAttack), none, 1, {1, 2}, {3, 6}, {kTurns, kBuff}, 10},
+        {105, Bind(EffectFunctions::BuffAttribute, Speed), none, 1, {0, 2, 4}, {3, 5, 6}, {kTurns, kBuff}, 10},
+        {151, Bind(EffectFunctions::BuffResistance, BattleEnums::Physical), none, 1, {0}, {3, 4}, {kTurns, kBuff}, 5},
+        {152, Bind(EffectFunctions::BuffResistance, Water), none, 1, {2}, {3, 4}, {kTurns, kBuff}, 5},
+        {153, Bind(EffectFunctions::BuffResistance, Wind), none, 1, {4}, {3, 4}, {kTurns, kBuff}, 5},
+        {154, Bind(EffectFunctions::BuffResistance, Stone), none, 1, {3}, {3, 4}, {kTurns, kBuff}, 5},
+        {155, Bind(EffectFunctions::BuffResistance, Fire), none, 1, {1}, {3, 4}, {kTurns, kBuff}, 5},
         {1001, EffectFunctions::Heal, none, 1, {1, 3}, {1}, {kHealing}, 2},
         {1002, EffectFunctions::Regenerate, none, 1, {0, 2, 4}, {1}, {kTurns, {1, 30, 1, 1, M}}, 1.5f},
         {1101, EffectFunctions::PreventDamage, none, 0.6f, {0, 3}, {1, 3, 4}, {kHealing}, 3},
-        {1102, std::bind(EffectFunctions::ReduceDamage, _1, _2, _3, _4, 1), none, 0.4f, {1, 4}, {3, 4}, {kShortTurns}, 10},
-        {10001, Debuff(PhysicalAttack), none, 1, {0, 1, 3}, {2, 8}, {kTurns, kDebuff}, 15},
-        {10002, Debuff(PhysicalDefense), none, 1, {0, 3}, {2, 7}, {kTurns, kDebuff}, 15},
-        {10003, Debuff(MagicDefense), none, 1, {3, 4}, {2, 7}, {kTurns, kDebuff}, 15},
-        {10004, Debuff(MagicAttack), none, 1, {1, 2}, {2, 9}, {kTurns, kDebuff}, 15},
-        {10005, Debuff(Speed), none, 1, {0, 2, 4}, {2, 8, 9}, {kTurns, kDebuff}, 15},
-        {10051, DebuffRes(BattleEnums::Physical), none, 1, {0}, {2, 7}, {kTurns, kBuff}, 7},
-        {10052, DebuffRes(Water), none, 1, {2}, {2, 7}, {kTurns, kBuff}, 7},
-        {10053, DebuffRes(Wind), none, 1, {4}, {2, 7}, {kTurns, kBuff}, 7},
-        {10054, DebuffRes(Stone), none, 1, {3}, {2, 7}, {kTurns, kBuff}, 7},
-        {10055, DebuffRes(Fire), none, 1, {1}, {2, 7}, {kTurns, kBuff}, 7},
+        {1102, Bind(EffectFunctions::ReduceDamage, 1), none, 0.4f, {1, 4}, {3, 4}, {kShortTurns}, 10},
+        {10001, Bind(EffectFunctions::DebuffAttribute, PhysicalAttack), none, 1, {0, 1, 3}, {2, 8}, {kTurns, kDebuff}, 15},
+        {10002, Bind(EffectFunctions::DebuffAttribute, PhysicalDefense), none, 1, {0, 3}, {2, 7}, {kTurns, kDebuff}, 15},
+        {10003, Bind(EffectFunctions::DebuffAttribute, MagicDefense), none, 1, {3, 4}, {2, 7}, {kTurns, kDebuff}, 15},
+        {10004, Bind(EffectFunctions::DebuffAttribute, MagicAttack), none, 1, {1, 2}, {2, 9}, {kTurns, kDebuff}, 15},
+        {10005, Bind(EffectFunctions::DebuffAttribute, Speed), none, 1, {0, 2, 4}, {2, 8, 9}, {kTurns, kDebuff}, 15},
+        {10051, Bind(EffectFunctions::DebuffResistance, BattleEnums::Physical), none, 1, {0}, {2, 7}, {kTurns, kBuff}, 7},
+        {10052, Bind(EffectFunctions::DebuffResistance, Water), none, 1, {2}, {2, 7}, {kTurns, kBuff}, 7},
+        {10053, Bind(EffectFunctions::DebuffResistance, Wind), none, 1, {4}, {2, 7}, {kTurns, kBuff}, 7},
+        {10054, Bind(EffectFunctions::DebuffResistance, Stone), none, 1, {3}, {2, 7}, {kTurns, kBuff}, 7},
+        {10055, Bind(EffectFunctions::DebuffResistance, Fire), none, 1, {1}, {2, 7}, {kTurns, kBuff}, 7},
         {10101, EffectFunctions::Taunt, none, 1, {0, 3}, {2, 8}, {kShortTurns}, 5},
         {10201, EffectFunctions::AnalyzeEnemy, none, 1, {0, 2, 4}, {2}, {}, 20},
         {100001, passive, PassiveSkillEffectFunctions::HealAfterBattle, 1, {0, 3}, {10}, {kHealing}, 3},
@@ -138,7 +128,7 @@ std::vector<EffectFactoryBase*> BuildCatalogue() {
     };
     std::vector<EffectFactoryBase*> factories;
     factories.reserve(sizeof(table) / sizeof(table[0]));
-    for (const Entry& entry : table) factories.push_back(Build(entry));
+    for (Entry& entry : table) factories.push_back(Build(entry));
     return factories;
 }
 

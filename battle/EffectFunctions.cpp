@@ -51,6 +51,30 @@ void PutOnEach(std::vector<Entity*>* targets, NamedItem* source, int duration, C
     }
 }
 
+// For c1 turns, one value of the kind goes through the worker with c2.
+template <typename Kind>
+using ValueWorker = float (*)(float, Kind, float, Kind);
+
+void ChangeAttribute(std::vector<float>* strength, std::vector<Entity*>* targets, NamedItem* source,
+                     ValueWorker<BattleEnums::Attribute> worker, BattleEnums::Attribute attribute) {
+    const float amount = strength->at(1);
+    PutOnEach(targets, source, Turns(strength), [&](PassiveEffect* effect) {
+        effect->AddAttributeEffect([worker, amount, attribute](float v, BattleEnums::Attribute a) {
+            return worker(v, a, amount, attribute);
+        });
+    });
+}
+
+void ChangeResistance(std::vector<float>* strength, std::vector<Entity*>* targets, NamedItem* source,
+                      ValueWorker<BattleEnums::AttackType> worker, BattleEnums::AttackType type) {
+    const float amount = strength->at(1);
+    PutOnEach(targets, source, Turns(strength), [&](PassiveEffect* effect) {
+        effect->AddGetResistance([worker, amount, type](float v, BattleEnums::AttackType t) {
+            return worker(v, t, amount, type);
+        });
+    });
+}
+
 }  // namespace
 
 namespace EffectFunctions {
@@ -85,34 +109,22 @@ void DamageOverTime(std::vector<float>* strength, Entity* user, std::vector<Enti
 
 void BuffAttribute(std::vector<float>* strength, Entity*, std::vector<Entity*>* targets, NamedItem* source,
                    BattleEnums::Attribute attribute) {
-    const float amount = strength->at(1);
-    PutOnEach(targets, source, Turns(strength), [&](PassiveEffect* effect) {
-        effect->AddAttributeEffect(std::bind(PassiveEffectFunctions::BuffAttribute, _1, _2, amount, attribute));
-    });
+    ChangeAttribute(strength, targets, source, PassiveEffectFunctions::BuffAttribute, attribute);
 }
 
 void DebuffAttribute(std::vector<float>* strength, Entity*, std::vector<Entity*>* targets, NamedItem* source,
                      BattleEnums::Attribute attribute) {
-    const float amount = strength->at(1);
-    PutOnEach(targets, source, Turns(strength), [&](PassiveEffect* effect) {
-        effect->AddAttributeEffect(std::bind(PassiveEffectFunctions::DebuffAttribute, _1, _2, amount, attribute));
-    });
+    ChangeAttribute(strength, targets, source, PassiveEffectFunctions::DebuffAttribute, attribute);
 }
 
 void BuffResistance(std::vector<float>* strength, Entity*, std::vector<Entity*>* targets, NamedItem* source,
                     BattleEnums::AttackType type) {
-    const float amount = strength->at(1);
-    PutOnEach(targets, source, Turns(strength), [&](PassiveEffect* effect) {
-        effect->AddGetResistance(std::bind(PassiveEffectFunctions::BuffResistance, _1, _2, amount, type));
-    });
+    ChangeResistance(strength, targets, source, PassiveEffectFunctions::BuffResistance, type);
 }
 
 void DebuffResistance(std::vector<float>* strength, Entity*, std::vector<Entity*>* targets, NamedItem* source,
                       BattleEnums::AttackType type) {
-    const float amount = strength->at(1);
-    PutOnEach(targets, source, Turns(strength), [&](PassiveEffect* effect) {
-        effect->AddGetResistance(std::bind(PassiveEffectFunctions::DebuffResistance, _1, _2, amount, type));
-    });
+    ChangeResistance(strength, targets, source, PassiveEffectFunctions::DebuffResistance, type);
 }
 
 void Heal(std::vector<float>* strength, Entity*, std::vector<Entity*>* targets, NamedItem*) {

@@ -70,6 +70,9 @@ void Skill::RebuildEffects(const std::vector<int>& ids, const std::vector<std::v
         EffectFactoryBase* factory = catalogue->getWithId(ids[i]);
         if (static_cast<int>(strengths[i].size()) < factory->GetStrengthCalculation()->GetRowCount())
             throw InvalidArgumentException("Too few strength values for Effect: " + std::to_string(ids[i]));
+        for (float value : strengths[i])
+            if (!std::isfinite(value))
+                throw InvalidArgumentException("Strength value is no number for Effect: " + std::to_string(ids[i]));
         factories.push_back(factory);
     }
     for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -56,8 +56,9 @@ public:
     // Makes every stored effect again from the catalogue, for the default
     // target, and adds it through AddEffect: the lists then hold each effect
     // once. Only for a skill without effects. Throws InvalidArgumentException
-    // for lists of different lengths, an unknown id or a strength vector
-    // shorter than its factory's rows, before anything is added.
+    // for lists of different lengths, an unknown id, a strength vector
+    // shorter than its factory's rows or holding a value that is no finite
+    // number, before anything is added.
     void RebuildEffects(const std::vector<int>& ids, const std::vector<std::vector<float>>& strengths,
                         const std::vector<bool>& positive);
 

@@ -6,11 +6,21 @@
 
 void StrengthCalculation::AddStrengthValue(float minimum, float maximum, float step, float factor,
                                            CombiningType combining) {
-    m_minimum.push_back(minimum);
-    m_maximum.push_back(maximum);
-    m_step.push_back(step);
-    m_factor.push_back(factor);
-    m_combiningType.push_back(combining);
+    m_rows.push_back({minimum, maximum, step, factor, combining});
+}
+
+std::vector<float> StrengthCalculation::Minimum() const {
+    std::vector<float> v;
+    v.reserve(m_rows.size());
+    for (const Row& row : m_rows) v.push_back(row.minimum);
+    return v;
+}
+
+std::vector<float> StrengthCalculation::Maximum() const {
+    std::vector<float> v;
+    v.reserve(m_rows.size());
+    for (const Row& row : m_rows) v.push_back(row.maximum);
+    return v;
 }
 
 float StrengthCalculation::TargetWeight(BattleEnums::Target target) {
@@ -54,68 +64,68 @@ float UndoWeight(float value, BattleEnums::Target target) {
 }  // namespace
 
 float StrengthCalculation::Combine(const std::vector<float>& c) const {
-    if (m_minimum.empty()) return 1.f;
-    float result = c.at(0) * m_factor[0];
-    for (std::size_t i = 1; i < m_minimum.size(); ++i) {
-        const float term = c.at(i) * m_factor[i];
-        result = m_combiningType[i] == Multiply ? result * term : result + term;
+    if (m_rows.empty()) return 1.f;
+    float result = c.at(0) * m_rows[0].factor;
+    for (std::size_t i = 1; i < m_rows.size(); ++i) {
+        const float term = c.at(i) * m_rows[i].factor;
+        result = m_rows[i].combining == Multiply ? result * term : result + term;
     }
     return result;
 }
 
 float StrengthCalculation::GetValue(std::vector<float>* strength, BattleEnums::Target target) {
-    const float combined = m_minimum.empty() ? 1.f : Combine(strength ? *strength : std::vector<float>());
+    const float combined = m_rows.empty() ? 1.f : Combine(strength ? *strength : std::vector<float>());
     return ApplyWeight(combined * m_multiplier, target);
 }
 
 std::vector<float>* StrengthCalculation::GetStrengthVector(float value, BattleEnums::Target target) {
     const float x = UndoWeight(value, target) / m_multiplier;
-    const float least = Combine(m_minimum);
-    const float greatest = Combine(m_maximum);
-    if (!(x > least)) return new std::vector<float>(m_minimum);  // NaN counts as too little
-    if (x >= greatest) return new std::vector<float>(m_maximum);
+    std::vector<float> minimum = Minimum();
+    std::vector<float> maximum = Maximum();
+    if (!(x > Combine(minimum))) return new std::vector<float>(std::move(minimum));  // NaN counts as too little
+    if (x >= Combine(maximum)) return new std::vector<float>(std::move(maximum));
 
-    const std::size_t rows = m_minimum.size();
-    const std::size_t last = rows - 1;
-    std::vector<float> c(rows);
+    const std::size_t last = m_rows.size() - 1;
+    const Row& solved = m_rows[last];
+    auto* c = new std::vector<float>(m_rows.size());
+    std::vector<float>& v = *c;
     for (int attempt = 0;; ++attempt) {
         float partial = 1.f;
         for (std::size_t i = 0; i < last; ++i) {
-            const float range = m_maximum[i] - m_minimum[i];
-            if (m_step[i] != 0.f) {
-                int n = static_cast<int>(range / m_step[i] + 1.f);
+            const Row& row = m_rows[i];
+            const float range = row.maximum - row.minimum;
+            if (row.step != 0.f) {
+                int n = static_cast<int>(range / row.step + 1.f);
                 if (n < 1) n = 1;
-                c[i] = static_cast<float>(CRandom::Rand() % n) * m_step[i] + m_minimum[i];
+                v[i] = static_cast<float>(CRandom::Rand() % n) * row.step + row.minimum;
             } else {
-                c[i] = static_cast<float>(CRandom::Rand()) / static_cast<float>(CRandom::RandMax) * range + m_minimum[i];
+                v[i] = static_cast<float>(CRandom::Rand()) / static_cast<float>(CRandom::RandMax) * range + row.minimum;
             }
-            const float term = c[i] * m_factor[i];
+            const float term = v[i] * row.factor;
             if (i == 0)
                 partial = term;
             else
-                partial = m_combiningType[i] == Multiply ? partial * term : partial + term;
+                partial = row.combining == Multiply ? partial * term : partial + term;
         }
-        c[last] = m_combiningType[last] == Multiply ? x / partial / m_factor[last] : (x - partial) / m_factor[last];
-        const bool inRange = c[last] >= m_minimum[last] && c[last] <= m_maximum[last];
-        if (inRange) break;
+        v[last] = solved.combining == Multiply ? x / partial / solved.factor : (x - partial) / solved.factor;
+        if (v[last] >= solved.minimum && v[last] <= solved.maximum) break;
         if (attempt + 1 >= MaxAttempts) {
             // Never reached by the shipped rows; keeps a row set that cannot be
             // solved from spinning for ever.
-            c[last] = std::clamp(c[last], m_minimum[last], m_maximum[last]);
-            if (!(c[last] == c[last])) c[last] = m_minimum[last];
+            v[last] = v[last] == v[last] ? std::clamp(v[last], solved.minimum, solved.maximum) : solved.minimum;
             break;
         }
     }
 
-    const float step = m_step[last];
+    const float step = solved.step;
     if (step != 0.f) {
-        const float minimum = m_minimum[last];
-        const float t = static_cast<float>(static_cast<int>(static_cast<float>(static_cast<int>(c[last] - minimum)) / step));
+        const float minimum = solved.minimum;
+        const float t = static_cast<float>(static_cast<int>(static_cast<float>(static_cast<int>(v[last] - minimum)) / step));
         const float lower = t * step + minimum;
         const float upper = lower + step;
-        c[last] = c[last] - lower < upper - c[last] ? lower : upper;
+        v[last] = v[last] - lower < upper - v[last] ? lower : upper;
         // A range that is no whole number of steps could snap past its end.
-        c[last] = std::clamp(c[last], minimum, m_maximum[last]);
+        v[last] = std::clamp(v[last], minimum, solved.maximum);
     }
-    return new std::vector<float>(c);
+    return c;
 }

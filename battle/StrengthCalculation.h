@@ -32,23 +32,33 @@ public:
     std::vector<float>* GetStrengthVector(float value, BattleEnums::Target target);
 
     float GetMultiplier() const { return m_multiplier; }
-    int GetRowCount() const { return static_cast<int>(m_minimum.size()); }
-    float GetMinimum(int row) const { return m_minimum.at(static_cast<std::size_t>(row)); }
-    float GetMaximum(int row) const { return m_maximum.at(static_cast<std::size_t>(row)); }
-    float GetStep(int row) const { return m_step.at(static_cast<std::size_t>(row)); }
-    float GetFactor(int row) const { return m_factor.at(static_cast<std::size_t>(row)); }
-    CombiningType GetCombiningType(int row) const { return m_combiningType.at(static_cast<std::size_t>(row)); }
+    int GetRowCount() const { return static_cast<int>(m_rows.size()); }
+    float GetMinimum(int row) const { return m_rows.at(static_cast<std::size_t>(row)).minimum; }
+    float GetMaximum(int row) const { return m_rows.at(static_cast<std::size_t>(row)).maximum; }
+    float GetStep(int row) const { return m_rows.at(static_cast<std::size_t>(row)).step; }
+    float GetFactor(int row) const { return m_rows.at(static_cast<std::size_t>(row)).factor; }
+    CombiningType GetCombiningType(int row) const { return m_rows.at(static_cast<std::size_t>(row)).combining; }
+    // Room for that many rows, so that adding them allocates once.
+    void ReserveRows(std::size_t rows) { m_rows.reserve(rows); }
 
     // The target weight: what a value is multiplied by for that kind.
     static float TargetWeight(BattleEnums::Target target);
 
 private:
+    // One strength component: its range, its grid (step 0: continuous), its
+    // factor and how it joins the components before it.
+    struct Row {
+        float minimum;
+        float maximum;
+        float step;
+        float factor;
+        CombiningType combining;
+    };
+
     float Combine(const std::vector<float>& components) const;
+    std::vector<float> Minimum() const;
+    std::vector<float> Maximum() const;
 
     float m_multiplier = 1.f;
-    std::vector<float> m_minimum;
-    std::vector<float> m_maximum;
-    std::vector<float> m_step;
-    std::vector<float> m_factor;
-    std::vector<CombiningType> m_combiningType;
+    std::vector<Row> m_rows;
 };

@@ -10,6 +10,7 @@
 
 #include "battle/Entity.h"
 #include "battle/IBattleScene.h"
+#include "battle/SkillGenerator.h"
 #include "core/CRandom.h"
 #include "presentation/Animation.h"
 #include "tests/PlainScene.h"
@@ -61,6 +62,24 @@ inline void SetUpCombatant(Entity& e, const std::string& name, int team, int hp,
     e.SetName(name);
     e.SetTeamId(team);
     e.InitAllAttributes(hp, 50, attack, magic, defense, magicDefense, speed);
+}
+
+// Tables in the manner of a class: mostly single enemies, some groups and
+// passives, friendly heals and buffs, hostile damage and debuffs.
+inline SkillGenerator ClassLikeGenerator() {
+    SkillGenerator g;
+    g.AddSkillTarget(BattleEnums::TargetEnemy, 0.5f);
+    g.AddSkillTarget(BattleEnums::TargetAllEnemies, 0.2f);
+    g.AddSkillTarget(BattleEnums::TargetFriend, 0.2f);
+    g.AddSkillTarget(BattleEnums::TargetPassive, 0.1f);
+    g.AddSkillAttackType(BattleEnums::Fire, 0.4f);
+    g.AddSkillAttackType(BattleEnums::Water, 0.3f);
+    g.AddSkillAttackType(BattleEnums::Physical, 0.3f);
+    g.AddSkillEffectType(BattleEnums::EffectHeal, 0.6f, true);
+    g.AddSkillEffectType(BattleEnums::EffectBuff, 0.4f, true);
+    g.AddSkillEffectType(BattleEnums::EffectDamage, 0.7f, false);
+    g.AddSkillEffectType(BattleEnums::EffectDebuff, 0.3f, false);
+    return g;
 }
 
 }  // namespace test

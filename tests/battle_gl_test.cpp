@@ -35,6 +35,7 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerGameOver.h"
+#include "tests/BattleScreen.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
 
@@ -42,8 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using K = Configuration::Keys;
-
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
 
 using test::PlainScene;
 
@@ -80,33 +79,13 @@ int Differences(const sf::Image& a, const sf::Image& b, sf::IntRect area) {
     return count;
 }
 
-class BattleGlTest : public ::testing::Test {
+class BattleGlTest : public test::BattleScreen {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        CloseAll();
-        m_controller->setParty(Party());
+        test::BattleScreen::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         m_controller->SetGameOverSceneFactory([] { return new SceneManagerGameOver(); });
-        m_controller->LoadSceneManager(new PlainScene(SceneManager::MainMenu));
-        m_controller->LoadSceneManager(new PlainScene(SceneManager::Other));
-        fs::create_directories(kScreenshots);
     }
-    void TearDown() override {
-        if (!m_controller) return;
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-    }
-    void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-    }
-    Party* party() { return m_controller->getParty(); }
 
     PartyMember* AddHero(const std::string& name, int hp, int attack, int speed, TextureList::TextureFiles sprite) {
         auto* hero = new PartyMember();
@@ -138,19 +117,6 @@ protected:
             if (m_controller->GetSceneAt(i) == scene) return true;
         return false;
     }
-    // One frame drawn into the off-screen target.
-    void Tick() { m_keys.Frames(); }
-    void Press(K action) { m_keys.PressAction(action); }
-    sf::Image Screenshot(const std::string& name) {
-        m_target.display();
-        sf::Image image = m_target.getTexture().copyToImage();
-        image.saveToFile((kScreenshots / (name + ".png")).string());
-        return image;
-    }
-
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
 };
 
 TEST_F(BattleGlTest, ThreeAgainstThreeStandInZigzagSlotsWithTheirMarkers) {

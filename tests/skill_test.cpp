@@ -350,6 +350,8 @@ TEST_F(SkillTest, DamagedStoredListsAreRefusedBeforeAnythingIsAdded) {
         {{1, 11}, {{10}, {3}}, {true, true}, "Too few strength values for Effect: 11"},
         {{1, 2}, {{10}}, {true, true}, "Skill effect lists differ in length"},
         {{1}, {{10}}, {true, false}, "Skill effect lists differ in length"},
+        {{1, 11}, {{10}, {3, NAN}}, {true, true}, "Strength value is no number for Effect: 11"},
+        {{1101}, {{INFINITY}}, {true}, "Strength value is no number for Effect: 1101"},
     };
     for (const auto& c : cases) {
         Skill skill;
@@ -495,20 +497,7 @@ TEST_F(SkillTest, GenerationStopsAtTheEffectLimitWithAWorthlessCatalogue) {
 }
 
 TEST_F(SkillTest, AFixedSeedGivesAPinnedSkillAndDrawCount) {
-    // Tables in the manner of a class: mostly single enemies, some groups,
-    // friendly heals and buffs, hostile damage and debuffs.
-    SkillGenerator g;
-    g.AddSkillTarget(BattleEnums::TargetEnemy, 0.5f);
-    g.AddSkillTarget(BattleEnums::TargetAllEnemies, 0.2f);
-    g.AddSkillTarget(BattleEnums::TargetFriend, 0.2f);
-    g.AddSkillTarget(BattleEnums::TargetPassive, 0.1f);
-    g.AddSkillAttackType(BattleEnums::Fire, 0.4f);
-    g.AddSkillAttackType(BattleEnums::Water, 0.3f);
-    g.AddSkillAttackType(BattleEnums::Physical, 0.3f);
-    g.AddSkillEffectType(BattleEnums::EffectHeal, 0.6f, true);
-    g.AddSkillEffectType(BattleEnums::EffectBuff, 0.4f, true);
-    g.AddSkillEffectType(BattleEnums::EffectDamage, 0.7f, false);
-    g.AddSkillEffectType(BattleEnums::EffectDebuff, 0.3f, false);
+    SkillGenerator g = test::ClassLikeGenerator();
     const struct {
         std::uint32_t seed;
         Target target;

@@ -1,0 +1,70 @@
+#pragma once
+// A fixture for battles on screen under a virtual display: the game
+// controller draws into a 640 x 480 off-screen target, reads a fake keyboard
+// frame by frame at a fixed frame time, and starts above a main menu and a
+// map; pictures go to build*/screenshots/.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/Configuration.h"
+#include "core/GameController.h"
+#include "party/Party.h"
+#include "tests/KeyFrames.h"
+#include "tests/PlainScene.h"
+
+namespace test {
+
+class BattleScreen : public ::testing::Test {
+protected:
+    using K = Configuration::Keys;
+
+    static std::filesystem::path ScreenshotDir() {
+        return std::filesystem::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
+    }
+
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        m_controller = GameController::getInstance();
+        ASSERT_TRUE(m_target.create(640, 480));
+        m_controller->SetRenderTarget(&m_target);
+        m_controller->SetKeySource(&m_keys);
+        m_controller->SetFixedTickTime(1.f / 60.f);
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->LoadSceneManager(new PlainScene(SceneManager::MainMenu));
+        m_controller->LoadSceneManager(new PlainScene(SceneManager::Other));
+        std::filesystem::create_directories(ScreenshotDir());
+    }
+    void TearDown() override {
+        if (!m_controller) return;
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->SetKeySource(nullptr);
+        m_controller->SetRenderTarget(nullptr);
+    }
+    void CloseAll() {
+        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+    }
+    Party* party() { return m_controller->getParty(); }
+    // Frames drawn into the off-screen target.
+    void Tick(int frames = 1) { m_keys.Frames(frames); }
+    void Press(K action) { m_keys.PressAction(action); }
+    sf::Image Screenshot(const std::string& name) {
+        m_target.display();
+        sf::Image image = m_target.getTexture().copyToImage();
+        image.saveToFile((ScreenshotDir() / (name + ".png")).string());
+        return image;
+    }
+
+    GameController* m_controller = nullptr;
+    sf::RenderTexture m_target;
+    KeyFrames m_keys;
+};
+
+}  // namespace test
