@@ -106,9 +106,11 @@ protected:
         return m_reference.getTexture().copyToImage();
     }
 
-    // Waits until the screen is like the reference; saves both pictures
+    // Waits until the screen is like the reference (the same renderer draws
+    // both, so a screen that came matches all but a few edge pixels, and a
+    // changed word fails it); saves both pictures
     // under `name` and fails the step when it does not come.
-    bool ExpectScreen(const std::string& name, const sf::Image& reference, double likeness = 0.95) {
+    bool ExpectScreen(const std::string& name, const sf::Image& reference, double likeness = 0.995) {
         double best = 0.0;
         sf::Image last;
         const bool came = PlayedGame::WaitFor(
@@ -121,6 +123,7 @@ protected:
         fs::create_directories(PlayedGame::kShots());
         last.saveToFile((PlayedGame::kShots() / ("play-" + name + ".png")).string());
         reference.saveToFile((PlayedGame::kShots() / ("play-" + name + "-expected.png")).string());
+        std::cout << "screen " << name << ": " << best * 100 << "% of the pixels as expected" << std::endl;
         EXPECT_TRUE(came) << "the screen \"" << name << "\" did not come: at best " << best * 100
                           << "% of its pixels matched; see screenshots/play-" << name << ".png\n"
                           << m_game->Output();
