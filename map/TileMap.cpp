@@ -1,5 +1,8 @@
 #include "map/TileMap.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 void AppendQuad(sf::VertexArray& vertices, std::size_t& used, float x, float y, float size, float u, float v,
                 float texSize, sf::Color color) {
@@ -30,6 +33,10 @@ void TileMap::load(int** quarters, unsigned int width, unsigned int height, sf::
     m_vertices.clear();
     m_vertices.resize(quads * 4u);
     std::size_t used = 0;
+    m_tileStart.clear();
+    m_tileStart.reserve(static_cast<std::size_t>(width) * height + 1u);
+    m_columns = width;
+    m_rows = height;
     // Without a texture (tests) the tile set's own width of 32 cells is assumed.
     const int cellsPerRow = m_texture && m_texture->getSize().x >= 32u
                                 ? static_cast<int>(m_texture->getSize().x / 32u)
@@ -38,6 +45,7 @@ void TileMap::load(int** quarters, unsigned int width, unsigned int height, sf::
     const float quarter = static_cast<float>(m_quarterWidth);
     for (unsigned int x = 0; x < width; ++x) {
         for (unsigned int y = 0; y < height; ++y) {
+            m_tileStart.push_back(used);
             const int ids[4] = {quarters[2 * x][2 * y], quarters[2 * x][2 * y + 1], quarters[2 * x + 1][2 * y],
                                 quarters[2 * x + 1][2 * y + 1]};  // TL, BL, TR, BR: the drawing order
             if (ids[0] == ids[1] && ids[0] == ids[2] && ids[0] == ids[3]) {
@@ -61,11 +69,56 @@ void TileMap::load(int** quarters, unsigned int width, unsigned int height, sf::
             }
         }
     }
+    m_tileStart.push_back(used);
     m_vertices.resize(used);
 }
 
 void TileMap::draw(sf::RenderTarget& target, sf::RenderStates states) const {
     states.transform *= getTransform();
     states.texture = m_texture;
-    target.draw(m_vertices, states);
+    if (m_vertices.getVertexCount() == 0) return;
+    // The view's rectangle in the layer's own coordinates. Quads wholly
+    // outside it give no pixel, and the quads of a layer never overlap, so
+    // leaving those out draws the same picture. A rotated view (the game
+    // never rotates one) draws the whole layer.
+    const sf::View& view = target.getView();
+    if (view.getRotation() != 0.f) {
+        target.draw(m_vertices, states);
+        return;
+    }
+    const sf::Vector2f half = view.getSize() * 0.5f;
+    const sf::Vector2f centre = view.getCenter();
+    const sf::Transform toLocal = states.transform.getInverse();
+    float left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+    for (const sf::Vector2f& corner :
+         {sf::Vector2f(centre.x - half.x, centre.y - half.y), sf::Vector2f(centre.x + half.x, centre.y - half.y),
+          sf::Vector2f(centre.x - half.x, centre.y + half.y), sf::Vector2f(centre.x + half.x, centre.y + half.y)}) {
+        const sf::Vector2f p = toLocal.transformPoint(corner);
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom)) {
+        target.draw(m_vertices, states);
+        return;
+    }
+    // Tiles touching the rectangle, with one tile of margin on every side.
+    const float tile = static_cast<float>(m_tileWidth);
+    auto range = [tile](float from, float to, unsigned int count, unsigned int& first, unsigned int& last) {
+        const float n = static_cast<float>(count);
+        first = static_cast<unsigned int>(std::clamp(std::floor(from / tile) - 1.f, 0.f, n));
+        last = static_cast<unsigned int>(std::clamp(std::floor(to / tile) + 2.f, 0.f, n));
+    };
+    unsigned int x0, x1, y0, y1;
+    range(left, right, m_columns, x0, x1);
+    range(top, bottom, m_rows, y0, y1);
+    if (x0 >= x1 || y0 >= y1) return;
+    m_batch.clear();
+    for (unsigned int x = x0; x < x1; ++x) {
+        const std::size_t begin = m_tileStart[static_cast<std::size_t>(x) * m_rows + y0];
+        const std::size_t end = m_tileStart[static_cast<std::size_t>(x) * m_rows + y1];
+        for (std::size_t i = begin; i < end; ++i) m_batch.push_back(m_vertices[i]);
+    }
+    if (!m_batch.empty()) target.draw(m_batch.data(), m_batch.size(), sf::Quads, states);
 }

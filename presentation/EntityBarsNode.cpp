@@ -69,23 +69,29 @@ std::string EntityBarsNode::GetMpText() const {
 
 void EntityBarsNode::onDraw(sf::RenderTarget& target, const sf::Transform& combined) const {
     if (!m_entity) return;
-    if (m_showHp) DrawBar(target, combined, GetHpFillLength(), sf::Color::Red, m_showNumbers ? GetHpText() : "");
+    if (m_showHp) DrawBar(target, combined, GetHpFillLength(), sf::Color::Red, m_showNumbers ? GetHpText() : "", m_bars[0]);
     if (m_showMp) {
         sf::Transform transform = combined;
         transform.translate(0.f, GetMpBarOffset());
-        DrawBar(target, transform, GetMpFillLength(), sf::Color::Blue, m_showNumbers ? GetMpText() : "");
+        DrawBar(target, transform, GetMpFillLength(), sf::Color::Blue, m_showNumbers ? GetMpText() : "", m_bars[1]);
     }
 }
 
 void EntityBarsNode::DrawBar(sf::RenderTarget& target, sf::Transform transform, float fillLength, sf::Color colour,
-                             const std::string& text) const {
+                             const std::string& text, BarCache& cache) const {
     target.draw(m_frame, sf::RenderStates(transform));
     transform.translate(1.f, 1.f);
-    sf::RectangleShape fill(sf::Vector2f(fillLength, static_cast<float>(m_barHeight - 2)));
-    fill.setFillColor(colour);
-    target.draw(fill, sf::RenderStates(transform));
+    const sf::Vector2f size(fillLength, static_cast<float>(m_barHeight - 2));
+    if (cache.fill.getSize() != size) cache.fill.setSize(size);
+    if (cache.fill.getFillColor() != colour) cache.fill.setFillColor(colour);
+    target.draw(cache.fill, sf::RenderStates(transform));
     if (!m_showNumbers) return;
-    sf::Text label(sf::String(text), *Configuration::GetInstance()->GetFont(), 14);
-    transform.translate((static_cast<float>(m_width) - label.getLocalBounds().width) * 0.5f, -2.f);
-    target.draw(label, sf::RenderStates(transform));
+    if (!cache.hasFont) {
+        cache.label.setFont(*Configuration::GetInstance()->GetFont());
+        cache.label.setCharacterSize(14);
+        cache.hasFont = true;
+    }
+    cache.label.setString(sf::String(text));  // rebuilds only a changed text
+    transform.translate((static_cast<float>(m_width) - cache.label.getLocalBounds().width) * 0.5f, -2.f);
+    target.draw(cache.label, sf::RenderStates(transform));
 }

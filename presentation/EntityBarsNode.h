@@ -5,6 +5,7 @@
 // draws nothing). Combatant and party are only referred to.
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Text.hpp>
 #include <string>
 
 #include "presentation/Node.h"
@@ -47,8 +48,16 @@ public:
     std::string GetMpText() const;
 
 private:
+    // Per bar (0 hit points, 1 mana): the fill and the label drawn last,
+    // rebuilt only when their values change; a text's geometry is costly to
+    // make every frame, and every map and battle frame draws these.
+    struct BarCache {
+        sf::RectangleShape fill;
+        sf::Text label;
+        bool hasFont = false;
+    };
     void DrawBar(sf::RenderTarget& target, sf::Transform transform, float fillLength, sf::Color colour,
-                 const std::string& text) const;
+                 const std::string& text, BarCache& cache) const;
 
     Entity* m_entity = nullptr;
     bool m_followsParty = false;
@@ -61,4 +70,5 @@ private:
     int m_barHeight = 15;
     int m_barGap = 7;
     sf::RectangleShape m_frame;
+    mutable BarCache m_bars[2];
 };

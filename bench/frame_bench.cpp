@@ -1,0 +1,225 @@
+// Cost of whole frames of the heaviest scenes: one controller tick (logic and
+// drawing) into an off-screen 640 x 480 target, as the main loop runs it.
+// Reports the median and 99th percentile of the main thread's CPU time per
+// frame (counters cpu_p50_us, cpu_p99_us) and of the wall time including the
+// hand-over of the frame (wall_p50_us, wall_p99_us). Needs a display
+// (xvfb-run -a); without one each scene is reported as skipped.
+#include <benchmark/benchmark.h>
+
+#include <SFML/Graphics/RenderTexture.hpp>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "battle/AIBase.h"
+#include "battle/Entity.h"
+#include "core/Configuration.h"
+#include "core/GameController.h"
+#include "core/KeySource.h"
+#include "party/Party.h"
+#include "party/PartyMember.h"
+#include "presentation/AnimationFactory.h"
+#include "presentation/TextureList.h"
+#include "map/DungeonConfiguration.h"
+#include "scenes/SceneManagerBattle.h"
+#include "scenes/SceneManagerDungeon.h"
+#include "tests/PlainScene.h"
+
+namespace {
+
+double ThreadCpuMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
+    return values[at];
+}
+
+// The controller set up to draw into an off-screen target with a fixed frame
+// time and no keys down; the stack emptied before and after.
+class FrameRig {
+public:
+    bool Begin(benchmark::State& state) {
+        if (!std::getenv("DISPLAY")) {
+            state.SkipWithError("needs an X display (run under xvfb-run -a)");
+            return false;
+        }
+        m_controller = GameController::getInstance();
+        if (!m_target.create(640, 480)) {
+            state.SkipWithError("no off-screen target");
+            return false;
+        }
+        m_controller->SetRenderTarget(&m_target);
+        m_controller->SetKeySource(&m_keys);
+        m_controller->SetFixedTickTime(1.f / 60.f);
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
+        return true;
+    }
+    void End() {
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->SetKeySource(nullptr);
+        m_controller->SetRenderTarget(nullptr);
+    }
+    // Times every frame; `between` runs untimed before each one.
+    void Run(benchmark::State& state, const std::function<void()>& between) {
+        // First frames load textures and glyphs: not what a frame costs.
+        for (int i = 0; i < 120; ++i) {
+            if (between) between();
+            m_controller->Tick();
+            m_target.display();
+        }
+        std::vector<double> cpu, wall;
+        for (auto _ : state) {
+            state.PauseTiming();
+            if (between) between();
+            state.ResumeTiming();
+            const double cpuStart = ThreadCpuMicros();
+            const auto wallStart = std::chrono::steady_clock::now();
+            m_controller->Tick();
+            m_target.display();
+            cpu.push_back(ThreadCpuMicros() - cpuStart);
+            wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wallStart).count());
+        }
+        state.counters["cpu_p50_us"] = Percentile(cpu, 0.5);
+        state.counters["cpu_p90_us"] = Percentile(cpu, 0.9);
+        state.counters["cpu_p99_us"] = Percentile(cpu, 0.99);
+        state.counters["wall_p50_us"] = Percentile(wall, 0.5);
+        state.counters["wall_p99_us"] = Percentile(wall, 0.99);
+    }
+    GameController* Controller() { return m_controller; }
+    FakeKeySource& Keys() { return m_keys; }
+
+private:
+    void CloseAll() {
+        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+    }
+    GameController* m_controller = nullptr;
+    sf::RenderTexture m_target;
+    FakeKeySource m_keys;
+};
+
+// Enemies that never act: the battle stays open at a hero's menu for as long
+// as the benchmark runs.
+class Idle : public AIBase {
+public:
+    using AIBase::AIBase;
+    void UseNextSkill() override {}
+};
+
+// Three heroes against three enemies, the battle menu open, and effect
+// animations and floating numbers over every combatant running all the time.
+void BM_FrameBattle(benchmark::State& state) {
+    FrameRig rig;
+    if (!rig.Begin(state)) return;
+    Party* party = rig.Controller()->getParty();
+    const TextureList::TextureFiles heroSprites[] = {TextureList::Barbarian, TextureList::Mage, TextureList::Cleric};
+    const TextureList::TextureFiles enemySprites[] = {TextureList::Bat, TextureList::WaterSlime, TextureList::WindEye};
+    const char* heroNames[] = {"Aldric", "Brena", "Cato"};
+    for (int i = 0; i < 3; ++i) {
+        auto* hero = new PartyMember();
+        hero->SetName(heroNames[i]);
+        hero->SetTeamId(0);
+        hero->SetBattleSprite(heroSprites[i]);
+        hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10 + i);
+        party->AddPartyMember(hero);
+    }
+    auto* battle = new SceneManagerBattle();
+    for (int i = 0; i < 3; ++i) {
+        auto* enemy = new Entity(4);
+        enemy->SetName("Enemy");
+        enemy->SetTeamId(1);
+        enemy->SetBattleSprite(enemySprites[i]);
+        enemy->InitAllAttributes(500, 0, 10, 10, 10, 10, 1);
+        enemy->SetBehaviour(std::make_unique<Idle>(enemy));
+        battle->AddEnemy(enemy);
+    }
+    rig.Controller()->LoadSceneManager(battle);
+    std::vector<Entity*> all;
+    for (const auto& hero : *party->GetActivePartyMembers()) all.push_back(hero.get());
+    for (Entity* enemy : *battle->GetEnemies()) all.push_back(enemy);
+    int frame = 0;
+    rig.Run(state, [&] {
+        // A new effect on some combatant every few frames, each with its number.
+        if (frame++ % 4 == 0) {
+            Entity* target = all[static_cast<std::size_t>(frame / 4) % all.size()];
+            const auto kind = static_cast<AnimationFactory::AnimationList>((frame / 4) % 5);
+            battle->AddAnimation(AnimationFactory::GetAnimation(kind, target));
+            battle->AddAnimation(AnimationFactory::GetTextAnimation(target, std::to_string(frame % 97), sf::Color::Red));
+        }
+    });
+    rig.End();
+}
+
+// A 100 x 70 level of a later dungeon (rooms), its wandering groups walking
+// and new ones spawning, the minimap shown, the hero walking a square. A group
+// that catches the hero would start a battle: the benchmark closes it
+// untimed, so every timed frame is a frame of the level.
+void BM_FrameDungeon(benchmark::State& state) {
+    FrameRig rig;
+    if (!rig.Begin(state)) return;
+    GameController* controller = rig.Controller();
+    auto* hero = new PartyMember();
+    hero->SetName("Aldric");
+    hero->SetTeamId(0);
+    hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
+    controller->getParty()->AddPartyMember(hero);
+    DungeonConfiguration::SetEnemyMaker([](int, int level) {
+        auto* enemy = new Entity(level);
+        enemy->SetName("Enemy");
+        enemy->SetTeamId(1);
+        enemy->InitAllAttributes(10, 0, 1, 1, 1, 1, 1);
+        enemy->SetBehaviour(std::make_unique<Idle>(enemy));
+        return enemy;
+    });
+    Configuration::GetInstance()->ShowMinimap(true);
+    auto* dungeon = new DungeonConfiguration(3, 4242u, 2);
+    dungeon->SetVariant(false, false, static_cast<Enums::GenerationType>(state.range(0)));
+    controller->SetDungeonConfiguration(dungeon);
+    controller->SetCurrentLevel(0);
+    controller->GotoNextLevel();
+    SceneManager* level = controller->GetSceneAt(controller->GetSceneCount() - 1);
+    int frame = 0;
+    rig.Run(state, [&] {
+        while (controller->GetSceneCount() > 2 && controller->GetSceneAt(controller->GetSceneCount() - 1) != level)
+            controller->CloseActiveSceneManger();
+        // Two seconds a side: right, down, left, up.
+        const int leg = (frame++ / 120) % 4;
+        rig.Keys().ReleaseAll();
+        rig.Keys().Press(leg == 0 ? sf::Keyboard::Right : leg == 1 ? sf::Keyboard::Down
+                         : leg == 2 ? sf::Keyboard::Left : sf::Keyboard::Up);
+    });
+    state.counters["map_tiles"] = static_cast<double>(static_cast<SceneManagerDungeon*>(level)->GetMap().GetWidth() *
+                                                      static_cast<SceneManagerDungeon*>(level)->GetMap().GetHeight());
+    rig.End();
+    controller->SetDungeonConfiguration(nullptr);
+    controller->SetCurrentLevel(0);
+    DungeonConfiguration::SetEnemyMaker(nullptr);
+}
+
+// The floor: a frame of an empty scene (clear and hand-over only), so the
+// scenes' figures can be read against what the machine's GL costs anyway.
+void BM_FrameEmpty(benchmark::State& state) {
+    FrameRig rig;
+    if (!rig.Begin(state)) return;
+    rig.Run(state, nullptr);
+    rig.End();
+}
+
+}  // namespace
+
+BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_FrameDungeon)->Arg(Enums::CellularAutomata)->Arg(Enums::ConnectedRooms)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(3000);

@@ -1,0 +1,132 @@
+// The frame-cost savings must not change a pixel: a tile layer drawing only
+// the tiles near its view gives the picture of the whole layer drawn, for
+// views inside, across and off the edges of a level, under a moved and
+// scaled layer; combatant bars that keep their fill and label between frames
+// show exactly what new bars show, after every change of value.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/RenderTexture.hpp>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "battle/Entity.h"
+#include "map/TileMap.h"
+#include "presentation/EntityBarsNode.h"
+#include "presentation/Texture.h"
+#include "presentation/TextureList.h"
+
+namespace {
+
+// Pixels that differ between two pictures of the same size.
+int Differences(const sf::Image& a, const sf::Image& b) {
+    int count = 0;
+    for (unsigned y = 0; y < a.getSize().y; ++y)
+        for (unsigned x = 0; x < a.getSize().x; ++x)
+            if (a.getPixel(x, y) != b.getPixel(x, y)) ++count;
+    return count;
+}
+
+class DrawCacheGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+        ASSERT_TRUE(m_target.create(640, 480));
+    }
+    sf::Image Picture(const std::function<void()>& draw) {
+        m_target.clear(sf::Color(10, 20, 30));
+        draw();
+        m_target.display();
+        return m_target.getTexture().copyToImage();
+    }
+    sf::RenderTexture m_target;
+};
+
+TEST_F(DrawCacheGlTest, ATileLayerDrawsTheSamePictureAsAllItsQuads) {
+    sf::Texture* tiles = TextureList::getTexture(TextureList::TileMap);
+    // A 100 x 70 level of random cells: whole tiles, quarters, empty cells.
+    const unsigned width = 100, height = 70;
+    std::vector<std::vector<int>> grid(2 * width, std::vector<int>(2 * height, 0));
+    std::mt19937 random(5u);
+    for (unsigned x = 0; x < width; ++x)
+        for (unsigned y = 0; y < height; ++y) {
+            const int kind = static_cast<int>(random() % 3);
+            const int cell = static_cast<int>(random() % 200);
+            for (unsigned q = 0; q < 4; ++q)
+                grid[2 * x + q / 2][2 * y + q % 2] = kind == 0 ? 0 : kind == 1 ? cell : static_cast<int>(random() % 200);
+        }
+    std::vector<int*> columns;
+    for (auto& column : grid) columns.push_back(column.data());
+    TileMap layer;
+    layer.setTexture(tiles);
+    layer.load(columns.data(), width, height, sf::Color(255, 255, 255, 204));
+
+    struct Case {
+        const char* name;
+        sf::Vector2f centre;
+        sf::Vector2f position;
+        sf::Vector2f scale;
+    };
+    const Case cases[] = {
+        {"middle", {1600.f, 1120.f}, {0.f, 0.f}, {1.f, 1.f}},
+        {"top left corner", {320.f, 240.f}, {0.f, 0.f}, {1.f, 1.f}},
+        {"bottom right corner", {2880.f, 2000.f}, {0.f, 0.f}, {1.f, 1.f}},
+        {"between tiles", {1615.5f, 1111.25f}, {0.f, 0.f}, {1.f, 1.f}},
+        {"half off the left", {100.f, 700.f}, {0.f, 0.f}, {1.f, 1.f}},
+        {"half off the bottom", {1000.f, 2200.f}, {0.f, 0.f}, {1.f, 1.f}},
+        {"wholly off the map", {-2000.f, -2000.f}, {0.f, 0.f}, {1.f, 1.f}},
+        {"layer moved", {700.f, 500.f}, {-333.f, 47.f}, {1.f, 1.f}},
+        {"layer halved", {500.f, 400.f}, {13.f, -9.f}, {0.5f, 0.5f}},
+        {"layer doubled", {2500.f, 1500.f}, {0.f, 0.f}, {2.f, 2.f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sf::View view = m_target.getDefaultView();
+        view.setCenter(c.centre);
+        layer.setPosition(c.position);
+        layer.setScale(c.scale);
+        const sf::Image culled = Picture([&] {
+            m_target.setView(view);
+            m_target.draw(layer);
+        });
+        const sf::Image whole = Picture([&] {
+            m_target.setView(view);
+            sf::RenderStates states(layer.getTransform());
+            states.texture = tiles;
+            m_target.draw(layer.GetVertices(), states);
+        });
+        EXPECT_EQ(Differences(culled, whole), 0);
+    }
+}
+
+TEST_F(DrawCacheGlTest, BarsShowWhatNewBarsShowAfterEveryChange) {
+    Entity fighter;
+    fighter.InitAllAttributes(50, 30, 1, 1, 1, 1, 1);
+    EntityBarsNode kept(&fighter);
+    kept.setPosition(200.f, 200.f);
+    struct Step {
+        int hp, mp;
+        bool numbers, mpBar;
+    };
+    const Step steps[] = {{50, 30, true, true}, {37, 30, true, true}, {37, 4, true, true},   {0, 0, true, true},
+                          {999, 30, true, true}, {12, 7, false, true}, {12, 7, true, false}, {25, 15, true, true}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.hp) + " / " + std::to_string(step.mp));
+        fighter.SetHp(step.hp);
+        fighter.SetMp(step.mp);
+        kept.ShowNumbers(step.numbers);
+        kept.ShowMpBar(step.mpBar);
+        EntityBarsNode fresh(&fighter);
+        fresh.setPosition(200.f, 200.f);
+        fresh.ShowNumbers(step.numbers);
+        fresh.ShowMpBar(step.mpBar);
+        const sf::Image before = Picture([&] { kept.draw(m_target, sf::Transform::Identity); });
+        const sf::Image now = Picture([&] { fresh.draw(m_target, sf::Transform::Identity); });
+        EXPECT_EQ(Differences(before, now), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#pragma once
+// The real program played as a player plays it: on an X server of its own
+// (so no key reaches another test's window), in a scratch copy of the
+// run-time folder, with the fixed clock preloaded (every seed the game takes
+// from time() is then the same on every run), driven by real key events held
+// long enough for a frame to see them, and watched through screenshots of
+// the whole screen and the program's standard output.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/GameProcess.h"
+#include "tests/TestSupport.h"
+
+namespace test {
+
+// An Xvfb with nothing but the game on it, larger than its window, so the
+// whole window shows wherever the server puts it.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) m_name = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    // Empty when the server did not start.
+    const std::string& Name() const { return m_name; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_name;
+};
+
+class PlayedGame {
+public:
+    // Copies the run-time folder (without saves of its own) into `dir`.
+    static void PrepareFolder(const std::filesystem::path& dir) {
+        std::filesystem::copy(RPG_RUNTIME_DIR, dir, std::filesystem::copy_options::recursive);
+        std::filesystem::remove(dir / "rpg_game");
+        std::filesystem::remove(dir / "crash.log");
+        std::filesystem::remove(dir / "saves" / "save.data");
+        std::filesystem::remove(dir / "saves" / "progress.data");
+        std::filesystem::create_directories(dir / "saves");
+    }
+
+    // Starts the program in `dir` on the display with the clock fixed at
+    // `fixedTime` seconds.
+    PlayedGame(const std::filesystem::path& dir, const std::string& display, long fixedTime)
+        : m_dir(dir), m_display(display) {
+        const std::string time = std::to_string(fixedTime);
+        const char* names[] = {"DISPLAY", "LD_PRELOAD", "RPG_FIXED_TIME", "ASAN_OPTIONS", "ALSOFT_DRIVERS"};
+        // The sanitizer runtime wants to be first; the clock must come first
+        // to be seen, which is harmless here. The GL driver keeps memory to
+        // the end, which leak checking would report.
+        const std::string values[] = {display, RPG_FIXED_TIME_LIB, time,
+                                      "verify_asan_link_order=0:detect_leaks=0", "null"};
+        std::string saved[5];
+        bool had[5];
+        for (int i = 0; i < 5; ++i) {
+            const char* old = std::getenv(names[i]);
+            had[i] = old != nullptr;
+            if (old) saved[i] = old;
+            setenv(names[i], values[i].c_str(), 1);
+        }
+        m_process = std::make_unique<GameProcess>(dir);
+        for (int i = 0; i < 5; ++i) {
+            if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+            else unsetenv(names[i]);
+        }
+    }
+
+    GameProcess& Process() { return *m_process; }
+    const std::filesystem::path& Folder() const { return m_dir; }
+    std::string Output() const { return ReadFile(m_dir / "stdout.txt"); }
+    bool Running() { return m_process->WaitExit(std::chrono::milliseconds(0)) == -1; }
+
+    // Holds a key (an X key name: Return, Escape, Up, ...) for `ms`, then
+    // lets a frame pass with it up.
+    void Press(const std::string& key, int ms = 150) {
+        Shell("xdotool keydown " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Shell("xdotool keyup " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    void Hold(const std::string& key, int ms) { Press(key, ms); }
+
+    // Finds the game's window by its exact title; false while it is not there.
+    bool FindWindow(const std::string& title) {
+        const std::string command =
+            "DISPLAY=" + m_display + " xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return false;
+        char line[64] = {};
+        const bool read = fgets(line, sizeof line, pipe) != nullptr;
+        pclose(pipe);
+        if (!read || line[0] < '0' || line[0] > '9') return false;
+        m_window = std::to_string(std::strtoul(line, nullptr, 10));
+        return true;
+    }
+
+    // The game's window as it shows now (where the server put it does not
+    // matter).
+    sf::Image Screenshot(const std::string& name = "") {
+        const std::filesystem::path path = m_dir / ("screen-" + std::to_string(m_shots++) + ".png");
+        Shell("import -window " + (m_window.empty() ? std::string("root") : m_window) + " '" + path.string() + "'");
+        sf::Image image;
+        if (!image.loadFromFile(path.string())) image.create(640, 480, sf::Color::Magenta);
+        if (!name.empty()) {
+            std::filesystem::create_directories(kShots());
+            image.saveToFile((kShots() / (name + ".png")).string());
+        }
+        std::filesystem::remove(path);
+        return image;
+    }
+
+    // Waits up to `limit` for the condition, checking every 200 ms.
+    static bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            if (condition()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } while (std::chrono::steady_clock::now() < end);
+        return condition();
+    }
+
+    // Where screenshots worth keeping go: build*/screenshots/.
+    static std::filesystem::path kShots() {
+        return std::filesystem::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
+    }
+
+private:
+    bool Shell(const std::string& command) const {
+        const std::string line = "DISPLAY=" + m_display + " " + command + " >/dev/null 2>&1";
+        return std::system(line.c_str()) == 0;
+    }
+
+    std::filesystem::path m_dir;
+    std::string m_display;
+    std::unique_ptr<GameProcess> m_process;
+    std::string m_window;
+    int m_shots = 0;
+};
+
+// The share of pixels, 0 to 1, that are equal (within `tolerance` per
+// channel) in two pictures of the same size.
+inline double Likeness(const sf::Image& a, const sf::Image& b, int tolerance = 8) {
+    if (a.getSize() != b.getSize()) return 0.0;
+    long same = 0;
+    const long total = static_cast<long>(a.getSize().x) * a.getSize().y;
+    for (unsigned y = 0; y < a.getSize().y; ++y)
+        for (unsigned x = 0; x < a.getSize().x; ++x) {
+            const sf::Color p = a.getPixel(x, y), q = b.getPixel(x, y);
+            if (std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance)
+                ++same;
+        }
+    return total ? static_cast<double>(same) / static_cast<double>(total) : 0.0;
+}
+
+}  // namespace test
