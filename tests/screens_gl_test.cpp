@@ -417,7 +417,9 @@ TEST(MainMenuProgram, AcceptOnQuitEndsTheProgramWithStatusZero) {
     // The keyboard state is read directly, so the keys need not go to the
     // window; each is held long enough for a frame to see it. On a busy
     // machine a press can fall between frames: the selection stops at the
-    // last option, so the whole sequence is simply sent again.
+    // last option, so more presses than options are sent (a missed one
+    // cannot leave "options" selected), and the whole sequence is sent again
+    // when the program is still there.
     test::WriteFile(dir / "drive.sh", R"(
 cd "$1"
 "$2" > stdout.txt 2>&1 &
@@ -425,7 +427,7 @@ game=$!
 timeout 20 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
 for attempt in 1 2 3 4; do
   sleep 0.5
-  for key in Down Down Down Return; do
+  for key in Down Down Down Down Down Down Return; do
     xdotool keydown $key; sleep 0.25; xdotool keyup $key; sleep 0.25
   done
   for tick in $(seq 40); do
