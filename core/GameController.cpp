@@ -47,7 +47,13 @@ GameController::~GameController() {
     m_sceneManagers.clear();
 }
 
-void GameController::SetKeySource(IKeySource* source) { m_keySource = source ? source : m_keyboard.get(); }
+void GameController::SetKeySource(IKeySource* source) {
+    m_keySource = source ? source : m_keyboard.get();
+    // What the old source held says nothing about the new one: a key it
+    // still counts as held would swallow the new source's first press.
+    m_keyHeld.assign(m_keyHeld.size(), false);
+    m_defaultKeyHeld.assign(m_defaultKeyHeld.size(), false);
+}
 
 bool GameController::IsKeyDown(sf::Keyboard::Key key) const { return m_keySource->IsKeyDown(key); }
 

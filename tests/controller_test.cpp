@@ -86,6 +86,20 @@ TEST_F(ControllerTest, SinglePressIsReportedOncePerKeyDown) {
     EXPECT_TRUE(Press(Configuration::Accept));
 }
 
+TEST_F(ControllerTest, ANewKeySourceStartsWithNoKeyHeld) {
+    // The old source leaves Return counted as held; the new one presses it
+    // before any frame has passed.
+    m_keys.Press(sf::Keyboard::Return);
+    m_controller->Tick();
+    ASSERT_TRUE(Press(Configuration::Accept));
+    FakeKeySource next;
+    next.Press(sf::Keyboard::Return);
+    m_controller->SetKeySource(&next);
+    m_controller->Tick();
+    EXPECT_TRUE(Press(Configuration::Accept)) << "the first press of the new source was swallowed";
+    m_controller->SetKeySource(&m_keys);
+}
+
 TEST_F(ControllerTest, BoundAndDefaultKeysBothWork) {
     test::WriteFile("data/config.txt", "accept = 57\n");  // Space
     Configuration::GetInstance()->Reload();
