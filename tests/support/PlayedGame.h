@@ -118,6 +118,14 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     void Hold(const std::string& key, int ms) { Press(key, ms); }
+    // Holds a key for `holdMs`, then waits `afterMs` (short holds for the
+    // walking pilot, which watches the result itself).
+    void Hold(const std::string& key, int holdMs, int afterMs) {
+        Shell("xdotool keydown " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        Shell("xdotool keyup " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    }
 
     // Finds the game's window by its exact title; false while it is not there.
     bool FindWindow(const std::string& title) {
