@@ -304,6 +304,8 @@ TEST_F(PilotPlays, WalksTheVillageToItsCornersAndIntoTheDungeon) {
     StartInTheVillage();
     if (HasFatalFailure()) return;
     Pilot pilot(*m_game, village);
+    // Its own reading of the window is the picture ImageMagick takes.
+    EXPECT_GE(test::Likeness(pilot.Screenshot(), m_game->Screenshot()), 0.999);
     const std::optional<sf::Vector2f> start = pilot.Locate();
     ASSERT_TRUE(start) << "the village is not on the screen";
     EXPECT_NEAR(start->x, village.GetHeroPosition().x, 1.5f);

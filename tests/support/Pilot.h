@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "presentation/Texture.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerMoveable.h"
+#include "tests/support/DirectDisplay.h"
 #include "tests/support/PlayedGame.h"
 
 // The pixel loops run optimised and uninstrumented even in a sanitizer
@@ -69,7 +71,25 @@ public:
     // nullopt when the screen is not this map.
     std::optional<sf::Vector2f> Locate() {
         if (!m_game) return std::nullopt;
-        return Locate(m_game->Screenshot());
+        return Locate(Screenshot());
+    }
+
+    // The game's window now: read directly where the X libraries load,
+    // else through the game's spawned capture.
+    sf::Image Screenshot() {
+        Connect();
+        if (m_direct && m_direct->Usable()) {
+            sf::Image picture = m_direct->Screenshot();
+            if (picture.getSize().x > 0) return picture;
+        }
+        return m_game->Screenshot();
+    }
+
+    // Holds a key (an X key name) for `holdMs`, then waits `afterMs`.
+    void Hold(const std::string& key, int holdMs, int afterMs) {
+        Connect();
+        if (m_direct && m_direct->Usable()) m_direct->Hold(key, holdMs, afterMs);
+        else m_game->Hold(key, holdMs, afterMs);
     }
 
     // The same from a given picture of the window.
@@ -273,6 +293,12 @@ private:
         std::uint32_t color;
     };
 
+    // The direct connection, once the game's window is known.
+    void Connect() {
+        if (m_direct || !m_game || m_game->WindowId().empty()) return;
+        m_direct = std::make_unique<DirectDisplay>(m_game->DisplayName(), m_game->WindowId());
+    }
+
     void Note(const std::string& line) {
         m_trace.push_back(line);
         if (m_trace.size() > 40) m_trace.pop_front();
@@ -301,7 +327,7 @@ private:
     int Step(const std::string& key, int holdMs) {
         Note("at " + std::to_string(m_prior.x) + "," + std::to_string(m_prior.y) + (m_sawHero ? " seen" : " guessed") +
              ": " + key + " " + std::to_string(holdMs) + " ms");
-        m_game->Hold(key, holdMs, kSettleMs);
+        Hold(key, holdMs, kSettleMs);
         const float distance = m_pace * static_cast<float>(holdMs);
         const float dx = key == "Left" ? -distance : key == "Right" ? distance : 0.f;
         const float dy = key == "Up" ? -distance : key == "Down" ? distance : 0.f;
@@ -620,6 +646,7 @@ private:
     }
 
     PlayedGame* m_game;
+    std::unique_ptr<DirectDisplay> m_direct;
     SceneManagerMoveable* m_replica;
     int m_mapWidth = 0;
     int m_mapHeight = 0;

@@ -105,6 +105,10 @@ public:
     }
 
     GameProcess& Process() { return *m_process; }
+    // The X server's name (":N") and the window id FindWindow found (empty
+    // before), for a client of its own.
+    const std::string& DisplayName() const { return m_display; }
+    const std::string& WindowId() const { return m_window; }
     const std::filesystem::path& Folder() const { return m_dir; }
     std::string Output() const { return ReadFile(m_dir / "stdout.txt"); }
     bool Running() { return m_process->WaitExit(std::chrono::milliseconds(0)) == -1; }
