@@ -125,10 +125,6 @@ protected:
             const auto facing = static_cast<Enums::Direction>(index % 4);
             const sf::Image picture = Picture(scene, hero, facing, 0.27f * static_cast<float>(index));
             ++index;
-            if (std::getenv("PILOT_DEBUG")) {
-                picture.saveToFile("/tmp/pilot-" + name + std::to_string(index) + ".png");
-                std::cout << "camera " << scene.GetCameraX() << "," << scene.GetCameraY() << " hero " << hero.x << "," << hero.y << std::endl;
-            }
             const std::optional<sf::Vector2f> found = pilot.Locate(picture);
             ASSERT_TRUE(found) << name << ": no hero found at tile " << tile.x << "," << tile.y;
             EXPECT_NEAR(found->x, hero.x, 2.5f) << name << " at tile " << tile.x << "," << tile.y;
@@ -299,7 +295,7 @@ protected:
     std::unique_ptr<PlayedGame> m_game;
 };
 
-TEST_F(PilotPlays, WalksTheVillageToItsCornersAndIntoTheDungeon) {
+TEST_F(PilotPlays, WalksTheVillageToItsCornersThenTheDungeonIntoABattle) {
     SceneManagerVillage village(30, 20, static_cast<unsigned int>(kFixedTime), new MapFillVillage());
     StartInTheVillage();
     if (HasFatalFailure()) return;
@@ -339,9 +335,45 @@ TEST_F(PilotPlays, WalksTheVillageToItsCornersAndIntoTheDungeon) {
     // Standing on it, the accept key takes the party down: the hero really
     // is on that tile.
     m_game->Press("Return");
-    EXPECT_TRUE(PlayedGame::WaitFor([&] { return !pilot.Locate(); }, kScreen)) << "still in the village";
-    std::cout << "locates: " << pilot.Locates() << ", " << pilot.MeanLocateMs() << " ms on average, "
+    ASSERT_TRUE(PlayedGame::WaitFor([&] { return !pilot.Locate(); }, kScreen)) << "still in the village";
+    std::cout << "village locates: " << pilot.Locates() << ", " << pilot.MeanLocateMs() << " ms on average, "
               << pilot.MaxLocateMs() << " ms at most" << std::endl;
+
+    // The first level of the first dungeon, its seed from the fixed clock.
+    DungeonConfiguration dungeon(2, static_cast<unsigned int>(kFixedTime), 1);
+    std::unique_ptr<SceneManager> level(dungeon.GetLevel(1));
+    auto& replica = dynamic_cast<SceneManagerMoveable&>(*level);
+    Pilot below(*m_game, replica);
+    std::optional<sf::Vector2f> arrived;
+    ASSERT_TRUE(PlayedGame::WaitFor([&] { return (arrived = below.Locate()).has_value(); }, kScreen))
+        << "no dungeon level of that seed on the screen";
+    EXPECT_NEAR(arrived->x, replica.GetHeroPosition().x, 1.5f);
+    EXPECT_NEAR(arrived->y, replica.GetHeroPosition().y, 1.5f);
+
+    // A few tiles off in the first room, before the wandering groups come.
+    Map& cave = replica.GetMap();
+    const sf::Vector2i first = Pilot::TileOf(*arrived);
+    sf::Vector2i nearby(-1, -1);
+    for (int y = 0; y < static_cast<int>(cave.GetHeight()) && nearby.x < 0; ++y)
+        for (int x = 0; x < static_cast<int>(cave.GetWidth()) && nearby.x < 0; ++x) {
+            const std::vector<sf::Vector2i> way = Pilot::FindPath(cave, first, {x, y}, false);
+            if (way.size() == 7 && Turns(way) >= 1) nearby = {x, y};
+        }
+    ASSERT_GE(nearby.x, 0);
+    ExpectWalk(below, nearby, "dungeon-room");
+    if (HasFatalFailure()) return;
+
+    // The boss stands on the stairs down: walking there ends in a battle
+    // (or a wandering group meets the hero first), and the walk says so.
+    const Pilot::Walk walk =
+        below.WalkTo(cave.GetEndX(), cave.GetEndY(), false, std::chrono::seconds(40));
+    sf::Image battle;
+    ASSERT_TRUE(battle.loadFromFile((m_dir / "texture" / "battle-background.png").string()));
+    const sf::Image shown = m_game->Screenshot("pilot-dungeon-battle");
+    EXPECT_EQ(walk, Pilot::Walk::Interrupted) << below.Trace();
+    EXPECT_GE(test::Likeness(shown, battle), 0.5) << "no battle on the screen";
+    std::cout << "dungeon locates: " << below.Locates() << ", " << below.MeanLocateMs() << " ms on average, "
+              << below.MaxLocateMs() << " ms at most" << std::endl;
     EXPECT_TRUE(m_game->Running()) << m_game->Output();
     EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << test::ReadFile(m_dir / "crash.log");
 }

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -369,8 +368,7 @@ private:
         target.display();
         m_mapPicture = target.getTexture().copyToImage();
         m_map.resize(static_cast<std::size_t>(m_mapWidth) * static_cast<std::size_t>(m_mapHeight));
-        const sf::Uint8* pixels = m_mapPicture.getPixelsPtr();
-        for (std::size_t i = 0; i < m_map.size(); ++i) m_map[i] = Pack(pixels + 4 * i);
+        PackAll(m_mapPicture.getPixelsPtr(), m_map.data(), m_map.size());
 
         // What is drawn over the figures, alone on a clear target: colour
         // times alpha and the alpha, so a figure under it can be foreseen.
@@ -434,18 +432,19 @@ private:
             screen.getSize().y != static_cast<unsigned int>(kScreenHeight))
             return std::nullopt;
         m_screen.resize(static_cast<std::size_t>(kScreenWidth * kScreenHeight));
-        const sf::Uint8* pixels = screen.getPixelsPtr();
-        for (std::size_t i = 0; i < m_screen.size(); ++i) m_screen[i] = Pack(pixels + 4 * i);
+        PackAll(screen.getPixelsPtr(), m_screen.data(), m_screen.size());
         if (m_samples.empty()) ChooseSamples();
 
         const int maxX = m_mapWidth - kScreenWidth;
         const int maxY = m_mapHeight - kScreenHeight;
         const sf::Vector2i guess = OffsetFor(m_prior, m_mapWidth, m_mapHeight);
-        Match best = Search(guess.x - kNear, guess.x + kNear, guess.y - kNear, guess.y + kNear, guess);
+        // Near the expected view first, the whole map last.
+        Match best;
+        for (int reach : {kNear / 4, kNear}) {
+            best = Search(guess.x - reach, guess.x + reach, guess.y - reach, guess.y + reach, guess);
+            if (best.share >= kAccept) break;
+        }
         if (best.share < kAccept) best = Search(0, maxX, 0, maxY, guess);
-        if (std::getenv("PILOT_DEBUG"))
-            std::cout << "offset " << best.offset.x << "," << best.offset.y << " share " << best.share << " guess "
-                      << guess.x << "," << guess.y << std::endl;
         if (best.share < kAccept) return std::nullopt;
         const sf::Vector2i offset = best.offset;
 
@@ -512,21 +511,26 @@ private:
         const std::uint32_t* screen = m_screen.data();
         const int mapWidth = m_mapWidth;
         const int quickMisses = static_cast<int>(m_quick.size()) / 4;
+        // Plain pointers: the library's iterators are not optimised here.
+        const Sample* quick = m_quick.data();
+        const Sample* quickEnd = quick + m_quick.size();
+        const Sample* all = m_samples.data();
+        const Sample* allEnd = all + m_samples.size();
         Match best;
         long bestDistance = 0;
         for (int oy = y0; oy <= y1; ++oy)
             for (int ox = x0; ox <= x1; ++ox) {
                 int misses = 0;
-                for (const Sample& s : m_quick) {
-                    if (!Near(screen[s.y * kScreenWidth + s.x], map[(oy + s.y) * mapWidth + ox + s.x]) &&
+                for (const Sample* s = quick; s != quickEnd; ++s) {
+                    if (!Near(screen[s->y * kScreenWidth + s->x], map[(oy + s->y) * mapWidth + ox + s->x]) &&
                         ++misses > quickMisses)
                         break;
                 }
                 if (misses > quickMisses) continue;
                 int same = 0;
-                for (const Sample& s : m_samples)
-                    if (Near(screen[s.y * kScreenWidth + s.x], map[(oy + s.y) * mapWidth + ox + s.x])) ++same;
-                const double share = static_cast<double>(same) / static_cast<double>(m_samples.size());
+                for (const Sample* s = all; s != allEnd; ++s)
+                    if (Near(screen[s->y * kScreenWidth + s->x], map[(oy + s->y) * mapWidth + ox + s->x])) ++same;
+                const double share = static_cast<double>(same) / static_cast<double>(allEnd - all);
                 const long distance = std::labs(ox - guess.x) + std::labs(oy - guess.y);
                 if (share > best.share + 1e-9 || (share > best.share - 1e-9 && distance < bestDistance)) {
                     best.share = share;
@@ -554,48 +558,22 @@ private:
     // The hero's sprite on the window, its top left in [x0, x1] x [y0, y1]:
     // first where the window differs most from the map, then the frame that
     // fits there best. Nothing when no frame fits.
-    RPG_PILOT_FAST std::optional<HeroMatch> FindHero(sf::Vector2i offset, int x0, int x1, int y0, int y1,
-                                                     sf::Vector2f prior) {
-        const std::uint32_t* map = m_map.data();
-        const std::uint32_t* screen = m_screen.data();
-        const int mapWidth = m_mapWidth;
-        // The minimap may hide the hero but never all of it: it counts.
-        const int bottom = m_mapBottom;
-        auto differs = [&](int x, int y) {
-            if (x < 0 || y < 0 || x >= kScreenWidth || y >= bottom) return false;
-            return !Near(screen[y * kScreenWidth + x], map[(offset.y + y) * mapWidth + offset.x + x]);
-        };
-        // Candidate places: few when the camera follows, the strongest
-        // blobs of difference otherwise.
+    std::optional<HeroMatch> FindHero(sf::Vector2i offset, int x0, int x1, int y0, int y1, sf::Vector2f prior) {
+        // Candidate places: few when the camera follows, around the
+        // strongest gatherings of difference otherwise.
         std::vector<sf::Vector2i> places;
         if ((x1 - x0) * (y1 - y0) <= 64) {
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) places.push_back({x, y});
         } else {
-            // A summed-area table of the differing pixels.
-            const int w = kScreenWidth + 1, h = kScreenHeight + 1;
-            m_sums.assign(static_cast<std::size_t>(w * h), 0);
-            for (int y = 0; y < kScreenHeight; ++y) {
-                int row = 0;
-                for (int x = 0; x < kScreenWidth; ++x) {
-                    row += differs(x, y) ? 1 : 0;
-                    m_sums[static_cast<std::size_t>((y + 1) * w + x + 1)] = m_sums[static_cast<std::size_t>(y * w + x + 1)] + row;
-                }
-            }
-            // Over the figure's body only: the frame's margins are clear.
-            auto boxSum = [&](int x, int y) {
-                const int ax = std::clamp(x + kBodyLeft, 0, kScreenWidth), ay = std::clamp(y + kBodyTop, 0, kScreenHeight);
-                const int bx = std::clamp(x + kBodyRight, 0, kScreenWidth), by = std::clamp(y + kHeroHeight, 0, kScreenHeight);
-                return m_sums[static_cast<std::size_t>(by * w + bx)] - m_sums[static_cast<std::size_t>(ay * w + bx)] -
-                       m_sums[static_cast<std::size_t>(by * w + ax)] + m_sums[static_cast<std::size_t>(ay * w + ax)];
-            };
+            SumDifferences(offset);
             std::vector<std::pair<int, sf::Vector2i>> blobs;
             for (int y = y0; y <= y1; y += 2)
                 for (int x = x0; x <= x1; x += 2) {
-                    const int sum = boxSum(x, y);
+                    const int sum = BodySum(x, y);
                     if (sum > 30) blobs.push_back({sum, {x, y}});
                 }
-            std::sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            std::stable_sort(blobs.begin(), blobs.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
             std::vector<sf::Vector2i> centres;
             for (const auto& blob : blobs) {
                 bool apart = true;
@@ -611,38 +589,80 @@ private:
                     for (int x = c.x - kRefine; x <= c.x + kRefine; ++x)
                         if (x >= x0 && x <= x1 && y >= y0 && y <= y1) places.push_back({x, y});
         }
-        const std::uint32_t* above = m_above.data();
-        const std::uint8_t* alphas = m_aboveAlpha.data();
         std::optional<HeroMatch> best;
         for (const sf::Vector2i& place : places)
             for (std::size_t f = 0; f < m_frames.size(); ++f) {
-                int score = 0;
-                for (const FramePixel& p : m_frames[f]) {
-                    const int x = place.x + p.x, y = place.y + p.y;
-                    if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) continue;
-                    const std::uint32_t seen = screen[y * kScreenWidth + x];
-                    const std::size_t at = static_cast<std::size_t>((offset.y + y) * mapWidth + offset.x + x);
-                    const std::uint32_t ground = map[at];
-                    const int alpha = alphas[at];
-                    if (alpha == 255) continue;
-                    const std::uint32_t shown = Under(above[at], alpha, p.color);
-                    // Only pixels where the hero would show count: for,
-                    // or against when the map is seen there instead.
-                    if (Near(ground, shown)) continue;
-                    if (Near(seen, shown)) ++score;
-                    else if (Near(seen, ground)) --score;
-                }
+                const int score = ScoreFrame(m_frames[f], place, offset);
                 if (!best || score > best->score) best = HeroMatch{place.x, place.y, static_cast<int>(f), score};
             }
         // A frame is a few hundred opaque pixels; a fit of a fifth of the
         // smallest is no chance.
         std::size_t smallest = m_frames[0].size();
         for (const auto& frame : m_frames) smallest = std::min(smallest, frame.size());
-        if (std::getenv("PILOT_DEBUG") && best)
-            std::cout << "hero " << best->x << "," << best->y << " frame " << best->frame << " score " << best->score
-                      << " of " << m_frames[best->frame].size() << " places " << places.size() << " in " << x0 << ".." << x1 << " " << y0 << ".." << y1 << std::endl;
         if (!best || best->score < static_cast<int>(smallest / 5) || best->score < 10) return std::nullopt;
         return best;
+    }
+
+    // A summed-area table of the window's pixels that differ from the map
+    // (the party's bars left out; the minimap may hide part of the hero and
+    // counts).
+    RPG_PILOT_FAST void SumDifferences(sf::Vector2i offset) {
+        const std::uint32_t* map = m_map.data();
+        const std::uint32_t* screen = m_screen.data();
+        const int w = kScreenWidth + 1;
+        m_sums.assign(static_cast<std::size_t>(w * (kScreenHeight + 1)), 0);
+        int* sums = m_sums.data();
+        for (int y = 0; y < kScreenHeight; ++y) {
+            int row = 0;
+            const std::uint32_t* seen = screen + y * kScreenWidth;
+            const std::uint32_t* ground = map + (offset.y + y) * m_mapWidth + offset.x;
+            for (int x = 0; x < kScreenWidth; ++x) {
+                if (y < m_mapBottom && !Near(seen[x], ground[x])) ++row;
+                sums[(y + 1) * w + x + 1] = sums[y * w + x + 1] + row;
+            }
+        }
+    }
+
+    // The differing pixels over the body of a frame with its top left there.
+    int BodySum(int x, int y) const {
+        const int w = kScreenWidth + 1;
+        const int ax = std::clamp(x + kBodyLeft, 0, kScreenWidth), ay = std::clamp(y + kBodyTop, 0, kScreenHeight);
+        const int bx = std::clamp(x + kBodyRight, 0, kScreenWidth), by = std::clamp(y + kHeroHeight, 0, kScreenHeight);
+        const int* sums = m_sums.data();
+        return sums[by * w + bx] - sums[ay * w + bx] - sums[by * w + ax] + sums[ay * w + ax];
+    }
+
+    // How well a frame with its top left at `place` explains the window:
+    // one for each pixel where the figure would show and does, less one
+    // where the map shows instead.
+    RPG_PILOT_FAST int ScoreFrame(const std::vector<FramePixel>& frame, sf::Vector2i place, sf::Vector2i offset) const {
+        const std::uint32_t* map = m_map.data();
+        const std::uint32_t* screen = m_screen.data();
+        const std::uint32_t* above = m_above.data();
+        const std::uint8_t* alphas = m_aboveAlpha.data();
+        int score = 0;
+        const FramePixel* end = frame.data() + frame.size();
+        for (const FramePixel* pixel = frame.data(); pixel != end; ++pixel) {
+            const FramePixel& p = *pixel;
+            const int x = place.x + p.x, y = place.y + p.y;
+            if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) continue;
+            const std::size_t at = static_cast<std::size_t>((offset.y + y) * m_mapWidth + offset.x + x);
+            const int alpha = alphas[at];
+            if (alpha == 255) continue;
+            const std::uint32_t shown = Under(above[at], alpha, p.color);
+            const std::uint32_t ground = map[at];
+            if (Near(ground, shown)) continue;
+            const std::uint32_t seen = screen[y * kScreenWidth + x];
+            if (Near(seen, shown)) ++score;
+            else if (Near(seen, ground)) --score;
+        }
+        return score;
+    }
+
+    RPG_PILOT_FAST static void PackAll(const sf::Uint8* pixels, std::uint32_t* out, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = (static_cast<std::uint32_t>(pixels[4 * i]) << 16) | (static_cast<std::uint32_t>(pixels[4 * i + 1]) << 8) |
+                     pixels[4 * i + 2];
     }
 
     PlayedGame* m_game;
