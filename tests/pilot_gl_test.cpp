@@ -295,7 +295,7 @@ protected:
     std::unique_ptr<PlayedGame> m_game;
 };
 
-TEST_F(PilotPlays, WalksTheVillageToItsCornersThenTheDungeonIntoABattle) {
+TEST_F(PilotPlays, WalksTheVillageToACornerThenFacesAShopDoorAndEntersIt) {
     SceneManagerVillage village(30, 20, static_cast<unsigned int>(kFixedTime), new MapFillVillage());
     StartInTheVillage();
     if (HasFatalFailure()) return;
@@ -320,24 +320,55 @@ TEST_F(PilotPlays, WalksTheVillageToItsCornersThenTheDungeonIntoABattle) {
                 corner = {x, y};
         }
     ASSERT_GE(corner.x, 0);
-    const int turnsThere = Turns(Pilot::FindPath(map, Pilot::TileOf(*start), corner, false));
+    int turns = Turns(Pilot::FindPath(map, Pilot::TileOf(*start), corner, false));
     ExpectWalk(pilot, corner, "village-corner");
     if (HasFatalFailure()) return;
 
-    // The entrance on the bottom row, by a path that turns round houses.
-    const sf::Vector2i entrance(map.GetEndX(), map.GetEndY());
-    const int turns = turnsThere + Turns(Pilot::FindPath(map, corner, entrance, false));
+    // The shop door farthest from there, by a path round houses; the shop
+    // opens to a door faced with the accept key.
+    ASSERT_FALSE(village.GetShopDoors().empty());
+    sf::Vector2i door(-1, -1);
+    std::size_t longest = 0;
+    for (const SceneManagerVillage::ShopDoor& shop : village.GetShopDoors()) {
+        const std::vector<sf::Vector2i> way = Pilot::FindPath(map, corner, {shop.x, shop.y - 1}, true);
+        if (way.size() > longest) longest = way.size(), door = {shop.x, shop.y - 1};
+    }
+    ASSERT_GE(door.x, 0) << "no shop door to walk to";
+    turns += Turns(Pilot::FindPath(map, corner, door, true));
     std::cout << "the route turns " << turns << " times" << std::endl;
     EXPECT_GE(turns, 3) << "no walk round a house";
-    ExpectWalk(pilot, entrance, "village-entrance");
-    if (HasFatalFailure()) return;
-
-    // Standing on it, the accept key takes the party down: the hero really
-    // is on that tile.
+    const Pilot::Walk walk = pilot.WalkTo(door.x, door.y, true, std::chrono::seconds(30));
+    m_game->Screenshot("pilot-village-door");
+    ASSERT_EQ(walk, Pilot::Walk::Arrived) << pilot.Trace();
+    const std::optional<sf::Vector2f> at = pilot.Locate();
+    ASSERT_TRUE(at);
+    const sf::Vector2i stand = Pilot::TileOf(*at);
+    EXPECT_EQ(std::abs(stand.x - door.x) + std::abs(stand.y - door.y), 1) << "not next to the door";
+    ASSERT_TRUE(pilot.LastFacing());
+    EXPECT_EQ(*pilot.LastFacing(), Pilot::DirectionTo(stand, door));
+    const sf::Image before = pilot.Screenshot();
     m_game->Press("Return");
-    ASSERT_TRUE(PlayedGame::WaitFor([&] { return !pilot.Locate(); }, kScreen)) << "still in the village";
+    EXPECT_TRUE(PlayedGame::WaitFor([&] { return test::Likeness(pilot.Screenshot(), before) < 0.97; }, kScreen))
+        << "no shop opened";
+    m_game->Screenshot("pilot-village-shop");
     std::cout << "village locates: " << pilot.Locates() << ", " << pilot.MeanLocateMs() << " ms on average, "
               << pilot.MaxLocateMs() << " ms at most" << std::endl;
+    EXPECT_TRUE(m_game->Running()) << m_game->Output();
+    EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << test::ReadFile(m_dir / "crash.log");
+}
+
+TEST_F(PilotPlays, EntersTheDungeonAndWalksItIntoABattle) {
+    SceneManagerVillage village(30, 20, static_cast<unsigned int>(kFixedTime), new MapFillVillage());
+    StartInTheVillage();
+    if (HasFatalFailure()) return;
+    Pilot pilot(*m_game, village);
+    Map& map = village.GetMap();
+    // The entrance on the bottom row, a walk-on event: standing on it, the
+    // accept key takes the party down, so the hero really is on that tile.
+    ExpectWalk(pilot, {map.GetEndX(), map.GetEndY()}, "village-entrance");
+    if (HasFatalFailure()) return;
+    m_game->Press("Return");
+    ASSERT_TRUE(PlayedGame::WaitFor([&] { return !pilot.Locate(); }, kScreen)) << "still in the village";
 
     // The first level of the first dungeon, its seed from the fixed clock.
     DungeonConfiguration dungeon(2, static_cast<unsigned int>(kFixedTime), 1);
