@@ -36,10 +36,13 @@
 // build, so a locate stays well under a frame budget of the walk.
 #if defined(__GNUC__) && !defined(__clang__)
 #define RPG_PILOT_FAST __attribute__((optimize("O2"), no_sanitize_address, no_sanitize_undefined))
+#define RPG_PILOT_INLINE __attribute__((always_inline, optimize("O2"), no_sanitize_address, no_sanitize_undefined))
 #elif defined(__clang__)
 #define RPG_PILOT_FAST __attribute__((no_sanitize("address", "undefined")))
+#define RPG_PILOT_INLINE __attribute__((always_inline, no_sanitize("address", "undefined")))
 #else
 #define RPG_PILOT_FAST
+#define RPG_PILOT_INLINE
 #endif
 
 namespace test {
@@ -175,12 +178,13 @@ public:
         return Walk::Stuck;
     }
 
-    // Turns to face a direction, moving at most a step (none toward a wall).
-    // Checks the hero's frame and tries again while it shows another facing.
+    // Turns to face a direction, moving a frame's step at most (none toward
+    // a wall): the shortest hold a frame may see first, longer ones while
+    // the hero's frame shows another facing.
     void Face(Enums::Direction direction) {
         const char* keys[] = {"Up", "Right", "Down", "Left"};
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Step(keys[static_cast<int>(direction) & 3], 60);
+        for (int hold : {20, 35, 60, 90}) {
+            Step(keys[static_cast<int>(direction) & 3], hold);
             if (!LocateSteady()) return;
             if (m_facing && *m_facing == direction) return;
         }
@@ -303,10 +307,7 @@ private:
         if (m_trace.size() > 40) m_trace.pop_front();
     }
 
-    RPG_PILOT_FAST static std::uint32_t Pack(const sf::Uint8* p) {
-        return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-    }
-    RPG_PILOT_FAST static bool Near(std::uint32_t a, std::uint32_t b) {
+    RPG_PILOT_INLINE static bool Near(std::uint32_t a, std::uint32_t b) {
         if (a == b) return true;
         const int dr = static_cast<int>((a >> 16) & 255) - static_cast<int>((b >> 16) & 255);
         const int dg = static_cast<int>((a >> 8) & 255) - static_cast<int>((b >> 8) & 255);
@@ -380,20 +381,18 @@ private:
         const sf::Uint8* over = above.getPixelsPtr();
         m_above.resize(m_map.size());
         m_aboveAlpha.resize(m_map.size());
-        for (std::size_t i = 0; i < m_map.size(); ++i) {
-            m_above[i] = Pack(over + 4 * i);
-            m_aboveAlpha[i] = over[4 * i + 3];
-        }
+        PackAll(over, m_above.data(), m_above.size());
+        for (std::size_t i = 0; i < m_map.size(); ++i) m_aboveAlpha[i] = over[4 * i + 3];
     }
 
     // A figure's pixel as it shows under what is drawn over the figures.
-    RPG_PILOT_FAST static std::uint32_t Under(std::uint32_t above, int alpha, std::uint32_t color) {
+    RPG_PILOT_INLINE static std::uint32_t Under(std::uint32_t above, int alpha, std::uint32_t color) {
         if (alpha == 0) return color;
         std::uint32_t result = 0;
         for (int shift = 0; shift <= 16; shift += 8) {
             const int channel = static_cast<int>((above >> shift) & 255) +
                                 static_cast<int>((color >> shift) & 255) * (255 - alpha) / 255;
-            result |= static_cast<std::uint32_t>(std::min(channel, 255)) << shift;
+            result |= static_cast<std::uint32_t>(channel < 255 ? channel : 255) << shift;
         }
         return result;
     }
@@ -584,22 +583,35 @@ private:
             }
             // The expected place too, in case the hero hides in the noise.
             centres.push_back({static_cast<int>(std::lround(prior.x)), static_cast<int>(std::lround(prior.y))});
+            // Every other place first, then the places around the best.
             for (const sf::Vector2i& c : centres)
-                for (int y = c.y - kRefine; y <= c.y + kRefine; ++y)
-                    for (int x = c.x - kRefine; x <= c.x + kRefine; ++x)
+                for (int y = c.y - kRefine; y <= c.y + kRefine; y += 2)
+                    for (int x = c.x - kRefine; x <= c.x + kRefine; x += 2)
+                        if (x >= x0 && x <= x1 && y >= y0 && y <= y1) places.push_back({x, y});
+            const std::optional<HeroMatch> coarse = BestFrame(places, offset);
+            places.clear();
+            if (coarse)
+                for (int y = coarse->y - 1; y <= coarse->y + 1; ++y)
+                    for (int x = coarse->x - 1; x <= coarse->x + 1; ++x)
                         if (x >= x0 && x <= x1 && y >= y0 && y <= y1) places.push_back({x, y});
         }
+        const std::optional<HeroMatch> best = BestFrame(places, offset);
+        // A frame is a few hundred opaque pixels; a fit of a fifth of the
+        // smallest is no chance.
+        std::size_t smallest = m_frames[0].size();
+        for (const auto& frame : m_frames) smallest = std::min(smallest, frame.size());
+        if (!best || best->score < static_cast<int>(smallest / 5) || best->score < 10) return std::nullopt;
+        return best;
+    }
+
+    // The best fitting frame at any of the places.
+    std::optional<HeroMatch> BestFrame(const std::vector<sf::Vector2i>& places, sf::Vector2i offset) const {
         std::optional<HeroMatch> best;
         for (const sf::Vector2i& place : places)
             for (std::size_t f = 0; f < m_frames.size(); ++f) {
                 const int score = ScoreFrame(m_frames[f], place, offset);
                 if (!best || score > best->score) best = HeroMatch{place.x, place.y, static_cast<int>(f), score};
             }
-        // A frame is a few hundred opaque pixels; a fit of a fifth of the
-        // smallest is no chance.
-        std::size_t smallest = m_frames[0].size();
-        for (const auto& frame : m_frames) smallest = std::min(smallest, frame.size());
-        if (!best || best->score < static_cast<int>(smallest / 5) || best->score < 10) return std::nullopt;
         return best;
     }
 
