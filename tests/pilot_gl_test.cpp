@@ -149,9 +149,15 @@ TEST_F(PilotPictures, FindsTheHeroAnywhereOnTheVillageAndADungeonLevel) {
     }
     // The first level of the first dungeon, with its wandering groups and
     // the party's bars drawn.
-    DungeonConfiguration dungeon(2, static_cast<unsigned int>(kFixedTime), 1);
-    std::unique_ptr<SceneManager> level(dungeon.GetLevel(1));
-    ExpectLocatedEverywhere(*dynamic_cast<SceneManagerMoveable*>(level.get()), "dungeon");
+    {
+        DungeonConfiguration dungeon(2, static_cast<unsigned int>(kFixedTime), 1);
+        std::unique_ptr<SceneManager> level(dungeon.GetLevel(1));
+        ExpectLocatedEverywhere(*dynamic_cast<SceneManagerMoveable*>(level.get()), "dungeon");
+    }
+    // A later dungeon's level of 100 by 70 tiles, the largest map.
+    DungeonConfiguration deeper(3, static_cast<unsigned int>(kFixedTime), 2);
+    std::unique_ptr<SceneManager> level(deeper.GetLevel(2));
+    ExpectLocatedEverywhere(*dynamic_cast<SceneManagerMoveable*>(level.get()), "large dungeon");
 }
 
 TEST_F(PilotPictures, AnswersNothingForAnotherScreenOrAnotherMap) {

@@ -433,6 +433,7 @@ private:
         m_screen.resize(static_cast<std::size_t>(kScreenWidth * kScreenHeight));
         PackAll(screen.getPixelsPtr(), m_screen.data(), m_screen.size());
         if (m_samples.empty()) ChooseSamples();
+        ChooseQuickSamples();
 
         const int maxX = m_mapWidth - kScreenWidth;
         const int maxY = m_mapHeight - kScreenHeight;
@@ -490,13 +491,40 @@ private:
     // cover a few per cent of a view.
     static constexpr double kAccept = 0.85;
 
+    // A dense grid to score the offsets that pass the quick test.
     void ChooseSamples() {
-        // A sparse spread for the quick test of every offset, a dense grid to
-        // score the offsets that pass it.
         for (int y = 3; y < kScreenHeight; y += 12)
             for (int x = 5; x < kScreenWidth; x += 12)
                 if (IsMapArea(x, y)) m_samples.push_back({x, y});
-        for (std::size_t i = 0; i < m_samples.size(); i += 37) m_quick.push_back(m_samples[i]);
+    }
+
+    // The quick test's pixels for this picture: in each cell of a coarse
+    // grid the one most unlike its neighbours, since a wrong offset rarely
+    // matches an edge while floors match anywhere.
+    void ChooseQuickSamples() {
+        constexpr int kCells = 8;
+        constexpr int kCellWidth = kScreenWidth / kCells, kCellHeight = kScreenHeight / 6;
+        std::vector<int> contrast(static_cast<std::size_t>(kCells * 6), -1);
+        std::vector<Sample> chosen(contrast.size(), Sample{0, 0});
+        auto channels = [](std::uint32_t a, std::uint32_t b) {
+            return std::abs(static_cast<int>((a >> 16) & 255) - static_cast<int>((b >> 16) & 255)) +
+                   std::abs(static_cast<int>((a >> 8) & 255) - static_cast<int>((b >> 8) & 255)) +
+                   std::abs(static_cast<int>(a & 255) - static_cast<int>(b & 255));
+        };
+        for (const Sample& s : m_samples) {
+            if (s.x + 3 >= kScreenWidth || s.y + 3 >= kScreenHeight) continue;
+            const std::uint32_t here = m_screen[static_cast<std::size_t>(s.y * kScreenWidth + s.x)];
+            const int value = channels(here, m_screen[static_cast<std::size_t>(s.y * kScreenWidth + s.x + 3)]) +
+                              channels(here, m_screen[static_cast<std::size_t>((s.y + 3) * kScreenWidth + s.x)]);
+            const std::size_t cell = static_cast<std::size_t>((s.y / kCellHeight) * kCells + s.x / kCellWidth);
+            if (cell < contrast.size() && value > contrast[cell]) {
+                contrast[cell] = value;
+                chosen[cell] = s;
+            }
+        }
+        m_quick.clear();
+        for (std::size_t cell = 0; cell < chosen.size(); ++cell)
+            if (contrast[cell] >= 0) m_quick.push_back(chosen[cell]);
     }
 
     RPG_PILOT_FAST Match Search(int x0, int x1, int y0, int y1, sf::Vector2i guess) const {
