@@ -27,6 +27,7 @@
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerVillage.h"
+#include "tests/support/DirectDisplay.h"
 #include "tests/support/Pilot.h"
 #include "tests/support/PlayedGame.h"
 
@@ -210,14 +211,30 @@ TEST(PilotPath, ShortestOverWalkableTilesOrNone) {
     EXPECT_TRUE(Pilot::FindPath(map, {-1, 0}, {1, 0}, false).empty());
 }
 
+// Xlib ends the process on an error by default: a window gone between two
+// pictures must only give an empty picture.
+TEST(PilotDisplay, AWindowThatIsGoneGivesAnEmptyPictureAndNoEnd) {
+    if (std::system("command -v Xvfb >/dev/null")) GTEST_SKIP() << "needs Xvfb";
+    test::PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty());
+    test::DirectDisplay direct(display.Name(), "4242");
+    if (!direct.Usable()) GTEST_SKIP() << "libX11 or libXtst missing";
+    EXPECT_EQ(direct.Screenshot().getSize().x, 0u);
+    EXPECT_TRUE(direct.Key("Up", true));
+    EXPECT_TRUE(direct.Key("Up", false));
+    EXPECT_FALSE(direct.Key("NoSuchKeyName", true));
+    EXPECT_EQ(direct.Screenshot().getSize().x, 0u) << "a second try after the first error";
+}
+
 // ------------------------------------------------------------ the real program
 
-class PilotPlays : public ::testing::Test {
+class PilotPlays : public PilotPictures {
 protected:
     void SetUp() override {
         if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null"))
             GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display for the replica";
+        PilotPictures::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         m_display = std::make_unique<test::PrivateDisplay>();
         ASSERT_FALSE(m_display->Name().empty()) << "no X server of its own";
         char pattern[] = "/tmp/rpg-pilot-XXXXXX";
@@ -226,13 +243,9 @@ protected:
         Texts texts;
         texts.LoadFromFile((m_dir / "data" / "localization_en.txt").string());
         m_title = texts.GetString("main.window.title");
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller = GameController::getInstance();
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->setParty(Party());
     }
     void TearDown() override {
-        if (m_controller) m_controller->SetRenderTarget(nullptr);
+        PilotPictures::TearDown();
         m_game.reset();
         if (!HasFailure()) {
             std::error_code ec;
@@ -296,8 +309,6 @@ protected:
     std::unique_ptr<test::PrivateDisplay> m_display;
     fs::path m_dir;
     std::string m_title;
-    sf::RenderTexture m_target;
-    GameController* m_controller = nullptr;
     std::unique_ptr<PlayedGame> m_game;
 };
 

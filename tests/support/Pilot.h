@@ -1,10 +1,25 @@
 #pragma once
 // Walks the real program's hero across a walkable map by real key holds,
-// with screenshots of its window as the only feedback. It keeps a picture of
-// the whole map drawn from the replica (the same map built here from the same
-// seed, owned by the caller), finds where the screenshot's view lies on it,
-// and from the camera rule, or where the camera stands at an edge from the
-// hero's own frames, where the hero is. The pilot owns only its pictures.
+// with pictures of its window as the only feedback. The replica (the same
+// map built here from the same seed) and the game belong to the caller; the
+// pilot owns its pictures of the map and its own X connection.
+//
+// How it sees: the replica's whole map is drawn once without figures; a
+// picture of the window is placed on it by its pixels (the minimap and the
+// party's bars left out, figures tolerated), which gives the camera and so
+// the hero, except on an axis where the camera stands at the map's edge:
+// there the hero's own frames are sought where the picture differs from the
+// map. Hidden under a roof there, the hero is where the last hold on the
+// replica's map would have taken it.
+//
+// Use: build the replica as the program builds that map (the village of
+// the fixed clock's seed, or DungeonConfiguration(...).GetLevel(n)), make a
+// Pilot once the map shows, then WalkTo, Face and the game's own Press for
+// the accept key. Walk-on events (stairs, the dungeon entrance) want
+// WalkTo(x, y) then Return; faced ones (shop doors, chests, a waiting hero)
+// WalkTo(x, y, true) then Return. A box or menu over the map may still be
+// read as the map: close it before walking. After a battle the same pilot
+// goes on; a new map wants a new pilot.
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/System/Vector2.hpp>
@@ -76,24 +91,6 @@ public:
         return Locate(Screenshot());
     }
 
-    // The game's window now: read directly where the X libraries load,
-    // else through the game's spawned capture.
-    sf::Image Screenshot() {
-        Connect();
-        if (m_direct && m_direct->Usable()) {
-            sf::Image picture = m_direct->Screenshot();
-            if (picture.getSize().x > 0) return picture;
-        }
-        return m_game->Screenshot();
-    }
-
-    // Holds a key (an X key name) for `holdMs`, then waits `afterMs`.
-    void Hold(const std::string& key, int holdMs, int afterMs) {
-        Connect();
-        if (m_direct && m_direct->Usable()) m_direct->Hold(key, holdMs, afterMs);
-        else m_game->Hold(key, holdMs, afterMs);
-    }
-
     // The same from a given picture of the window.
     std::optional<sf::Vector2f> Locate(const sf::Image& screen) {
         const auto start = std::chrono::steady_clock::now();
@@ -105,6 +102,26 @@ public:
         m_maxMs = std::max(m_maxMs, ms);
         if (found) m_prior = *found;
         return found;
+    }
+
+    // The game's window now: read directly where the X libraries load,
+    // else through the game's spawned capture.
+    sf::Image Screenshot() {
+        if (!m_game) return sf::Image();
+        Connect();
+        if (m_direct && m_direct->Usable()) {
+            sf::Image picture = m_direct->Screenshot();
+            if (picture.getSize().x > 0) return picture;
+        }
+        return m_game->Screenshot();
+    }
+
+    // Holds a key (an X key name) for `holdMs`, then waits `afterMs`.
+    void Hold(const std::string& key, int holdMs, int afterMs) {
+        if (!m_game) return;
+        Connect();
+        if (m_direct && m_direct->Usable()) m_direct->Hold(key, holdMs, afterMs);
+        else m_game->Hold(key, holdMs, afterMs);
     }
 
     // The facing read from the hero's frame in the last successful locate.
@@ -183,10 +200,16 @@ public:
     // the hero's frame shows another facing.
     void Face(Enums::Direction direction) {
         const char* keys[] = {"Up", "Right", "Down", "Left"};
-        for (int hold : {20, 35, 60, 90}) {
+        for (int hold : {25, 40, 60}) {
             Step(keys[static_cast<int>(direction) & 3], hold);
             if (!LocateSteady()) return;
             if (m_facing && *m_facing == direction) return;
+            // Hidden, the hero cannot show its facing: one hold most frames
+            // see, no more.
+            if (!m_facing) {
+                Step(keys[static_cast<int>(direction) & 3], 50);
+                return;
+            }
         }
     }
 
