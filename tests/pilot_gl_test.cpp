@@ -97,13 +97,32 @@ protected:
     // A tile the hero can walk to from `from` and be seen on, nearest to (x, y).
     sf::Vector2i FreeTileNear(SceneManagerMoveable& scene, sf::Vector2i from, int x, int y) {
         const Map& map = scene.GetMap();
+        const int width = static_cast<int>(map.GetWidth()), height = static_cast<int>(map.GetHeight());
+        // Every tile the hero can reach, by one flood from `from`.
+        std::vector<char> reached(static_cast<std::size_t>(width * height), 0);
+        std::vector<sf::Vector2i> open{from};
+        reached[static_cast<std::size_t>(from.y * width + from.x)] = 1;
+        while (!open.empty()) {
+            const sf::Vector2i t = open.back();
+            open.pop_back();
+            for (const sf::Vector2i step : {sf::Vector2i(1, 0), sf::Vector2i(-1, 0), sf::Vector2i(0, 1), sf::Vector2i(0, -1)}) {
+                const sf::Vector2i n = t + step;
+                if (n.x < 0 || n.y < 0 || n.x >= width || n.y >= height ||
+                    map.DoesCollide(static_cast<unsigned int>(n.x), static_cast<unsigned int>(n.y)) ||
+                    reached[static_cast<std::size_t>(n.y * width + n.x)])
+                    continue;
+                reached[static_cast<std::size_t>(n.y * width + n.x)] = 1;
+                open.push_back(n);
+            }
+        }
         std::vector<std::pair<int, sf::Vector2i>> tiles;
-        for (int ty = 0; ty < static_cast<int>(map.GetHeight()); ++ty)
-            for (int tx = 0; tx < static_cast<int>(map.GetWidth()); ++tx)
-                tiles.push_back({std::abs(tx - x) + std::abs(ty - y), {tx, ty}});
+        for (int ty = 0; ty < height; ++ty)
+            for (int tx = 0; tx < width; ++tx)
+                if (reached[static_cast<std::size_t>(ty * width + tx)])
+                    tiles.push_back({std::abs(tx - x) + std::abs(ty - y), {tx, ty}});
         std::stable_sort(tiles.begin(), tiles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [distance, tile] : tiles)
-            if (!Pilot::FindPath(map, from, tile, false).empty() && ShowsHero(scene, OnTile(tile))) return tile;
+            if (ShowsHero(scene, OnTile(tile))) return tile;
         return {-1, -1};
     }
 

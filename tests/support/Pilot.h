@@ -481,14 +481,12 @@ private:
         const int centreY = kScreenHeight / 2 - static_cast<int>(kBoxTop);
         int x0 = centreX, x1 = centreX, y0 = centreY, y1 = centreY;
         const sf::Vector2f priorOnScreen(m_prior.x - static_cast<float>(offset.x), m_prior.y - static_cast<float>(offset.y));
-        if (clampedX) {
-            x0 = offset.x <= 0 ? -static_cast<int>(kBoxLeft) : centreX;
-            x1 = offset.x <= 0 ? centreX : kScreenWidth - kHeroWidth + static_cast<int>(kBoxLeft);
-        }
-        if (clampedY) {
-            y0 = offset.y <= 0 ? -static_cast<int>(kBoxTop) : centreY;
-            y1 = offset.y <= 0 ? centreY : kScreenHeight - kHeroHeight;
-        }
+        // At an edge the hero may stand anywhere between it and the centre
+        // (on a map no wider than the window, anywhere at all).
+        if (offset.x <= 0) x0 = -static_cast<int>(kBoxLeft);
+        if (offset.x >= maxX) x1 = kScreenWidth - kHeroWidth + static_cast<int>(kBoxLeft);
+        if (offset.y <= 0) y0 = -static_cast<int>(kBoxTop);
+        if (offset.y >= maxY) y1 = kScreenHeight - kHeroHeight;
         const std::optional<HeroMatch> sprite = FindHero(offset, x0 - 1, x1 + 1, y0 - 1, y1 + 1, priorOnScreen);
         m_facing.reset();
         m_sawHero = sprite.has_value() || !(clampedX || clampedY);
