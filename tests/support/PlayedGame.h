@@ -105,6 +105,10 @@ public:
     }
 
     GameProcess& Process() { return *m_process; }
+    // The X server's name (":N") and the window id FindWindow found (empty
+    // before), for a client of its own.
+    const std::string& DisplayName() const { return m_display; }
+    const std::string& WindowId() const { return m_window; }
     const std::filesystem::path& Folder() const { return m_dir; }
     std::string Output() const { return ReadFile(m_dir / "stdout.txt"); }
     bool Running() { return m_process->WaitExit(std::chrono::milliseconds(0)) == -1; }
@@ -118,6 +122,14 @@ public:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
     void Hold(const std::string& key, int ms) { Press(key, ms); }
+    // Holds a key for `holdMs`, then waits `afterMs` (short holds for the
+    // walking pilot, which watches the result itself).
+    void Hold(const std::string& key, int holdMs, int afterMs) {
+        Shell("xdotool keydown " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        Shell("xdotool keyup " + key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    }
 
     // Finds the game's window by its exact title; false while it is not there.
     bool FindWindow(const std::string& title) {
