@@ -237,7 +237,7 @@ TEST(PilotDisplay, AWindowThatIsGoneGivesAnEmptyPictureAndNoEnd) {
     test::PrivateDisplay display;
     ASSERT_FALSE(display.Name().empty());
     test::DirectDisplay direct(display.Name(), "4242");
-    if (!direct.Usable()) GTEST_SKIP() << "libX11 or libXtst missing";
+    if (!direct.Usable()) GTEST_SKIP() << "the X server cannot be reached or has no XTEST";
     EXPECT_EQ(direct.Screenshot().getSize().x, 0u);
     EXPECT_TRUE(direct.Key("Up", true));
     EXPECT_TRUE(direct.Key("Up", false));
