@@ -277,9 +277,17 @@ void BM_FrameEmpty(benchmark::State& state) {
     rig.End();
 }
 
+// Frames timed per scene: 3000, or FRAME_BENCH_FRAMES (for runs under
+// valgrind, say).
+int FramesToTime() {
+    const char* text = std::getenv("FRAME_BENCH_FRAMES");
+    const int frames = text ? std::atoi(text) : 0;
+    return frames > 0 ? frames : 3000;
+}
+
 }  // namespace
 
-BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(BM_FrameDungeon)->Arg(Enums::CellularAutomata)->Arg(Enums::ConnectedRooms)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(BM_FrameEquipment)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
+BENCHMARK(BM_FrameDungeon)->Arg(Enums::CellularAutomata)->Arg(Enums::ConnectedRooms)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
+BENCHMARK(BM_FrameEquipment)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
+BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
