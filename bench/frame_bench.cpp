@@ -54,6 +54,13 @@ double Percentile(std::vector<double> values, double share) {
     return values[at];
 }
 
+// One timed frame, kept out of line so that valgrind --tool=callgrind
+// --toggle-collect='*TimedFrame*' counts the timed frames only.
+__attribute__((noinline)) void TimedFrame(GameController* controller, sf::RenderTexture& target) {
+    controller->Tick();
+    target.display();
+}
+
 // The controller set up to draw into an off-screen target with a fixed frame
 // time and no keys down; the stack emptied before and after.
 class FrameRig {
@@ -98,8 +105,7 @@ public:
             state.ResumeTiming();
             const double cpuStart = ThreadCpuMicros();
             const auto wallStart = std::chrono::steady_clock::now();
-            m_controller->Tick();
-            m_target.display();
+            TimedFrame(m_controller, m_target);
             cpu.push_back(ThreadCpuMicros() - cpuStart);
             wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wallStart).count());
         }
