@@ -5,13 +5,16 @@
 // show exactly what new bars show, after every change of value; menus that
 // keep their rows' texts show what new menus show after every change of
 // rows, values, colours, size and scrolling, and a transparent background
-// left out changes no pixel.
+// left out changes no pixel; an animated figure left out off screen shows
+// what drawing its sprite shows, wherever the view is.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Shader.hpp>
+#include <SFML/Graphics/Sprite.hpp>
 
 #include <functional>
 #include <memory>
@@ -21,6 +24,8 @@
 
 #include "battle/Entity.h"
 #include "map/TileMap.h"
+#include "core/ShaderList.h"
+#include "presentation/AnimatedNode.h"
 #include "presentation/EntityBarsNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/Texture.h"
@@ -247,6 +252,55 @@ TEST_F(DrawCacheGlTest, ATransparentMenuBackgroundLeftOutChangesNoPixel) {
     menu.SetOutlineColor(sf::Color::Red);
     const sf::Image outlined = Picture([&] { menu.draw(m_target, sf::Transform::Identity); });
     EXPECT_GT(Differences(without, outlined), 0);
+}
+
+TEST_F(DrawCacheGlTest, AnAnimatedFigureShowsWhatItsSpriteShowsWhereverTheViewIs) {
+    Texture* sheet = TextureList::getTexture(TextureList::Enemy);
+    sf::Sprite sprite(*sheet, sf::IntRect(0, 0, 32, 32));
+    AnimatedNode figure(&sprite, sheet->GetNumberAnimationSteps());
+    figure.Tick(0.3f);  // not the first frame
+    figure.setPosition(1000.f, 800.f);
+    // The same draw without leaving anything out.
+    auto direct = [&] {
+        sf::RenderStates states(figure.getGlobalTransform());
+        if (figure.HasShader()) {
+            sf::Shader* shader = ShaderList::GetShader(ShaderList::SpriteSheetAnimation);
+            shader->setUniform("frameId", static_cast<float>(figure.GetFrameId()));
+            shader->setUniform("numberFrames", static_cast<float>(figure.GetNumberFrames()));
+            states.shader = shader;
+        }
+        m_target.draw(figure.GetSprite(), states);
+    };
+    // The view's centre: the figure (1000..1032, 800..832) inside, over each
+    // edge, just outside, and touching an edge from outside.
+    const sf::Vector2f centres[] = {{1016.f, 816.f}, {700.f, 816.f},   {1330.f, 816.f},  {1016.f, 580.f},
+                                    {1016.f, 1060.f}, {1352.5f, 816.f}, {1016.f, 1072.f}, {1000.f - 320.f + 0.5f, 600.f},
+                                    {660.f, 556.f}};
+    for (const sf::Vector2f& centre : centres) {
+        SCOPED_TRACE(std::to_string(centre.x) + ", " + std::to_string(centre.y));
+        sf::View view = m_target.getDefaultView();
+        view.setCenter(centre);
+        const sf::Image culled = Picture([&] {
+            m_target.setView(view);
+            figure.draw(m_target, sf::Transform::Identity);
+        });
+        const sf::Image drawn = Picture([&] {
+            m_target.setView(view);
+            direct();
+        });
+        m_target.setView(m_target.getDefaultView());
+        EXPECT_EQ(Differences(culled, drawn), 0);
+    }
+    // Inside the view the figure is really drawn.
+    sf::View view = m_target.getDefaultView();
+    view.setCenter(1016.f, 816.f);
+    const sf::Image empty = Picture([] {});
+    const sf::Image shown = Picture([&] {
+        m_target.setView(view);
+        figure.draw(m_target, sf::Transform::Identity);
+    });
+    m_target.setView(m_target.getDefaultView());
+    EXPECT_GT(Differences(shown, empty), 0);
 }
 
 }  // namespace
