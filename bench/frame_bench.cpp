@@ -3,9 +3,12 @@
 // Reports the median and 99th percentile of the main thread's CPU time per
 // frame (counters cpu_p50_us, cpu_p99_us) and of the wall time including the
 // hand-over of the frame (wall_p50_us, wall_p99_us). Needs a display
-// (xvfb-run -a); without one each scene is reported as skipped.
+// (xvfb-run -a); without one each scene is reported as skipped. With
+// FRAME_BENCH_SHOTS set to a folder, the last frame of each scene is saved
+// there as <scene>.png, to see what was measured.
 #include <benchmark/benchmark.h>
 
+#include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <time.h>
 
@@ -14,10 +17,12 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/AIBase.h"
 #include "battle/Entity.h"
+#include "core/CRandom.h"
 #include "core/Configuration.h"
 #include "core/GameController.h"
 #include "core/KeySource.h"
@@ -26,8 +31,12 @@
 #include "presentation/AnimationFactory.h"
 #include "presentation/TextureList.h"
 #include "map/DungeonConfiguration.h"
+#include "party/CharacterClass.h"
+#include "party/Equipment.h"
+#include "party/ItemFactory.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerEquipment.h"
 #include "tests/PlainScene.h"
 
 namespace {
@@ -43,6 +52,13 @@ double Percentile(std::vector<double> values, double share) {
     std::sort(values.begin(), values.end());
     const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())));
     return values[at];
+}
+
+// One timed frame, kept out of line so that valgrind --tool=callgrind
+// --toggle-collect='*TimedFrame*' counts the timed frames only.
+__attribute__((noinline)) void TimedFrame(GameController* controller, sf::RenderTexture& target) {
+    controller->Tick();
+    target.display();
 }
 
 // The controller set up to draw into an off-screen target with a fixed frame
@@ -73,8 +89,9 @@ public:
         m_controller->SetKeySource(nullptr);
         m_controller->SetRenderTarget(nullptr);
     }
-    // Times every frame; `between` runs untimed before each one.
-    void Run(benchmark::State& state, const std::function<void()>& between) {
+    // Times every frame; `between` runs untimed before each one. `shot`
+    // names the picture of the last frame.
+    void Run(benchmark::State& state, const std::string& shot, const std::function<void()>& between) {
         // First frames load textures and glyphs: not what a frame costs.
         for (int i = 0; i < 120; ++i) {
             if (between) between();
@@ -88,10 +105,12 @@ public:
             state.ResumeTiming();
             const double cpuStart = ThreadCpuMicros();
             const auto wallStart = std::chrono::steady_clock::now();
-            m_controller->Tick();
-            m_target.display();
+            TimedFrame(m_controller, m_target);
             cpu.push_back(ThreadCpuMicros() - cpuStart);
             wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wallStart).count());
+        }
+        if (const char* folder = std::getenv("FRAME_BENCH_SHOTS")) {
+            m_target.getTexture().copyToImage().saveToFile(std::string(folder) + "/" + shot + ".png");
         }
         state.counters["cpu_p50_us"] = Percentile(cpu, 0.5);
         state.counters["cpu_p90_us"] = Percentile(cpu, 0.9);
@@ -151,7 +170,7 @@ void BM_FrameBattle(benchmark::State& state) {
     for (const auto& hero : *party->GetActivePartyMembers()) all.push_back(hero.get());
     for (Entity* enemy : *battle->GetEnemies()) all.push_back(enemy);
     int frame = 0;
-    rig.Run(state, [&] {
+    rig.Run(state, "battle", [&] {
         // A new effect on some combatant every few frames, each with its number.
         if (frame++ % 4 == 0) {
             Entity* target = all[static_cast<std::size_t>(frame / 4) % all.size()];
@@ -192,7 +211,7 @@ void BM_FrameDungeon(benchmark::State& state) {
     controller->GotoNextLevel();
     SceneManager* level = controller->GetSceneAt(controller->GetSceneCount() - 1);
     int frame = 0;
-    rig.Run(state, [&] {
+    rig.Run(state, "dungeon" + std::to_string(state.range(0)), [&] {
         while (controller->GetSceneCount() > 2 && controller->GetSceneAt(controller->GetSceneCount() - 1) != level)
             controller->CloseActiveSceneManger();
         // Two seconds a side: right, down, left, up.
@@ -209,17 +228,72 @@ void BM_FrameDungeon(benchmark::State& state) {
     DungeonConfiguration::SetEnemyMaker(nullptr);
 }
 
+// The equipment screen of a full party (three heroes shown, two more below)
+// and a bag of sixteen pieces, five of them worn: the first hero's list open
+// and the highlight walking down the list and back, so every eighth frame
+// tries a piece on (values, colours, skill panel and description change).
+void BM_FrameEquipment(benchmark::State& state) {
+    FrameRig rig;
+    if (!rig.Begin(state)) return;
+    Party* party = rig.Controller()->getParty();
+    CRandom::Srand(1234u);
+    const CharacterClass::CharacterClassEnum classes[] = {CharacterClass::Paladin, CharacterClass::Mage,
+                                                          CharacterClass::Cleric, CharacterClass::Barbarian,
+                                                          CharacterClass::Thief};
+    for (const auto kind : classes) {
+        PartyMember* hero = CharacterClass::GetCharacterClass(kind)->GetNewPartyMember();
+        hero->SetTeamId(0);
+        party->AddPartyMember(hero);
+    }
+    const ItemFactory::ItemRarity rarities[] = {ItemFactory::Common, ItemFactory::Uncommon, ItemFactory::Rare};
+    for (int i = 0; i < 16; ++i) {
+        auto piece = std::dynamic_pointer_cast<Equipment>(party->AddItem(
+            ItemFactory::GetInstance()->GetRandomEquipment(Equipment::Position0, rarities[i % 3])));
+        if (piece && i < 5) (*party->GetAllPartyMembers())[static_cast<std::size_t>(i)]->SetEquipment(Equipment::Position0, piece);
+    }
+    auto* screen = new SceneManagerEquipment();
+    rig.Controller()->LoadSceneManager(screen);
+    // The first hero chosen: the list opens.
+    rig.Keys().Press(sf::Keyboard::Return);
+    rig.Controller()->Tick();
+    rig.Keys().ReleaseAll();
+    rig.Controller()->Tick();
+    if (!screen->GetEquipmentMenu() || screen->GetEquipmentMenu()->GetNrOptions() < 16) {
+        state.SkipWithError("the equipment list did not open with every piece");
+        rig.End();
+        return;
+    }
+    int frame = 0;
+    rig.Run(state, "equipment", [&] {
+        const int step = frame++;
+        rig.Keys().ReleaseAll();
+        if (step % 8 != 0) return;
+        // Fifteen rows down, fifteen back up.
+        rig.Keys().Press((step / 8) % 30 < 15 ? sf::Keyboard::Down : sf::Keyboard::Up);
+    });
+    rig.End();
+}
+
 // The floor: a frame of an empty scene (clear and hand-over only), so the
 // scenes' figures can be read against what the machine's GL costs anyway.
 void BM_FrameEmpty(benchmark::State& state) {
     FrameRig rig;
     if (!rig.Begin(state)) return;
-    rig.Run(state, nullptr);
+    rig.Run(state, "empty", nullptr);
     rig.End();
+}
+
+// Frames timed per scene: 3000, or FRAME_BENCH_FRAMES (for runs under
+// valgrind, say).
+int FramesToTime() {
+    const char* text = std::getenv("FRAME_BENCH_FRAMES");
+    const int frames = text ? std::atoi(text) : 0;
+    return frames > 0 ? frames : 3000;
 }
 
 }  // namespace
 
-BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(BM_FrameDungeon)->Arg(Enums::CellularAutomata)->Arg(Enums::ConnectedRooms)->Unit(benchmark::kMicrosecond)->Iterations(3000);
-BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
+BENCHMARK(BM_FrameDungeon)->Arg(Enums::CellularAutomata)->Arg(Enums::ConnectedRooms)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
+BENCHMARK(BM_FrameEquipment)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
+BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());

@@ -103,12 +103,16 @@ void TileMap::draw(sf::RenderTarget& target, sf::RenderStates states) const {
         target.draw(m_vertices, states);
         return;
     }
-    // Tiles touching the rectangle, with one tile of margin on every side.
+    // Tiles touching the rectangle. A quad lies within its tile, so one
+    // that ends before the rectangle's edge covers no pixel centre inside
+    // it; the pixel of margin only absorbs rounding in the inverse transform.
+    // (A whole tile of margin on each side handed the driver a third more
+    // quads than the view shows.)
     const float tile = static_cast<float>(m_tileWidth);
     auto range = [tile](float from, float to, unsigned int count, unsigned int& first, unsigned int& last) {
         const float n = static_cast<float>(count);
-        first = static_cast<unsigned int>(std::clamp(std::floor(from / tile) - 1.f, 0.f, n));
-        last = static_cast<unsigned int>(std::clamp(std::floor(to / tile) + 2.f, 0.f, n));
+        first = static_cast<unsigned int>(std::clamp(std::floor((from - 1.f) / tile), 0.f, n));
+        last = static_cast<unsigned int>(std::clamp(std::floor((to + 1.f) / tile) + 1.f, 0.f, n));
     };
     unsigned int x0, x1, y0, y1;
     range(left, right, m_columns, x0, x1);

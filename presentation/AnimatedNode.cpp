@@ -40,6 +40,15 @@ int AnimatedNode::GetFrameId() const {
 void AnimatedNode::Tick(float seconds) { m_elapsed += seconds; }
 
 void AnimatedNode::onDraw(sf::RenderTarget& target, const sf::Transform& combined) const {
+    // A sprite wholly outside the view gives no pixel (the shader only picks
+    // the frame, it never moves a corner). Most wandering groups of a large
+    // level are off screen, and each draw through the shader costs the
+    // driver a switch of program.
+    const sf::View& view = target.getView();
+    if (view.getRotation() == 0.f) {
+        const sf::FloatRect shown(view.getCenter() - view.getSize() * 0.5f, view.getSize());
+        if (!combined.transformRect(m_sprite.getGlobalBounds()).intersects(shown)) return;
+    }
     sf::RenderStates states(combined);
     if (m_shader && sf::Shader::isAvailable()) {
         states.shader = m_shader;

@@ -237,9 +237,26 @@ void MenuNode::SetSpacing(int spacing) {
     m_lineHeight = m_fontSize + m_spacing;
 }
 
+sf::Text& MenuNode::ShownText(sf::Text& text, std::string& shown, const std::string& words, const sf::Font& font,
+                             unsigned size, sf::Color color) {
+    if (shown != words) {
+        text.setString(sf::String(words));
+        shown = words;
+    }
+    // Each setter leaves the layout alone when its value is the same.
+    text.setFont(font);
+    text.setCharacterSize(size);
+    text.setFillColor(color);
+    return text;
+}
+
 void MenuNode::onDraw(sf::RenderTarget& target, const sf::Transform& combined) const {
     if (HasVisibleSubmenu() && !m_visibleWithSubmenu) return;
-    target.draw(m_background, sf::RenderStates(combined));
+    // A wholly transparent background leaves every pixel as it was (the
+    // menus of the equipment and shop screens): not drawing it saves the
+    // driver two draws.
+    const bool outlineShows = m_background.getOutlineColor().a != 0 && m_background.getOutlineThickness() != 0.f;
+    if (m_background.getFillColor().a != 0 || outlineShows) target.draw(m_background, sf::RenderStates(combined));
 
     const int shownRow = m_selected - m_scrollPosition;
     if (m_showSelected && IsValidIndex(m_selected) && shownRow >= 0 && shownRow < m_maxShownOptions) {
@@ -263,23 +280,24 @@ void MenuNode::onDraw(sf::RenderTarget& target, const sf::Transform& combined) c
 
     const sf::Font& font = *Configuration::GetInstance()->GetFont();
     const unsigned size = static_cast<unsigned>(std::max(0, m_fontSize));
+    if (m_rowTexts.size() < static_cast<std::size_t>(std::max(0, m_shownRows)))
+        m_rowTexts.resize(static_cast<std::size_t>(m_shownRows));
     for (int row = 0; row < m_shownRows; ++row) {
         const MenuNodeOption* option = GetOption(m_scrollPosition + row);
         if (!option) break;
         sf::Transform rowTransform = combined;
         rowTransform.translate(0.f, static_cast<float>(row * m_lineHeight));
         const sf::Color color = option->IsAvailable() ? m_foregroundColor : m_disabledColor;
+        RowTexts& texts = m_rowTexts[static_cast<std::size_t>(row)];
 
-        sf::Text name(sf::String(option->GetName()), font, size);
-        name.setFillColor(color);
+        sf::Text& name = ShownText(texts.name, texts.nameShown, option->GetName(), font, size, color);
         name.setPosition(static_cast<float>(m_paddingX), static_cast<float>(m_paddingY));
         target.draw(name, sf::RenderStates(rowTransform));
 
         if (option->GetNode()) option->GetNode()->draw(target, rowTransform);
 
         if (!option->GetValue().empty()) {
-            sf::Text value(sf::String(option->GetValue()), font, size);
-            value.setFillColor(color);
+            sf::Text& value = ShownText(texts.value, texts.valueShown, option->GetValue(), font, size, color);
             const float x = static_cast<float>(m_width - m_paddingX) - value.getLocalBounds().width;
             value.setPosition(x, static_cast<float>(m_paddingY));
             target.draw(value, sf::RenderStates(rowTransform));

@@ -11,6 +11,7 @@
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Sprite.hpp>
+#include <SFML/Graphics/Text.hpp>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +133,21 @@ protected:
     sf::Color m_outlineColor = sf::Color::White;
 
 private:
+    // The texts of a shown row as last drawn. Laying a text out (glyphs and
+    // kerning) is most of what a menu costs to draw, and rows rarely change,
+    // so a row keeps its texts and lays out again only what changed.
+    struct RowTexts {
+        sf::Text name;
+        sf::Text value;
+        std::string nameShown;
+        std::string valueShown;
+    };
+    // The row's text set to the words, font, size and colour given.
+    static sf::Text& ShownText(sf::Text& text, std::string& shown, const std::string& words, const sf::Font& font,
+                               unsigned size, sf::Color color);
+
     void AddNewOption(std::string name, std::function<void()> function, std::function<void()> selectFunction,
                       bool available);
+
+    mutable std::vector<RowTexts> m_rowTexts;
 };

@@ -2,20 +2,32 @@
 // the tiles near its view gives the picture of the whole layer drawn, for
 // views inside, across and off the edges of a level, under a moved and
 // scaled layer; combatant bars that keep their fill and label between frames
-// show exactly what new bars show, after every change of value.
+// show exactly what new bars show, after every change of value; menus that
+// keep their rows' texts show what new menus show after every change of
+// rows, values, colours, size and scrolling, and a transparent background
+// left out changes no pixel; an animated figure left out off screen shows
+// what drawing its sprite shows, wherever the view is.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Shader.hpp>
+#include <SFML/Graphics/Sprite.hpp>
+
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "battle/Entity.h"
 #include "map/TileMap.h"
+#include "core/ShaderList.h"
+#include "presentation/AnimatedNode.h"
 #include "presentation/EntityBarsNode.h"
+#include "presentation/MenuNode.h"
 #include "presentation/Texture.h"
 #include "presentation/TextureList.h"
 
@@ -127,6 +139,168 @@ TEST_F(DrawCacheGlTest, BarsShowWhatNewBarsShowAfterEveryChange) {
         const sf::Image now = Picture([&] { fresh.draw(m_target, sf::Transform::Identity); });
         EXPECT_EQ(Differences(before, now), 0);
     }
+}
+
+// What a menu shows: its rows (name, value, usable), font size, colours and
+// how far the selection moved down.
+struct MenuState {
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+    std::vector<bool> usable;
+    int fontSize = 20;
+    sf::Color foreground = sf::Color::White;
+    sf::Color background = sf::Color(60, 60, 90);
+    int downs = 0;
+};
+
+void FillMenu(MenuNode& menu, const MenuState& state) {
+    menu.ResetOptions();
+    menu.SetMaxShownOptions(4);
+    menu.SetFontSize(state.fontSize);
+    menu.SetForegroundColor(state.foreground);
+    menu.SetBackgroundColor(state.background);
+    for (std::size_t i = 0; i < state.names.size(); ++i) {
+        menu.AddOption(state.names[i], nullptr, state.usable[i]);
+        if (!state.values[i].empty()) menu.AddValueToOption(static_cast<int>(i), state.values[i]);
+    }
+    for (int i = 0; i < state.downs; ++i) menu.MoveDown();
+}
+
+TEST_F(DrawCacheGlTest, AMenuShowsWhatANewMenuShowsAfterEveryChange) {
+    MenuState state;
+    state.names = {"Leather Vest", "Steel Sword", "Cloak of Renewal", "Short Sword", "Ranger Cloak", "Flame Blade"};
+    state.values = {"12", "7", "", "120", "3", "45"};
+    state.usable = {true, true, true, false, true, true};
+    MenuNode kept(300);
+    kept.setPosition(40.f, 30.f);
+    FillMenu(kept, state);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as built", [] {}},
+        {"a value changes", [&] { state.values[1] = "71"; kept.AddValueToOption(1, "71"); }},
+        {"a row is no longer usable", [&] { state.usable[0] = false; kept.SetAvailableForOption(0, false); }},
+        {"scrolled by two rows",
+         [&] {
+             state.downs = 5;
+             for (int i = 0; i < 5; ++i) kept.MoveDown();
+         }},
+        {"larger letters",
+         [&] {
+             state.fontSize = 26;
+             kept.SetFontSize(26);
+             kept.SetMaxShownOptions(4);  // the background follows the rows only from here
+         }},
+        {"another colour", [&] { state.foreground = sf::Color::Yellow; kept.SetForegroundColor(sf::Color::Yellow); }},
+        {"other rows, some the same",
+         [&] {
+             state.names = {"Steel Sword", "Dragon Mail", "Leather Vest", "Travel Cloak", "Chain Mail"};
+             state.values = {"9", "", "12", "12", "1"};
+             state.usable = {true, true, true, true, false};
+             state.downs = 0;
+             FillMenu(kept, state);
+         }},
+        {"fewer rows than before", [&] {
+             state.names = {"Chain Mail"};
+             state.values = {"5"};
+             state.usable = {true};
+             FillMenu(kept, state);
+         }},
+    };
+    sf::Image previous;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        MenuNode fresh(300);
+        fresh.setPosition(40.f, 30.f);
+        FillMenu(fresh, state);
+        const sf::Image shown = Picture([&] { kept.draw(m_target, sf::Transform::Identity); });
+        const sf::Image expected = Picture([&] { fresh.draw(m_target, sf::Transform::Identity); });
+        EXPECT_EQ(Differences(shown, expected), 0);
+        // Each step changes the picture, so a menu that kept its old texts fails.
+        if (previous.getSize().x > 0) {
+            EXPECT_GT(Differences(shown, previous), 0);
+        }
+        previous = shown;
+    }
+}
+
+TEST_F(DrawCacheGlTest, ATransparentMenuBackgroundLeftOutChangesNoPixel) {
+    MenuState state;
+    state.names = {"Ann", "Bob", "Cid"};
+    state.values = {"1", "", "3"};
+    state.usable = {true, true, true};
+    state.background = sf::Color::Transparent;
+    MenuNode menu(200);
+    menu.setPosition(100.f, 100.f);
+    FillMenu(menu, state);
+    menu.SetOutlineColor(sf::Color::Transparent);
+    sf::RectangleShape background(sf::Vector2f(200.f, static_cast<float>(3 * menu.GetLineHeight())));
+    background.setPosition(100.f, 100.f);
+    background.setFillColor(sf::Color::Transparent);
+    background.setOutlineColor(sf::Color::Transparent);
+    background.setOutlineThickness(1.f);
+    const sf::Image without = Picture([&] { menu.draw(m_target, sf::Transform::Identity); });
+    const sf::Image with = Picture([&] {
+        m_target.draw(background);
+        menu.draw(m_target, sf::Transform::Identity);
+    });
+    EXPECT_EQ(Differences(without, with), 0);
+    // An outline that shows is still drawn.
+    menu.SetOutlineColor(sf::Color::Red);
+    const sf::Image outlined = Picture([&] { menu.draw(m_target, sf::Transform::Identity); });
+    EXPECT_GT(Differences(without, outlined), 0);
+}
+
+TEST_F(DrawCacheGlTest, AnAnimatedFigureShowsWhatItsSpriteShowsWhereverTheViewIs) {
+    Texture* sheet = TextureList::getTexture(TextureList::Enemy);
+    sf::Sprite sprite(*sheet, sf::IntRect(0, 0, 32, 32));
+    AnimatedNode figure(&sprite, sheet->GetNumberAnimationSteps());
+    figure.Tick(0.3f);  // not the first frame
+    figure.setPosition(1000.f, 800.f);
+    // The same draw without leaving anything out.
+    auto direct = [&] {
+        sf::RenderStates states(figure.getGlobalTransform());
+        if (figure.HasShader()) {
+            sf::Shader* shader = ShaderList::GetShader(ShaderList::SpriteSheetAnimation);
+            shader->setUniform("frameId", static_cast<float>(figure.GetFrameId()));
+            shader->setUniform("numberFrames", static_cast<float>(figure.GetNumberFrames()));
+            states.shader = shader;
+        }
+        m_target.draw(figure.GetSprite(), states);
+    };
+    // The view's centre: the figure (1000..1032, 800..832) inside, over each
+    // edge, just outside, and touching an edge from outside.
+    const sf::Vector2f centres[] = {{1016.f, 816.f}, {700.f, 816.f},   {1330.f, 816.f},  {1016.f, 580.f},
+                                    {1016.f, 1060.f}, {1352.5f, 816.f}, {1016.f, 1072.f}, {1000.f - 320.f + 0.5f, 600.f},
+                                    {660.f, 556.f}};
+    for (const sf::Vector2f& centre : centres) {
+        SCOPED_TRACE(std::to_string(centre.x) + ", " + std::to_string(centre.y));
+        sf::View view = m_target.getDefaultView();
+        view.setCenter(centre);
+        const sf::Image culled = Picture([&] {
+            m_target.setView(view);
+            figure.draw(m_target, sf::Transform::Identity);
+        });
+        const sf::Image drawn = Picture([&] {
+            m_target.setView(view);
+            direct();
+        });
+        m_target.setView(m_target.getDefaultView());
+        EXPECT_EQ(Differences(culled, drawn), 0);
+    }
+    // Inside the view the figure is really drawn.
+    sf::View view = m_target.getDefaultView();
+    view.setCenter(1016.f, 816.f);
+    const sf::Image empty = Picture([] {});
+    const sf::Image shown = Picture([&] {
+        m_target.setView(view);
+        figure.draw(m_target, sf::Transform::Identity);
+    });
+    m_target.setView(m_target.getDefaultView());
+    EXPECT_GT(Differences(shown, empty), 0);
 }
 
 }  // namespace
