@@ -153,6 +153,16 @@ protected:
         }
         ASSERT_FALSE(OnStack(battle)) << "the battle did not end";
     }
+    // Back to `level`: wandering groups keep moving while messages wait, so
+    // one may have reached the hero meanwhile; its battle is fought too.
+    void SettleOn(SceneManager* level) {
+        for (int round = 0; round < 8 && Top() != level; ++round) {
+            if (dynamic_cast<SceneManagerBattle*>(Top())) FightBattle();
+            if (HasFatalFailure()) return;
+            CloseMessages();
+        }
+        ASSERT_EQ(Top(), level);
+    }
     // Closes message boxes on top with accept once they can be closed.
     int CloseMessages() {
         int closed = 0;
@@ -643,7 +653,7 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     // A level with enemies around the hero: bring two wanderers into view.
     auto wanderers = [&] {
         std::vector<MapEventEnemy*> found;
-        for (MapEventEnemy* enemy : EventsOf<MapEventEnemy>(*TopLevel()))
+        for (MapEventEnemy* enemy : EventsOf<MapEventEnemy>(*level))
             if (enemy->GetKind() == Enums::Wanderer) found.push_back(enemy);
         return found;
     };
@@ -656,11 +666,17 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     }
     m_keys.Frames(3);
     const sf::Image shot = Shot("dungeon_level");
-    // The minimap in the top left corner shows revealed floor (black) and walls (white).
-    int white = 0;
+    // The minimap in the top left corner shows revealed floor (black) and
+    // walls (white): at least the corner of the map around the hero, with
+    // some wall in it (the level's layout comes from the clock).
+    int white = 0, black = 0;
     for (unsigned x = 0; x < 80; ++x)
-        for (unsigned y = 0; y < 60; ++y) white += shot.getPixel(x, y) == sf::Color::White;
-    EXPECT_GT(white, 10);
+        for (unsigned y = 0; y < 60; ++y) {
+            white += shot.getPixel(x, y) == sf::Color::White;
+            black += shot.getPixel(x, y) == sf::Color::Black;
+        }
+    EXPECT_GT(white, 0);
+    EXPECT_GE(white + black, 6 * 6 * 2 * 2);
 
     // The chest: its guards come first, then the chest is opened from below.
     MapEventChest* chest = EventsOf<MapEventChest>(*level)[0];
@@ -670,7 +686,8 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     m_keys.Frames();
     FightBattle();
     CloseMessages();
-    ASSERT_EQ(Top(), level);
+    SettleOn(level);
+    if (HasFatalFailure()) return;
     // Face the chest from a free tile beside it.
     const int cx = chest->GetTileX(), cy = chest->GetTileY();
     struct Side {
@@ -698,6 +715,8 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     EXPECT_TRUE(m_controller->getParty()->GetMoney() > money || m_controller->getParty()->GetItems()->size() > items);
     Shot("dungeon_chest_message");
     CloseMessages();
+    SettleOn(level);
+    if (HasFatalFailure()) return;
 
     // A wandering group brought onto the hero starts a battle without a key.
     {
@@ -708,19 +727,29 @@ TEST_F(DungeonGlTest, AWholeRunFromTheVillageToTheEndOfDungeonOne) {
     }
     m_keys.Frames();
     FightBattle();
-    const int levelUps = CloseMessages();
-    EXPECT_EQ(Top(), level) << "messages earned in battle showed on top of the level";
-    (void)levelUps;
+    CloseMessages();
+    SettleOn(level);
+    if (HasFatalFailure()) return;
 
     // Each level: the boss on the stairs down, then the stairs.
     for (int n = 1; n <= 2; ++n) {
-        ASSERT_EQ(TopLevel()->GetLevel(), n);
-        MapEventStairs* down = EventsOf<MapEventStairs>(*TopLevel())[1];
-        PlaceHeroBox(*TopLevel(), down->GetPosition().left + 8, down->GetPosition().top + 8);
+        SceneManagerDungeon* current = TopLevel();
+        ASSERT_NE(current, nullptr);
+        ASSERT_EQ(current->GetLevel(), n);
+        MapEventStairs* down = EventsOf<MapEventStairs>(*current)[1];
+        PlaceHeroBox(*current, down->GetPosition().left + 8, down->GetPosition().top + 8);
         m_keys.Frames();
-        FightBattle();
-        CloseMessages();
-        m_keys.PressAction(K::Accept);
+        FightBattle();  // the boss
+        // Then down, after any group that came by meanwhile.
+        for (int tries = 0; tries < 4 && (Top() == current || !TopLevel()); ++tries) {
+            CloseMessages();
+            SettleOn(current);
+            if (HasFatalFailure()) return;
+            PlaceHeroBox(*current, down->GetPosition().left + 8, down->GetPosition().top + 8);
+            m_keys.PressAction(K::Accept);
+            if (dynamic_cast<SceneManagerBattle*>(Top())) FightBattle();
+            else break;
+        }
     }
     auto* end = dynamic_cast<SceneManagerMessage*>(Top());
     ASSERT_NE(end, nullptr) << "the end of the dungeon";
