@@ -2,13 +2,25 @@
 // Damage done to a real file the game wrote: every truncation, and seeded
 // mutations of the kinds a disk, a crash or a hand edit make (bytes flipped,
 // set, inserted, cut out or repeated; counts and lengths blown up to huge
-// values). Also watches the largest single allocation made while a load runs.
+// values), each load under a time limit of its own. Also watches the largest
+// single allocation made while a load runs, and kills a writing child process
+// at random moments.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace test {
 
@@ -78,6 +90,118 @@ private:
 
     std::mt19937 m_random;
 };
+
+// A load may allocate for its own work, never in proportion to a damaged count.
+constexpr std::size_t kAllocationCap = 1u << 20;
+// Far above any real load, even sanitized on a busy machine.
+constexpr unsigned kSecondsPerLoad = 20;
+
+struct DamageFigures {
+    int tried = 0;
+    double slowestMs = 0.;
+};
+
+namespace detail {
+inline char g_damageCase[128] = "";
+inline void LoadTookTooLong(int) {
+    const char head[] = "\nA load did not end in time: ";
+    ssize_t ignored = write(STDERR_FILENO, head, sizeof head - 1);
+    ignored = write(STDERR_FILENO, g_damageCase, std::strlen(g_damageCase));
+    ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+    _exit(124);
+}
+}  // namespace detail
+
+// Truncations first (every length from `shortest` up to the whole file),
+// then `mutations` seeded mutations; calls `check` with each damaged copy and
+// stops at the first failure of `test`. A check that runs longer than kSecondsPerLoad
+// ends the program, naming the case.
+inline DamageFigures ForEachDamage(const std::string& valid, std::uint32_t seed, int mutations,
+                                   const std::function<void(const std::string&)>& check, const ::testing::Test* test,
+                                   std::size_t shortest = 0) {
+    DamageFigures figures;
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = detail::LoadTookTooLong;
+    sigaction(SIGALRM, &action, &previous);
+    const unsigned outerDeadline = alarm(0);
+    const auto start = std::chrono::steady_clock::now();
+    auto one = [&](const std::string& damaged) {
+        const auto before = std::chrono::steady_clock::now();
+        alarm(kSecondsPerLoad);
+        check(damaged);
+        alarm(0);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        figures.slowestMs = std::max(figures.slowestMs, ms);
+        ++figures.tried;
+        return !test->HasFailure();
+    };
+    bool ok = true;
+    for (std::size_t length = shortest; ok && length < valid.size(); ++length) {
+        std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "truncation to %zu bytes", length);
+        ok = one(valid.substr(0, length));
+        if (!ok) ADD_FAILURE() << "at truncation to " << length << " bytes";
+    }
+    Mutator mutator(seed);
+    for (int i = 0; ok && i < mutations; ++i) {
+        std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "mutation %d of seed %u", i, seed);
+        ok = one(mutator.Mutate(valid));
+        if (!ok) ADD_FAILURE() << "at mutation " << i << " of seed " << seed;
+    }
+    sigaction(SIGALRM, &previous, nullptr);
+    if (outerDeadline != 0) {
+        // The outer deadline goes on with what the loop left of it.
+        const auto spent = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+        const long left = static_cast<long>(outerDeadline) - static_cast<long>(spent.count());
+        alarm(static_cast<unsigned>(std::max(1L, left)));
+    }
+    return figures;
+}
+
+// When a child that writes is stopped and killed: after a pause of 0.2 ms
+// plus up to `firstPauseUs`, and, with freezes, after each of up to
+// `pauseUs` more.
+struct KillPlan {
+    int freezes = 0;
+    unsigned firstPauseUs = 20000;
+    unsigned pauseUs = 20000;
+};
+
+// Runs `write` over and over in a child process and ends the child with
+// SIGKILL at a random moment, somewhere in a write. Before that it freezes
+// the child (SIGSTOP) `plan.freezes` times at random moments and calls
+// `atFreeze` each time: the files are then just as a kill at that moment
+// would leave them (a signal ends a write only between system calls), and
+// several moments cost one fork. True when the kill ended the child (it
+// never ends by itself).
+inline bool KillWriterAtRandom(std::mt19937& random, const std::function<void()>& write, const KillPlan& plan = {},
+                               const std::function<void()>& atFreeze = {}) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        try {
+            for (;;) write();
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    auto pause = [&](unsigned range) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % range));
+    };
+    pause(plan.firstPauseUs);
+    int status = 0;
+    for (int i = 0; i < plan.freezes && !::testing::Test::HasFatalFailure(); ++i) {
+        ::kill(child, SIGSTOP);
+        if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) break;
+        atFreeze();
+        ::kill(child, SIGCONT);
+        pause(plan.pauseUs);
+    }
+    ::kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 // Counts the largest single request to operator new while armed. Defined by
 // the test that includes DefineAllocationWatch (one per program).
