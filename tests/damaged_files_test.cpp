@@ -47,7 +47,7 @@ TEST_F(DamagedConfig, EveryLoadFallsBackAndKeepsWhatIsIntact) {
     for (int a = 0; a < 8; ++a) shippedCodes.push_back(config->GetKeyCode(static_cast<Configuration::Keys>(a)));
     test::Deadline deadline(240);
 
-    const int tried = test::ForEachDamage(valid, 19u, kMutations, [&](const std::string& damaged) {
+    const int tried = test::ForEachDamage(valid, {19u, kMutations}, [&](const std::string& damaged) {
         WriteFile("data/config.txt", damaged);
         test::AllocationWatch::Arm();
         config->Reload();
@@ -124,7 +124,7 @@ TEST_F(DamagedProgress, EveryLoadRejectsWhollyOrLoadsInBounds) {
     test::Deadline deadline(240);
     int rejected = 0;
 
-    const int tried = test::ForEachDamage(valid, 1919u, kMutations, [&](const std::string& damaged) {
+    const int tried = test::ForEachDamage(valid, {1919u, kMutations}, [&](const std::string& damaged) {
         *m_progress = before;
         WriteFile(m_path, damaged);
         fs::remove(m_path + ".bad");

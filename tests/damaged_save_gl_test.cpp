@@ -41,6 +41,13 @@ using test::SceneState;
 using test::StateOf;
 using test::WriteFile;
 const char* const kSave = test::kSaveFile;
+// The names the save file gives its classes.
+const std::vector<std::string> kClassNames = {
+    "SceneManagerGameMenu", "SceneManagerMainMenu", "SceneManagerVillage", "SceneManagerMoveable",
+    "SceneManagerDungeon",  "MapFillVillage",       "MapFillDungeon",      "MapFillDungeon2",
+    "MapFillIceDungeon",    "MapEventTile",         "MapEventDungeonEntrance", "MapEventShop",
+    "MapEventHero",         "MapEventChest",        "MapEventStairs",      "MapEventEnemy",
+    "Equipment",            "PassiveSkill"};
 
 // Everything of the party a load could touch, pointers included: a failed
 // load must leave even the same objects in place.
@@ -204,12 +211,12 @@ protected:
         EXPECT_TRUE(m_controller->IsLoadedFromSave());
     }
 
-    // A loaded game plays a few frames (menu, then the map it was over),
-    // saves from its game menu again, and that file loads.
+    // A loaded game plays a few frames (its game menu showing the heroes,
+    // then the map it was over), saves from its game menu again, and that
+    // file loads.
     void PlaySaveAndLoadAgain() {
         m_keys.Frames(2);
-        if (m_controller->GetActiveSceneManager()->GetType() == SceneManager::Menu)
-            m_controller->CloseActiveSceneManger();
+        m_controller->CloseActiveSceneManger();
         m_keys.Frames(3);
         OpenMenu();
         m_keys.Frames(1);
@@ -218,14 +225,14 @@ protected:
     }
 
     // Loads every damaged copy of `valid` through the game's own path.
-    void LoadEveryDamage(const char* name, const std::string& valid, std::uint32_t seed, int mutations,
-                         std::size_t shortest = 0) {
+    void LoadEveryDamage(const char* name, const std::string& valid, test::DamagePlan plan) {
+        plan.words = kClassNames;
         int loaded = 0;
         int refused = 0;
         std::size_t largest = 0;
         // Taken again after every load that succeeds.
         Snapshot before = Take(true);
-        const test::DamageFigures figures = test::ForEachDamage(valid, seed, mutations, [&](const std::string& damaged) {
+        const test::DamageFigures figures = test::ForEachDamage(valid, plan, [&](const std::string& damaged) {
             WriteFile(kSave, damaged);
             test::AllocationWatch::Arm();
             const bool ok = m_controller->LoadFromFile();
@@ -247,8 +254,8 @@ protected:
             ExpectInBounds();
             if (!HasFailure()) PlaySaveAndLoadAgain();
             before = Take(true);
-        }, this, shortest);
-        std::cerr << name << ": " << valid.size() << " bytes, truncations from " << shortest << "; " << figures.tried
+        }, this);
+        std::cerr << name << ": " << valid.size() << " bytes, truncations from " << plan.shortest << "; " << figures.tried
                   << " damaged files loaded, "
                   << refused << " refused with nothing changed, " << loaded
                   << " still a whole game; largest allocation " << largest << " bytes; slowest load "
@@ -270,7 +277,7 @@ protected:
 TEST_F(DamagedSave, OnADungeonLevel) {
     const std::string valid = DungeonSave();
     ASSERT_NE(valid.find("SceneManagerDungeon"), std::string::npos);
-    LoadEveryDamage("dungeon save", valid, 1819u, 1400);
+    LoadEveryDamage("dungeon save", valid, {1819u, 1400});
 }
 
 TEST_F(DamagedSave, InTheVillage) {
@@ -283,7 +290,7 @@ TEST_F(DamagedSave, InTheVillage) {
     const std::size_t scenes = valid.find("SceneManagerMainMenu");
     ASSERT_NE(scenes, std::string::npos);
     ASSERT_NE(valid.find("SceneManagerVillage"), std::string::npos);
-    LoadEveryDamage("village save", valid, 1920u, 600, scenes - 16);
+    LoadEveryDamage("village save", valid, {1920u, 600, scenes - 16});
 }
 
 // A child saves two games in turn (they differ in the money and the hero's

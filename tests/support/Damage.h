@@ -21,12 +21,20 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace test {
 
 class Mutator {
 public:
     explicit Mutator(std::uint32_t seed) : m_random(seed) {}
+
+    // Words the file holds with an eight-byte little-endian length before
+    // them (class names in a save): a further kind of damage puts one in
+    // the place of another, length and all, so that a whole record is read
+    // as another class.
+    void SetWords(std::vector<std::string> words) { m_words = std::move(words); }
 
     // One to four damages of random kinds on a copy of `valid`.
     std::string Mutate(const std::string& valid) {
@@ -40,7 +48,7 @@ private:
     std::size_t At(const std::string& bytes) { return bytes.empty() ? 0 : m_random() % bytes.size(); }
 
     void DamageOnce(std::string& bytes) {
-        switch (m_random() % 8) {
+        switch (m_random() % (m_words.empty() ? 10 : 11)) {
             case 0:  // one bit
                 if (!bytes.empty()) bytes[At(bytes)] ^= static_cast<char>(1u << (m_random() % 8));
                 break;
@@ -82,13 +90,49 @@ private:
                 bytes.replace(at, 4, extremes[m_random() % 4], 4);
                 break;
             }
-            default:  // cut short
+            case 7:  // cut short
                 if (!bytes.empty()) bytes.resize(m_random() % bytes.size());
+                break;
+            case 8: {  // a four-byte value made small: counts, numbers of objects, enumerations
+                if (bytes.size() < 4) break;
+                const std::size_t at = m_random() % (bytes.size() - 3);
+                const std::uint32_t value = m_random() % 64;
+                for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xffu);
+                break;
+            }
+            case 9: {  // a four-byte float made extreme: infinities, huge, negative
+                if (bytes.size() < 4) break;
+                const std::size_t at = m_random() % (bytes.size() - 3);
+                const char* floats[] = {"\x00\x00\x80\x7f", "\x00\x00\x80\xff", "\xff\xff\x7f\x7f", "\xca\xf2\x49\xf1",
+                                        "\x00\x00\x80\xbf", "\x00\x00\xc0\x7f"};
+                bytes.replace(at, 4, floats[m_random() % 6], 4);
+                break;
+            }
+            default:  // one word for another
+                SwapWord(bytes);
                 break;
         }
     }
 
+    void SwapWord(std::string& bytes) {
+        const std::string& from = m_words[m_random() % m_words.size()];
+        const std::string& to = m_words[m_random() % m_words.size()];
+        std::vector<std::size_t> places;
+        for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+            if (at >= 8) places.push_back(at);
+        if (places.empty()) return;
+        const std::size_t at = places[m_random() % places.size()];
+        std::uint64_t length = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            length |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at - 8 + i])) << (8 * i);
+        // Only a whole word (a name that is the start of a longer one is not).
+        if (length != from.size()) return;
+        bytes.replace(at, from.size(), to);
+        for (std::size_t i = 0; i < 8; ++i) bytes[at - 8 + i] = static_cast<char>((to.size() >> (8 * i)) & 0xffu);
+    }
+
     std::mt19937 m_random;
+    std::vector<std::string> m_words;
 };
 
 // A load may allocate for its own work, never in proportion to a damaged count.
@@ -113,13 +157,23 @@ inline void LoadTookTooLong(int) {
 }
 }  // namespace detail
 
-// Truncations first (every length from `shortest` up to the whole file),
-// then `mutations` seeded mutations; calls `check` with each damaged copy and
-// stops at the first failure of `test`. A check that runs longer than kSecondsPerLoad
-// ends the program, naming the case.
-inline DamageFigures ForEachDamage(const std::string& valid, std::uint32_t seed, int mutations,
-                                   const std::function<void(const std::string&)>& check, const ::testing::Test* test,
-                                   std::size_t shortest = 0) {
+// Which damaged copies to try: every truncation from `shortest` bytes up
+// to the whole file, then `mutations` mutations from `seed`, with `words`
+// for the mutator.
+struct DamagePlan {
+    DamagePlan(std::uint32_t seed, int mutations, std::size_t shortest = 0)
+        : seed(seed), mutations(mutations), shortest(shortest) {}
+    std::uint32_t seed;
+    int mutations;
+    std::size_t shortest;
+    std::vector<std::string> words;
+};
+
+// Calls `check` with each damaged copy of `valid` the plan names, and stops
+// at the first failure of `test`. A check that runs longer than
+// kSecondsPerLoad ends the program, naming the case.
+inline DamageFigures ForEachDamage(const std::string& valid, const DamagePlan& plan,
+                                   const std::function<void(const std::string&)>& check, const ::testing::Test* test) {
     DamageFigures figures;
     struct sigaction action {};
     struct sigaction previous {};
@@ -138,16 +192,17 @@ inline DamageFigures ForEachDamage(const std::string& valid, std::uint32_t seed,
         return !test->HasFailure();
     };
     bool ok = true;
-    for (std::size_t length = shortest; ok && length < valid.size(); ++length) {
+    for (std::size_t length = plan.shortest; ok && length < valid.size(); ++length) {
         std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "truncation to %zu bytes", length);
         ok = one(valid.substr(0, length));
         if (!ok) ADD_FAILURE() << "at truncation to " << length << " bytes";
     }
-    Mutator mutator(seed);
-    for (int i = 0; ok && i < mutations; ++i) {
-        std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "mutation %d of seed %u", i, seed);
+    Mutator mutator(plan.seed);
+    mutator.SetWords(plan.words);
+    for (int i = 0; ok && i < plan.mutations; ++i) {
+        std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "mutation %d of seed %u", i, plan.seed);
         ok = one(mutator.Mutate(valid));
-        if (!ok) ADD_FAILURE() << "at mutation " << i << " of seed " << seed;
+        if (!ok) ADD_FAILURE() << "at mutation " << i << " of seed " << plan.seed;
     }
     sigaction(SIGALRM, &previous, nullptr);
     if (outerDeadline != 0) {
