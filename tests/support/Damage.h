@@ -171,9 +171,20 @@ struct DamagePlan {
 
 // Calls `check` with each damaged copy of `valid` the plan names, and stops
 // at the first failure of `test`. A check that runs longer than
-// kSecondsPerLoad ends the program, naming the case.
-inline DamageFigures ForEachDamage(const std::string& valid, const DamagePlan& plan,
+// kSecondsPerLoad ends the program, naming the case. RPG_DAMAGE_HUNT=
+// "seed:count" in the environment replaces the plan with `count` mutations
+// from `seed` and no truncations, for a longer search by hand.
+inline DamageFigures ForEachDamage(const std::string& valid, DamagePlan plan,
                                    const std::function<void(const std::string&)>& check, const ::testing::Test* test) {
+    if (const char* hunt = std::getenv("RPG_DAMAGE_HUNT")) {
+        unsigned seed = 0;
+        int count = 0;
+        if (std::sscanf(hunt, "%u:%d", &seed, &count) == 2) {
+            plan.seed = seed;
+            plan.mutations = count;
+            plan.shortest = valid.size();
+        }
+    }
     DamageFigures figures;
     struct sigaction action {};
     struct sigaction previous {};
@@ -226,9 +237,10 @@ struct KillPlan {
 // Runs `write` over and over in a child process and ends the child with
 // SIGKILL at a random moment, somewhere in a write. Before that it freezes
 // the child (SIGSTOP) `plan.freezes` times at random moments and calls
-// `atFreeze` each time: the files are then just as a kill at that moment
-// would leave them (a signal ends a write only between system calls), and
-// several moments cost one fork. True when the kill ended the child (it
+// `atFreeze` each time: every file the child is not writing is then as a
+// kill at that moment would leave it (a kill may still cut short the write
+// in progress, which only the file being written sees), and several
+// moments cost one fork. True when the kill ended the child (it
 // never ends by itself).
 inline bool KillWriterAtRandom(std::mt19937& random, const std::function<void()>& write, const KillPlan& plan = {},
                                const std::function<void()>& atFreeze = {}) {
