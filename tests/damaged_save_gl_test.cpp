@@ -255,8 +255,8 @@ protected:
             if (!HasFailure()) PlaySaveAndLoadAgain();
             before = Take(true);
         }, this);
-        std::cerr << name << ": " << valid.size() << " bytes, truncations from " << plan.shortest << "; " << figures.tried
-                  << " damaged files loaded, "
+        std::cerr << name << ": " << valid.size() << " bytes; " << figures.tried << " damaged files loaded ("
+                  << figures.truncations << " truncations), "
                   << refused << " refused with nothing changed, " << loaded
                   << " still a whole game; largest allocation " << largest << " bytes; slowest load "
                   << figures.slowestMs << " ms" << std::endl;
@@ -291,6 +291,79 @@ TEST_F(DamagedSave, InTheVillage) {
     ASSERT_NE(scenes, std::string::npos);
     ASSERT_NE(valid.find("SceneManagerVillage"), std::string::npos);
     LoadEveryDamage("village save", valid, {1920u, 600, scenes - 16});
+}
+
+// A map's seed of 0 tells the generators to draw a new map from the clock:
+// the game never saves one, and a file whose seed was zeroed would load a
+// map other than the saved one under the saved events and hero (the dungeon
+// entrance in a wall, say). Such a file is refused like any other damage.
+TEST_F(DamagedSave, AZeroedMapSeedIsRefused) {
+    const std::string valid = DungeonSave();
+    // The seed comes right before the fill's class mark and name.
+    struct Case {
+        const char* fill;
+        std::uint32_t seed;
+    };
+    for (const Case c : {Case{"MapFillVillage", 21u}, Case{"MapFillDungeon", 32u}}) {
+        SCOPED_TRACE(c.fill);
+        const std::size_t at = valid.find(c.fill) - 8 - 4 - 4;
+        std::string damaged = valid;
+        ASSERT_EQ(damaged.substr(at, 4), std::string(reinterpret_cast<const char*>(&c.seed), 4));
+        damaged.replace(at, 4, std::string(4, '\0'));
+        const std::vector<SceneState> saved = Stack();
+        const std::vector<SceneManager*> scenes = StackPointers();
+        WriteFile(kSave, damaged);
+        EXPECT_FALSE(m_controller->LoadFromFile()) << "loaded a new map under the saved events";
+        EXPECT_EQ(StackPointers(), scenes);
+        EXPECT_EQ(Stack(), saved);
+    }
+}
+
+// The maxima of a hero (his own and his pieces') hold his hit points and
+// mana when he loads, as in play: damaged maxima below 1 hit point or below
+// 0 mana would bring back a dead hero among the living, or negative mana.
+TEST_F(DamagedSave, MaximaThatLeaveNoHitPointsAreRefused) {
+    DungeonSave();
+    PartyMember* hero = (*m_controller->getParty()->GetAllPartyMembers())[1].get();
+    ASSERT_TRUE(hero->GetAllEquipment().empty() || !hero->GetAllEquipment().begin()->second);
+    const int maxHp = hero->GetBaseAttribute(BattleEnums::MaxHp);
+    const int maxMp = hero->GetBaseAttribute(BattleEnums::MaxMp);
+    const int hp = hero->GetHp(), mp = hero->GetMp();
+    struct Case {
+        BattleEnums::Attribute attribute;
+        int value;
+        bool loads;
+    };
+    for (const Case c : {Case{BattleEnums::MaxHp, 0, false}, Case{BattleEnums::MaxHp, -20, false},
+                         Case{BattleEnums::MaxMp, -3, false}, Case{BattleEnums::MaxHp, 1, true},
+                         Case{BattleEnums::MaxMp, 0, true}}) {
+        SCOPED_TRACE(::testing::Message() << "attribute " << c.attribute << " = " << c.value);
+        // The game's writer, of a hero whose table the damage changed.
+        auto set = [&](BattleEnums::Attribute attribute, int value) {
+            hero->InitAttribute(BattleEnums::MaxHp, maxHp);
+            hero->InitAttribute(BattleEnums::MaxMp, maxMp);
+            hero->InitAttribute(attribute, value);
+            hero->SetHp(hp);
+            hero->SetMp(mp);
+        };
+        set(c.attribute, c.value);
+        const std::string damaged = SaveBytes();
+        set(BattleEnums::MaxHp, maxHp);
+        const std::vector<SceneManager*> scenes = StackPointers();
+        const std::string party = PartyText(*m_controller->getParty());
+        WriteFile(kSave, damaged);
+        ASSERT_EQ(m_controller->LoadFromFile(), c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(StackPointers(), scenes);
+            EXPECT_EQ(PartyText(*m_controller->getParty()), party);
+            continue;
+        }
+        PartyMember* loaded = (*m_controller->getParty()->GetAllPartyMembers())[1].get();
+        EXPECT_EQ(loaded->GetHp(), c.attribute == BattleEnums::MaxHp ? 1 : hp);
+        EXPECT_EQ(loaded->GetMp(), c.attribute == BattleEnums::MaxMp ? 0 : mp);
+        // The next case changes the hero of the stack of the moment.
+        hero = loaded;
+    }
 }
 
 // A child saves two games in turn (they differ in the money and the hero's

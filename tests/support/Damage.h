@@ -142,6 +142,7 @@ constexpr unsigned kSecondsPerLoad = 20;
 
 struct DamageFigures {
     int tried = 0;
+    int truncations = 0;
     double slowestMs = 0.;
 };
 
@@ -206,6 +207,7 @@ inline DamageFigures ForEachDamage(const std::string& valid, DamagePlan plan,
     for (std::size_t length = plan.shortest; ok && length < valid.size(); ++length) {
         std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "truncation to %zu bytes", length);
         ok = one(valid.substr(0, length));
+        ++figures.truncations;
         if (!ok) ADD_FAILURE() << "at truncation to " << length << " bytes";
     }
     Mutator mutator(plan.seed);
