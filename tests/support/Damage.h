@@ -137,8 +137,9 @@ private:
 
 // A load may allocate for its own work, never in proportion to a damaged count.
 constexpr std::size_t kAllocationCap = 1u << 20;
-// Far above any real load, even sanitized on a busy machine.
-constexpr unsigned kSecondsPerLoad = 20;
+// Far above any real load (under 0.5 s sanitized; 9 s seen on a machine
+// loaded four times over): only a hang reaches it.
+constexpr unsigned kSecondsPerLoad = 60;
 
 struct DamageFigures {
     int tried = 0;
