@@ -1,10 +1,10 @@
 // Save files damaged at scale, through the load the main menu's continue
-// runs: every truncation and thousands of seeded mutations of real saves
-// (on a dungeon level, and in the village). A load that fails changes
-// nothing (party, stack, level bookkeeping, the files on disk); one that
-// succeeds gives a game in bounds that plays, saves and loads again. Saves
-// killed with SIGKILL at random points of their write leave the old or the
-// new file whole, and the next start loads it.
+// runs: every truncation of a real save on a dungeon level, and thousands of
+// seeded mutations of it and of one in the village. A load that fails
+// changes nothing (party, stack, level bookkeeping, the files on disk); one
+// that succeeds gives a game in bounds that plays, saves and loads again.
+// Saves killed with SIGKILL at random points of their write leave the old or
+// the new file whole, and the next start loads it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -285,12 +285,11 @@ TEST_F(DamagedSave, InTheVillage) {
     PushVillage(4711u);
     OpenMenu();
     const std::string valid = SaveBytes();
-    // Cut inside the party it fails as the dungeon save's party does: the
-    // truncations begin at the scenes.
-    const std::size_t scenes = valid.find("SceneManagerMainMenu");
-    ASSERT_NE(scenes, std::string::npos);
+    // Every cut of a party, a main menu and a village record is among the
+    // dungeon save's truncations: here mutations only, of another party and
+    // a stack that ends at the village.
     ASSERT_NE(valid.find("SceneManagerVillage"), std::string::npos);
-    LoadEveryDamage("village save", valid, {1920u, 600, scenes - 16});
+    LoadEveryDamage("village save", valid, {1920u, 600, valid.size()});
 }
 
 // A map's seed of 0 tells the generators to draw a new map from the clock:
