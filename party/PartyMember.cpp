@@ -213,8 +213,6 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
     ar(hp, mp, level, exp);
     // A living hero: the dead are never saved.
     if (hp < 1 || mp < 0 || level < 1 || exp < 0) SaveGame::Fail("hero values out of range");
-    m_hp = hp;
-    m_mp = mp;
     m_level = level;
     m_exp = exp;
     CharacterClass::CharacterClassEnum classType = CharacterClass::Paladin;
@@ -261,4 +259,10 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
         if (entry.second->IsEquipped()) SaveGame::Fail("piece worn twice");
         SetEquipment(entry.first, entry.second);
     }
+    // Once every piece is on (each one held them to the maxima so far), the
+    // maxima hold the values as in play; a living hero keeps a hit point.
+    m_hp = hp;
+    m_mp = mp;
+    CheckMaxValues();
+    if (m_hp < 1 || m_mp < 0) SaveGame::Fail("hero maxima out of range");
 }

@@ -289,6 +289,8 @@ void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
 
     // Only what the game makes: its fills, its sizes, levels of one dungeon.
     if (!fill) SaveGame::Fail("dungeon level without a fill");
+    // Seed 0 would make a new level from the clock under the saved events.
+    if (seed == 0) SaveGame::Fail("dungeon level seed 0");
     const bool ice = dynamic_cast<MapFillIceDungeon*>(fill.get()) != nullptr;
     const bool secondStyle = dynamic_cast<MapFillDungeon2*>(fill.get()) != nullptr;
     if (!ice && !secondStyle && typeid(*fill) != typeid(MapFillDungeon)) SaveGame::Fail("dungeon level fill");

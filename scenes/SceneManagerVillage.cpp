@@ -110,6 +110,8 @@ void SceneManagerVillage::load(SaveArchive::Input& ar, std::uint32_t version) {
     std::unique_ptr<MapFill> fill;
     ar(seed, fill);
     if (!fill || typeid(*fill) != typeid(MapFillVillage)) SaveGame::Fail("village without its fill");
+    // Seed 0 would make a new village from the clock under the saved events.
+    if (seed == 0) SaveGame::Fail("village seed 0");
     if (static_cast<int>(m_map.GetWidth()) != kWidth || static_cast<int>(m_map.GetHeight()) != kHeight)
         SaveGame::Fail("village size");
     m_seed = seed;

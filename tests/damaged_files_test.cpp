@@ -4,17 +4,10 @@
 // documented fallback, and change nothing when it fails. Writes killed with
 // SIGKILL at random points must leave the old or the new file whole.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cmath>
-#include <functional>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Configuration.h"
@@ -32,34 +25,7 @@ using test::ReadFile;
 using test::WriteFile;
 
 constexpr int kMutations = 3000;
-// A load may allocate for its own work, never in proportion to a damaged count.
-constexpr std::size_t kAllocationCap = 1u << 20;
-
-// Truncations first, then seeded mutations; calls `check` with each damaged
-// copy and stops at the first failure. Returns how many files were tried.
-int ForEachDamage(const std::string& valid, std::uint32_t seed, const std::function<void(const std::string&)>& check,
-                  const ::testing::Test* test) {
-    int tried = 0;
-    for (std::size_t length = 0; length < valid.size(); ++length) {
-        check(valid.substr(0, length));
-        ++tried;
-        if (test->HasFailure()) {
-            ADD_FAILURE() << "at truncation to " << length << " bytes";
-            return tried;
-        }
-    }
-    test::Mutator mutator(seed);
-    for (int i = 0; i < kMutations; ++i) {
-        const std::string damaged = mutator.Mutate(valid);
-        check(damaged);
-        ++tried;
-        if (test->HasFailure()) {
-            ADD_FAILURE() << "at mutation " << i << " of seed " << seed;
-            return tried;
-        }
-    }
-    return tried;
-}
+using test::kAllocationCap;
 
 // ---------------------------------------------------------------- config
 
@@ -81,7 +47,7 @@ TEST_F(DamagedConfig, EveryLoadFallsBackAndKeepsWhatIsIntact) {
     for (int a = 0; a < 8; ++a) shippedCodes.push_back(config->GetKeyCode(static_cast<Configuration::Keys>(a)));
     test::Deadline deadline(240);
 
-    const int tried = ForEachDamage(valid, 19u, [&](const std::string& damaged) {
+    const int tried = test::ForEachDamage(valid, {19u, kMutations}, [&](const std::string& damaged) {
         WriteFile("data/config.txt", damaged);
         test::AllocationWatch::Arm();
         config->Reload();
@@ -112,7 +78,7 @@ TEST_F(DamagedConfig, EveryLoadFallsBackAndKeepsWhatIsIntact) {
         }
         EXPECT_EQ(ReadFile("data/config.txt"), damaged) << "a load never writes the file";
         EXPECT_FALSE(fs::exists("data/temp.txt"));
-    }, this);
+    }, this).tried;
     std::cout << "config: " << tried << " damaged files loaded" << std::endl;
 }
 
@@ -158,7 +124,7 @@ TEST_F(DamagedProgress, EveryLoadRejectsWhollyOrLoadsInBounds) {
     test::Deadline deadline(240);
     int rejected = 0;
 
-    const int tried = ForEachDamage(valid, 1919u, [&](const std::string& damaged) {
+    const int tried = test::ForEachDamage(valid, {1919u, kMutations}, [&](const std::string& damaged) {
         *m_progress = before;
         WriteFile(m_path, damaged);
         fs::remove(m_path + ".bad");
@@ -184,7 +150,7 @@ TEST_F(DamagedProgress, EveryLoadRejectsWhollyOrLoadsInBounds) {
             m_controller->LoadProgress();
             EXPECT_TRUE(*m_progress == loaded);
         }
-    }, this);
+    }, this).tried;
     std::cout << "progress: " << tried << " damaged files loaded, " << rejected << " rejected" << std::endl;
     EXPECT_GT(rejected, tried / 4);
 }
@@ -204,25 +170,12 @@ TEST_F(DamagedProgress, WritesKilledAtRandomLeaveAWholeFile) {
     constexpr int kKills = 200;
     int sawFirst = 0, sawSecond = 0;
     for (int kill = 0; kill < kKills; ++kill) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                for (;;) {
-                    *m_progress = stateB;
-                    m_progress->SaveChanges();
-                    *m_progress = stateA;
-                    m_progress->SaveChanges();
-                }
-            } catch (...) {
-            }
-            _exit(3);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 20000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself";
+        ASSERT_TRUE(test::KillWriterAtRandom(random, [&] {
+            *m_progress = stateB;
+            m_progress->SaveChanges();
+            *m_progress = stateA;
+            m_progress->SaveChanges();
+        })) << "the writer ended by itself";
         const std::string now = ReadFile(m_path);
         ASSERT_TRUE(now == first || now == second) << "kill " << kill << " left " << now.size() << " bytes";
         (now == first ? sawFirst : sawSecond)++;
@@ -232,7 +185,12 @@ TEST_F(DamagedProgress, WritesKilledAtRandomLeaveAWholeFile) {
         m_controller->LoadProgress();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         ASSERT_TRUE(*m_progress == (now == first ? stateA : stateB));
-        // A temporary file left by the kill is harmless: the next write replaces it.
+        // A temporary file left by the kill is harmless: the next write
+        // replaces it, and there is only ever the one.
+        for (const auto& entry : fs::directory_iterator("saves")) {
+            const std::string name = entry.path().filename().string();
+            ASSERT_TRUE(name == "progress.data" || name == "progress.data.tmp") << name;
+        }
     }
     std::cout << "progress: " << kKills << " writes killed, " << sawFirst << " left the first file, " << sawSecond
               << " the second" << std::endl;

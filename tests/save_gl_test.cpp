@@ -1,8 +1,7 @@
 // Whole save games with real scenes: the stack written and read back in
 // order, levels and villages regenerated tile for tile with their events,
-// the dungeon bookkeeping after a load, continue and game over, and every
-// truncation and thousands of mutations of a real file refused with nothing
-// changed.
+// the dungeon bookkeeping after a load, continue and game over. Damaged and
+// half-written saves are in damaged_save_gl_test.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -10,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <iostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,164 +41,18 @@
 #include "tests/PlainScene.h"
 #include "tests/ScreenFixture.h"
 #include "tests/TestSupport.h"
-
-// The largest single allocation while it is watched: a damaged count must
-// never turn into a huge one. Seen through the sanitizer's allocation hook,
-// so only in sanitized builds.
-namespace {
-std::size_t g_largestAllocation = 0;
-bool g_watchAllocations = false;
-#ifdef __SANITIZE_ADDRESS__
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
-                                                         void (*)(const volatile void*));
-void WatchAllocation(const volatile void*, std::size_t size) {
-    if (g_watchAllocations && size > g_largestAllocation) g_largestAllocation = size;
-}
-void WatchFree(const volatile void*) {}
-const int g_hooks = __sanitizer_install_malloc_and_free_hooks(WatchAllocation, WatchFree);
-#endif
-}  // namespace
+#include "tests/support/SavedGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using DC = DungeonConfiguration;
-const char* const kSave = "saves/save.data";
+const char* const kSave = test::kSaveFile;
 
-// Everything a saved event keeps, in list order.
-std::string EventsOf(const SceneManagerMoveable& scene) {
-    std::ostringstream out;
-    for (const auto& event : scene.GetEvents()) {
-        if (auto* enemy = dynamic_cast<MapEventEnemy*>(event.get())) {
-            const sf::Vector2f at = enemy->GetSpritePosition();
-            out << "enemy " << enemy->GetKind() << " " << at.x << "," << at.y << " " << enemy->GetSpeed() << " "
-                << enemy->IsFollowing() << " " << enemy->GetChaseRangeSquared() << ";";
-            continue;
-        }
-        auto* tile = dynamic_cast<MapEventTile*>(event.get());
-        if (!tile) {
-            out << "unknown event;";
-            continue;
-        }
-        const sf::FloatRect area = tile->GetPosition();
-        out << typeid(*event).name() << " " << area.left << "," << area.top << " " << tile->IsWalkOn();
-        if (auto* stairs = dynamic_cast<MapEventStairs*>(event.get())) out << " down " << stairs->IsDown();
-        if (auto* chest = dynamic_cast<MapEventChest*>(event.get())) out << " opened " << chest->IsOpened();
-        if (auto* shop = dynamic_cast<MapEventShop*>(event.get())) {
-            out << " shop " << shop->GetShopType() << " inn " << shop->GetInnPrice();
-            for (const auto& offered : shop->GetOfferIds()) out << " " << offered.first << ":" << offered.second;
-        }
-        out << ";";
-    }
-    return out.str();
-}
+using test::SceneState;
+using test::StateOf;
 
-// What a walkable scene shows of its map, its hero and its events.
-struct SceneState {
-    std::string kind;
-    std::uint64_t tiles = 0;
-    sf::Vector2f hero;
-    std::string events;
-    bool operator==(const SceneState& o) const {
-        return kind == o.kind && tiles == o.tiles && hero == o.hero && events == o.events;
-    }
-};
-
-SceneState StateOf(SceneManager* scene) {
-    SceneState state;
-    state.kind = typeid(*scene).name();
-    if (auto* map = dynamic_cast<SceneManagerMoveable*>(scene)) {
-        state.tiles = maptest::Checksum(map->GetMap());
-        state.hero = map->GetHeroPosition();
-        state.events = EventsOf(*map);
-    }
-    return state;
-}
-
-std::ostream& operator<<(std::ostream& out, const SceneState& s) {
-    return out << s.kind << " tiles " << s.tiles << " hero " << s.hero.x << "," << s.hero.y << " events " << s.events;
-}
-
-class SaveGlTest : public test::ScreenFixture {
-protected:
-    void SetUp() override {
-        test::ScreenFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        CloseAll();
-        m_controller->InitValues();
-        fs::remove(kSave);
-        DC::SetEnemyMaker(
-            [](int kind, int level) { return EnemyFactory::GetEntity(static_cast<EnemyFactory::EnemyList>(kind), level); });
-        m_controller->LoadSceneManager(new SceneManagerMainMenu());
-    }
-    void TearDown() override {
-        if (m_controller) {
-            CloseAll();
-            m_controller->SetDungeonConfiguration(nullptr);
-            DC::SetEnemyMaker(nullptr);
-            MusicController::StopIfPlaying();
-        }
-        test::ScreenFixture::TearDown();
-    }
-    void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-    }
-    // Heroes of real classes with their skills; the first wears a piece that
-    // the item stacks list too.
-    void MakeParty(int heroes) {
-        Party* party = m_controller->getParty();
-        const CharacterClass::CharacterClassEnum classes[] = {CharacterClass::Paladin, CharacterClass::Mage,
-                                                              CharacterClass::Vampire, CharacterClass::Cleric};
-        for (int i = 0; i < heroes; ++i) {
-            PartyMember* hero = CharacterClass::GetCharacterClass(classes[i % 4])->GetNewPartyMember();
-            hero->SetTeamId(0);
-            hero->GetStartingSkills(2);
-            party->AddPartyMember(hero);
-        }
-        party->AddMoney(321);
-        auto piece = party->AddItem(ItemFactory::GetInstance()->GetEquipment(Equipment::Position0, 1));
-        party->GetAllPartyMembers()->front()->SetEquipment(Equipment::Position0,
-                                                           std::dynamic_pointer_cast<Equipment>(piece));
-        party->AddItem(ItemFactory::GetInstance()->GetEquipment(Equipment::Position0, 1));
-    }
-    SceneManagerVillage* PushVillage(unsigned int seed) {
-        auto* village = new SceneManagerVillage(30, 20, seed, new MapFillVillage());
-        m_controller->LoadSceneManager(village);
-        return village;
-    }
-    void StartDungeon(int levels, int id, unsigned int seed) {
-        auto* configuration = new DC(levels, seed, id);
-        m_controller->SetDungeonConfiguration(configuration);
-    }
-    void Down() { m_controller->GotoNextLevel(); }
-    void Up() {
-        m_controller->GotoPreviousLevel();
-        m_keys.Frames();
-    }
-    void OpenMenu() { m_controller->LoadSceneManager(new SceneManagerGameMenu()); }
-    std::vector<SceneState> Stack() {
-        std::vector<SceneState> states;
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            states.push_back(StateOf(m_controller->GetSceneAt(i)));
-        return states;
-    }
-    std::vector<SceneManager*> StackPointers() {
-        std::vector<SceneManager*> scenes;
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i) scenes.push_back(m_controller->GetSceneAt(i));
-        return scenes;
-    }
-    SceneManagerDungeon* LevelAt(std::size_t index) {
-        return dynamic_cast<SceneManagerDungeon*>(m_controller->GetSceneAt(index));
-    }
-    std::string SaveBytes() {
-        m_controller->SaveToFile();
-        return test::ReadFile(kSave);
-    }
-
-    maptest::QuietOutput m_quiet;
-    // Its own save folder: tests of the save file run side by side.
-    test::ScratchDir m_scratch;
-};
+class SaveGlTest : public test::SaveFixture {};
 
 TEST_F(SaveGlTest, SavingInTheVillageKeepsTheDungeonAndLevelZero) {
     MakeParty(2);
@@ -396,59 +248,6 @@ TEST_F(SaveGlTest, ScenesWithoutASavedFormAreLeftOut) {
     SaveBytes();
     ASSERT_TRUE(m_controller->LoadFromFile());
     EXPECT_EQ(m_controller->GetSceneCount(), 3u);
-}
-
-// Damaged copies of a real file: each fails without changing the party, the
-// stack or the dungeon, and memory stays bounded.
-TEST_F(SaveGlTest, DamagedFilesChangeNothing) {
-    MakeParty(2);
-    PushVillage(21u);
-    StartDungeon(2, 1, 31u);
-    Down();
-    OpenMenu();
-    const std::string valid = SaveBytes();
-
-    auto expectUnchanged = [&](const std::string& bytes, const char* what, std::size_t index) -> bool {
-        const std::vector<SceneManager*> scenes = StackPointers();
-        const Party::MemberList members = *m_controller->getParty()->GetAllPartyMembers();
-        const int money = m_controller->getParty()->GetMoney();
-        DC* configuration = m_controller->GetDungeonConfiguration();
-        const int level = m_controller->GetCurrentLevel();
-        test::WriteFile(kSave, bytes);
-        if (m_controller->LoadFromFile()) return true;
-        EXPECT_EQ(StackPointers(), scenes) << what << " " << index;
-        EXPECT_EQ(*m_controller->getParty()->GetAllPartyMembers(), members) << what << " " << index;
-        EXPECT_EQ(m_controller->getParty()->GetMoney(), money) << what << " " << index;
-        EXPECT_EQ(m_controller->GetDungeonConfiguration(), configuration) << what << " " << index;
-        EXPECT_EQ(m_controller->GetCurrentLevel(), level) << what << " " << index;
-        return false;
-    };
-
-    testing::internal::CaptureStdout();
-    g_largestAllocation = 0;
-    g_watchAllocations = true;
-    for (std::size_t length = 0; length < valid.size(); ++length) {
-        EXPECT_FALSE(expectUnchanged(valid.substr(0, length), "truncated to", length));
-        if (HasFailure()) break;
-    }
-    std::mt19937 random(18u);
-    int loaded = 0;
-    const int rounds = 2500;
-    for (int round = 0; round < rounds && !HasFailure(); ++round) {
-        std::string damaged = valid;
-        const int changes = 1 + static_cast<int>(random() % 3);
-        for (int i = 0; i < changes; ++i) damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
-        if (expectUnchanged(damaged, "mutation", static_cast<std::size_t>(round))) {
-            // Harmless damage (a name, a value in range): a whole game again.
-            ++loaded;
-            EXPECT_GE(m_controller->GetSceneCount(), 2u);
-        }
-    }
-    g_watchAllocations = false;
-    testing::internal::GetCapturedStdout();
-    std::cerr << valid.size() << " bytes, every truncation refused; " << loaded << " of " << rounds
-              << " mutations still a whole game; largest allocation " << g_largestAllocation << " bytes" << std::endl;
-    EXPECT_LT(g_largestAllocation, std::size_t{4} << 20);
 }
 
 }  // namespace

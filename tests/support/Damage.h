@@ -2,19 +2,39 @@
 // Damage done to a real file the game wrote: every truncation, and seeded
 // mutations of the kinds a disk, a crash or a hand edit make (bytes flipped,
 // set, inserted, cut out or repeated; counts and lengths blown up to huge
-// values). Also watches the largest single allocation made while a load runs.
+// values), each load under a time limit of its own. Also watches the largest
+// single allocation made while a load runs, and kills a writing child process
+// at random moments.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace test {
 
 class Mutator {
 public:
     explicit Mutator(std::uint32_t seed) : m_random(seed) {}
+
+    // Words the file holds with an eight-byte little-endian length before
+    // them (class names in a save): a further kind of damage puts one in
+    // the place of another, length and all, so that a whole record is read
+    // as another class.
+    void SetWords(std::vector<std::string> words) { m_words = std::move(words); }
 
     // One to four damages of random kinds on a copy of `valid`.
     std::string Mutate(const std::string& valid) {
@@ -28,7 +48,7 @@ private:
     std::size_t At(const std::string& bytes) { return bytes.empty() ? 0 : m_random() % bytes.size(); }
 
     void DamageOnce(std::string& bytes) {
-        switch (m_random() % 8) {
+        switch (m_random() % (m_words.empty() ? 10 : 11)) {
             case 0:  // one bit
                 if (!bytes.empty()) bytes[At(bytes)] ^= static_cast<char>(1u << (m_random() % 8));
                 break;
@@ -70,14 +90,188 @@ private:
                 bytes.replace(at, 4, extremes[m_random() % 4], 4);
                 break;
             }
-            default:  // cut short
+            case 7:  // cut short
                 if (!bytes.empty()) bytes.resize(m_random() % bytes.size());
+                break;
+            case 8: {  // a four-byte value made small: counts, numbers of objects, enumerations
+                if (bytes.size() < 4) break;
+                const std::size_t at = m_random() % (bytes.size() - 3);
+                const std::uint32_t value = m_random() % 64;
+                for (std::size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xffu);
+                break;
+            }
+            case 9: {  // a four-byte float made extreme: infinities, huge, negative
+                if (bytes.size() < 4) break;
+                const std::size_t at = m_random() % (bytes.size() - 3);
+                const char* floats[] = {"\x00\x00\x80\x7f", "\x00\x00\x80\xff", "\xff\xff\x7f\x7f", "\xca\xf2\x49\xf1",
+                                        "\x00\x00\x80\xbf", "\x00\x00\xc0\x7f"};
+                bytes.replace(at, 4, floats[m_random() % 6], 4);
+                break;
+            }
+            default:  // one word for another
+                SwapWord(bytes);
                 break;
         }
     }
 
+    void SwapWord(std::string& bytes) {
+        const std::string& from = m_words[m_random() % m_words.size()];
+        const std::string& to = m_words[m_random() % m_words.size()];
+        std::vector<std::size_t> places;
+        for (std::size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + 1))
+            if (at >= 8) places.push_back(at);
+        if (places.empty()) return;
+        const std::size_t at = places[m_random() % places.size()];
+        std::uint64_t length = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            length |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[at - 8 + i])) << (8 * i);
+        // Only a whole word (a name that is the start of a longer one is not).
+        if (length != from.size()) return;
+        bytes.replace(at, from.size(), to);
+        for (std::size_t i = 0; i < 8; ++i) bytes[at - 8 + i] = static_cast<char>((to.size() >> (8 * i)) & 0xffu);
+    }
+
     std::mt19937 m_random;
+    std::vector<std::string> m_words;
 };
+
+// A load may allocate for its own work, never in proportion to a damaged count.
+constexpr std::size_t kAllocationCap = 1u << 20;
+// Far above any real load (under 0.5 s sanitized; 9 s seen on a machine
+// loaded four times over): only a hang reaches it.
+constexpr unsigned kSecondsPerLoad = 60;
+
+struct DamageFigures {
+    int tried = 0;
+    int truncations = 0;
+    double slowestMs = 0.;
+};
+
+namespace detail {
+inline char g_damageCase[128] = "";
+inline void LoadTookTooLong(int) {
+    const char head[] = "\nA load did not end in time: ";
+    ssize_t ignored = write(STDERR_FILENO, head, sizeof head - 1);
+    ignored = write(STDERR_FILENO, g_damageCase, std::strlen(g_damageCase));
+    ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+    _exit(124);
+}
+}  // namespace detail
+
+// Which damaged copies to try: every truncation from `shortest` bytes up
+// to the whole file, then `mutations` mutations from `seed`, with `words`
+// for the mutator.
+struct DamagePlan {
+    DamagePlan(std::uint32_t seed, int mutations, std::size_t shortest = 0)
+        : seed(seed), mutations(mutations), shortest(shortest) {}
+    std::uint32_t seed;
+    int mutations;
+    std::size_t shortest;
+    std::vector<std::string> words;
+};
+
+// Calls `check` with each damaged copy of `valid` the plan names, and stops
+// at the first failure of `test`. A check that runs longer than
+// kSecondsPerLoad ends the program, naming the case. RPG_DAMAGE_HUNT=
+// "seed:count" in the environment replaces the plan with `count` mutations
+// from `seed` and no truncations, for a longer search by hand.
+inline DamageFigures ForEachDamage(const std::string& valid, DamagePlan plan,
+                                   const std::function<void(const std::string&)>& check, const ::testing::Test* test) {
+    if (const char* hunt = std::getenv("RPG_DAMAGE_HUNT")) {
+        unsigned seed = 0;
+        int count = 0;
+        if (std::sscanf(hunt, "%u:%d", &seed, &count) == 2) {
+            plan.seed = seed;
+            plan.mutations = count;
+            plan.shortest = valid.size();
+        }
+    }
+    DamageFigures figures;
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = detail::LoadTookTooLong;
+    sigaction(SIGALRM, &action, &previous);
+    const unsigned outerDeadline = alarm(0);
+    const auto start = std::chrono::steady_clock::now();
+    auto one = [&](const std::string& damaged) {
+        const auto before = std::chrono::steady_clock::now();
+        alarm(kSecondsPerLoad);
+        check(damaged);
+        alarm(0);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        figures.slowestMs = std::max(figures.slowestMs, ms);
+        ++figures.tried;
+        return !test->HasFailure();
+    };
+    bool ok = true;
+    for (std::size_t length = plan.shortest; ok && length < valid.size(); ++length) {
+        std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "truncation to %zu bytes", length);
+        ok = one(valid.substr(0, length));
+        ++figures.truncations;
+        if (!ok) ADD_FAILURE() << "at truncation to " << length << " bytes";
+    }
+    Mutator mutator(plan.seed);
+    mutator.SetWords(plan.words);
+    for (int i = 0; ok && i < plan.mutations; ++i) {
+        std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "mutation %d of seed %u", i, plan.seed);
+        ok = one(mutator.Mutate(valid));
+        if (!ok) ADD_FAILURE() << "at mutation " << i << " of seed " << plan.seed;
+    }
+    sigaction(SIGALRM, &previous, nullptr);
+    if (outerDeadline != 0) {
+        // The outer deadline goes on with what the loop left of it.
+        const auto spent = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+        const long left = static_cast<long>(outerDeadline) - static_cast<long>(spent.count());
+        alarm(static_cast<unsigned>(std::max(1L, left)));
+    }
+    return figures;
+}
+
+// When a child that writes is stopped and killed: after a pause of 0.2 ms
+// plus up to `firstPauseUs`, and, with freezes, after each of up to
+// `pauseUs` more.
+struct KillPlan {
+    int freezes = 0;
+    unsigned firstPauseUs = 20000;
+    unsigned pauseUs = 20000;
+};
+
+// Runs `write` over and over in a child process and ends the child with
+// SIGKILL at a random moment, somewhere in a write. Before that it freezes
+// the child (SIGSTOP) `plan.freezes` times at random moments and calls
+// `atFreeze` each time: every file the child is not writing is then as a
+// kill at that moment would leave it (a kill may still cut short the write
+// in progress, which only the file being written sees), and several
+// moments cost one fork. True when the kill ended the child (it
+// never ends by itself).
+inline bool KillWriterAtRandom(std::mt19937& random, const std::function<void()>& write, const KillPlan& plan = {},
+                               const std::function<void()>& atFreeze = {}) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        try {
+            for (;;) write();
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    auto pause = [&](unsigned range) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % range));
+    };
+    pause(plan.firstPauseUs);
+    int status = 0;
+    for (int i = 0; i < plan.freezes && !::testing::Test::HasFatalFailure(); ++i) {
+        ::kill(child, SIGSTOP);
+        if (waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) break;
+        atFreeze();
+        ::kill(child, SIGCONT);
+        pause(plan.pauseUs);
+    }
+    ::kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
 
 // Counts the largest single request to operator new while armed. Defined by
 // the test that includes DefineAllocationWatch (one per program).
