@@ -44,6 +44,7 @@
 #include "core/SaveArchive.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"
+#include "map/MapEventHero.h"
 #include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
 #include "party/CharacterClass.h"
@@ -69,7 +70,8 @@ using std::chrono::milliseconds;
 using test::Pilot;
 using test::PlayedGame;
 
-// The clock every run of the play-through sees (a Tuesday in 2023).
+// The clock every run of the play-through sees (a Tuesday in 2023). Its
+// first hero has a skill; a lone hero meets the dead wizard on level 2.
 constexpr long kFixedTime = 1700000000;
 // A start under the sanitizers on a busy machine takes some seconds.
 const milliseconds kStart(30000);
@@ -278,23 +280,36 @@ protected:
 
     // ---------------------------------------------------------- battles
 
-    // The battle as drawn here: its ground alone, the hero's menu, his skill
-    // list (the party here is the program's first hero, made from the same seed).
+    // The battle as drawn here: its ground alone and the hero's menu.
     void LearnBattle() {
         SceneManagerBattle battle;
         m_battleGround = Reference(battle);
         battle.CalculateNext();
         m_battleMenu = Reference(battle);
-        BattleFunctions::SkillList(&battle, battle.GetActor());
-        m_skillList = Reference(battle);
     }
 
     bool IsBattle(const sf::Image& shot) const { return test::Likeness(shot, m_battleGround) >= 0.6; }
-    bool MenuShown(const sf::Image& shot) const { return LikenessIn(shot, m_battleMenu, kBattleMenu) >= 0.98; }
-    // The skill list, its skill available or not: one row, no menu below.
-    bool ListOpen(const sf::Image& shot) const {
-        return LikenessIn(shot, m_skillList, kFirstRow) >= 0.9 &&
-               LikenessIn(shot, m_battleMenu, sf::IntRect(0, 25, 640, 72)) < 0.5;
+    // The share of a row's pixels in a colour (within 8 on each channel).
+    static double RowShare(const sf::Image& shot, unsigned y, sf::Color color, unsigned x0 = 0, unsigned x1 = 640) {
+        if (shot.getSize().x < x1 || shot.getSize().y <= y) return 0.0;
+        unsigned same = 0;
+        for (unsigned x = x0; x < x1; ++x) {
+            const sf::Color c = shot.getPixel(x, y);
+            if (std::abs(c.r - color.r) <= 8 && std::abs(c.g - color.g) <= 8 && std::abs(c.b - color.b) <= 8) ++same;
+        }
+        return static_cast<double>(same) / static_cast<double>(x1 - x0);
+    }
+    // A menu's rows along the top of the battle: black but for their words.
+    static bool MenuRowsBelow(const sf::Image& shot) {
+        return RowShare(shot, 60, sf::Color::Black, 200, 640) >= 0.9 && RowShare(shot, 84, sf::Color::Black, 200, 640) >= 0.9;
+    }
+    // The hero's menu, "attack" chosen (its skill choice may be greyed).
+    bool MenuShown(const sf::Image& shot) const {
+        return LikenessIn(shot, m_battleMenu, kFirstRow) >= 0.98 && MenuRowsBelow(shot);
+    }
+    // The skill list: one chosen row along the top, the battle below it.
+    static bool ListOpen(const sf::Image& shot) {
+        return RowShare(shot, 3, sf::Color::Blue) >= 0.9 && !MenuRowsBelow(shot);
     }
 
     // The hero's first skill, through the menu: "skill", the list, the
@@ -303,9 +318,11 @@ protected:
         Press("Down");
         Press("Return");
         const sf::Image list = Shot();
-        const double seen = LikenessIn(list, m_skillList, kFirstRow);
-        if (seen < 0.99) {
-            std::cout << "the skill list did not come (" << seen * 100 << "%)" << std::endl;
+        // Its first skill may want more mana than the hero has: the list
+        // then takes no press.
+        const bool castable = RowShare(list, 12, sf::Color::White, 0, 120) > 0.0;
+        if (!ListOpen(list) || !castable) {
+            std::cout << "no skill to use (" << (ListOpen(list) ? "too little mana" : "no list") << ")" << std::endl;
             // Back to "attack" in the menu.
             if (ListOpen(list)) Press("Escape");
             Press("Up");
@@ -322,7 +339,7 @@ protected:
             Press("Escape");
             Press("Up");
         }
-        std::cout << "skill used from the list (" << seen * 100 << "% like it), turn ended: " << ended << std::endl;
+        std::cout << "skill used from the list, turn ended: " << ended << std::endl;
         return ended;
     }
 
@@ -349,6 +366,12 @@ protected:
                 Press("Escape");
                 Press("Up");
                 shield = false;
+                continue;
+            }
+            if (!MenuShown(shot) && MenuRowsBelow(shot)) {
+                // The menu with another choice (a walking key still held
+                // when it came): up to "attack", the first.
+                for (int i = 0; i < 3; ++i) Press("Up");
                 continue;
             }
             if (!MenuShown(shot)) {
@@ -448,6 +471,86 @@ protected:
         return false;
     }
 
+    // Waits for a box drawn over the map like the reference; saves both.
+    bool ExpectBox(const std::string& name, const sf::Image& expected) {
+        double best = 0.0;
+        const bool came = PlayedGame::WaitFor(
+            [&] { return (best = std::max(best, DrawnLikeness(Shot(), expected))) >= 0.98; }, kScreen);
+        Shot(name);
+        expected.saveToFile((PlayedGame::kShots() / ("play-" + name + "-expected.png")).string());
+        std::cout << "screen " << name << ": " << best * 100 << "% of its drawn pixels as expected" << std::endl;
+        EXPECT_TRUE(came) << "the screen \"" << name << "\" did not come: at best " << best * 100 << "%\n" << Tail();
+        return came;
+    }
+
+    // What a door of the replica village shows over a party with `money`.
+    sf::Image DoorBox(MapEventShop& shop, int money) {
+        m_controller->getParty()->SetMoney(money);
+        const std::size_t scenes = m_controller->GetSceneCount();
+        shop.Activate();
+        EXPECT_EQ(m_controller->GetSceneCount(), scenes + 1);
+        const sf::Image box = Reference(*m_controller->GetActiveSceneManager());
+        m_controller->CloseActiveSceneManger();
+        return box;
+    }
+
+    // The game menu over the map, its money box showing `money`.
+    bool ExpectMoney(const std::string& name, int money) {
+        m_controller->getParty()->SetMoney(money);
+        SceneManagerGameMenu menu;
+        Press("Escape");
+        const bool shown = ExpectBox(name, Reference(menu));
+        Press("Escape");
+        return shown;
+    }
+
+    // The armour shop and the inn of the village with `money` in hand: with
+    // enough, the piece is bought (the shop has nothing more then) and the
+    // night paid, the game menu telling the money after each; else neither
+    // takes a press of accept.
+    void VisitShops(SceneManagerVillage& village, int money, bool pay) {
+        Pilot pilot(*m_game, village);
+        MapEventShop* armour = nullptr;
+        MapEventShop* inn = nullptr;
+        for (const auto& event : village.GetEvents())
+            if (auto* shop = dynamic_cast<MapEventShop*>(event.get())) {
+                if (shop->GetShopType() == MapEventShop::Armor) armour = shop;
+                if (shop->GetShopType() == MapEventShop::Inn) inn = shop;
+            }
+        ASSERT_TRUE(armour && inn) << "the village of the fixed seed has no armour shop or inn";
+        if (pay) {
+            ASSERT_TRUE(ExpectMoney("game-menu-start-money", money));
+        }
+        for (MapEventShop* shop : {armour, inn}) {
+            const bool isInn = shop == inn;
+            const std::string name = isInn ? "inn" : "armour-shop";
+            ASSERT_TRUE(WalkTo(pilot, "the door of the " + name, shop->GetTileX(), shop->GetTileY(), true));
+            const int price = isInn ? shop->GetInnPrice() : shop->GetOfferIds().front().first;
+            const sf::Image box = DoorBox(*shop, money);
+            Accept();
+            ASSERT_TRUE(ExpectBox(name, box));
+            if (!pay) {
+                // Nothing can be bought or paid: accept changes nothing, cancel closes.
+                Accept();
+                EXPECT_GE(DrawnLikeness(Shot(), box), 0.98) << "the " << name << " took a press it cannot pay";
+                Press("Escape");
+                continue;
+            }
+            ASSERT_GE(money, price);
+            // The first choice: the piece, or "yes" at the inn.
+            Accept();
+            money -= price;
+            if (!isInn) {
+                // Sold: the piece has left the shop.
+                SceneManagerMessage empty(Localization::GetInstance()->GetLocalization("menu.shop.buy.nothing"), 0.5f);
+                Accept();
+                ASSERT_TRUE(ExpectBox("armour-shop-sold-out", Reference(empty)));
+                Accept();
+            }
+            ASSERT_TRUE(ExpectMoney("game-menu-after-" + name, money));
+        }
+    }
+
     // Presses accept on the tile the hero stands on or faces.
     void Accept() { Press("Return"); }
 
@@ -461,7 +564,6 @@ protected:
     std::unique_ptr<test::DirectDisplay> m_direct;
     sf::Image m_battleGround;
     sf::Image m_battleMenu;
-    sf::Image m_skillList;
     int m_battles = 0;
     int m_skillsUsed = 0;
     bool m_chestOpened = false;
@@ -552,9 +654,15 @@ TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
     auto newJourney = [&](int number) {
         for (int i = 0; i < 3; ++i) Press("Up");
         Press("Down");
-        Press("Return");
         SceneManagerChooseHero choice;
-        if (!ExpectScreen("hero-choice-" + std::to_string(number), Reference(choice))) return false;
+        const sf::Image expected = Reference(choice);
+        // A press that lands while the screen changes is lost; the menu
+        // still waits on "new journey" then.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Press("Return");
+            if (PlayedGame::WaitFor([&] { return test::Likeness(Shot(), expected) >= 0.995; }, milliseconds(3000))) break;
+        }
+        if (!ExpectScreen("hero-choice-" + std::to_string(number), expected)) return false;
         const std::size_t villages = Occurrences(m_game->Output(), "Finished Generation of village");
         Press("Return");
         if (!ExpectOutput("Finished Generation of village", villages + 1)) return false;
@@ -576,7 +684,17 @@ TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
         ASSERT_FALSE(fs::exists(m_dir / "saves" / "progress.data")) << "progress written before any was made";
         {
             Pilot pilot(*m_game, level1);
-            if (!toStairs(pilot, level1, "level-1", true)) {
+            bool played = true;
+            for (const auto& event : level1.GetEvents())
+                if (auto* hero = dynamic_cast<MapEventHero*>(event.get())) {
+                    // A hero waiting on the level joins when spoken to.
+                    played = WalkTo(pilot, "the waiting hero", hero->GetTileX(), hero->GetTileY(), true);
+                    if (played) {
+                        Accept();
+                        Shot("hero-joined");
+                    }
+                }
+            if (!played || !toStairs(pilot, level1, "level-1", true)) {
                 ASSERT_TRUE(m_lostBattle) << "the walk on level 1 failed without a lost battle";
                 ASSERT_TRUE(gameOver("on level 1"));
                 continue;
@@ -645,7 +763,7 @@ TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
             EXPECT_NEAR(loaded->y, before->y, 2.f);
         }
 
-        // ---- The boss, the chest, the stairs: the dungeon's end.
+        // ---- The boss on the stairs, the chest, down: the dungeon's end.
         Pilot pilot(*m_game, level2);
         if (!toStairs(pilot, level2, "level-2", false) || !openChest(pilot, level2, "level-2") ||
             !toStairs(pilot, level2, "level-2", true)) {
@@ -659,40 +777,13 @@ TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
         // ---- A new journey after the game over, without money: the armour
         // shop offers its piece and the inn its bed, neither to be had.
         ASSERT_TRUE(m_lost);
+        EXPECT_TRUE(saved) << "no journey came to level 2 to save there";
         ASSERT_TRUE(newJourney(journey + 1));
-        Pilot villagePilot(*m_game, village);
-        for (const auto& event : village.GetEvents()) {
-            auto* shop = dynamic_cast<MapEventShop*>(event.get());
-            if (!shop || (shop->GetShopType() != MapEventShop::Armor && shop->GetShopType() != MapEventShop::Inn)) continue;
-            const bool inn = shop->GetShopType() == MapEventShop::Inn;
-            const std::string name = inn ? "inn" : "armour-shop";
-            ASSERT_TRUE(WalkTo(villagePilot, "the door of the " + name, shop->GetTileX(), shop->GetTileY(), true));
-            // The same door opened here over the replica's party (no money).
-            m_controller->getParty()->SetMoney(0);
-            const std::size_t scenes = m_controller->GetSceneCount();
-            shop->Activate();
-            ASSERT_EQ(m_controller->GetSceneCount(), scenes + 1);
-            SceneManager* box = m_controller->GetActiveSceneManager();
-            const sf::Image expected = Reference(*box);
-            m_controller->CloseActiveSceneManger();
-            Accept();
-            // The box lies over the village: only its own pixels count.
-            double best = 0.0;
-            const bool came = PlayedGame::WaitFor([&] { return (best = std::max(best, DrawnLikeness(Shot(), expected))) >= 0.98; }, kScreen);
-            Shot(name);
-            expected.saveToFile((PlayedGame::kShots() / ("play-" + name + "-expected.png")).string());
-            std::cout << "screen " << name << ": " << best * 100 << "% of its drawn pixels as expected" << std::endl;
-            ASSERT_TRUE(came) << "the " << name << " did not open";
-            // Nothing can be bought or paid: accept changes nothing, cancel closes.
-            Accept();
-            EXPECT_GE(DrawnLikeness(Shot(), expected), 0.98) << "the " << name << " took a press it cannot pay";
-            Press("Escape");
-        }
+        VisitShops(village, 0, false);
         ExpectAlive("after the shop and the inn");
         EXPECT_GE(m_skillsUsed, 1) << "no skill was used in any battle";
         return;
     }
-
     // The lasting progress, read by the game's loader: a first clear of
     // dungeon 1 gives the next class, start money and the cleared number.
     std::optional<PersistentProgress> after;
@@ -736,6 +827,13 @@ TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
         }
     }
     ExpectAlive("after the game over");
+
+    // ---- A new journey with the start money the reward gave: the class it
+    // unlocked in the hero choice, a purchase, a night at the inn.
+    *m_controller->GetPersistentProgress() = *after;
+    ASSERT_TRUE(newJourney(journey + 1));
+    VisitShops(village, after->GetStartMoney(), true);
+    ExpectAlive("after the shop and the inn");
     EXPECT_GE(m_skillsUsed, 1) << "no skill was used in any battle";
     EXPECT_TRUE(m_chestOpened);
 }
