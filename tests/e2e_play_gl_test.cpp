@@ -24,8 +24,8 @@
 //     the armour shop (which then has nothing more), a night at the inn, the
 //     money in the game menu after each.
 // Battles go by chance: should a journey lose in dungeon 1, that is the game
-// over, and the next journey tries again; with no dungeon's end at all, the
-// shop and the inn are visited without money.
+// over, and the next journey (three at most) tries again; with no dungeon's
+// end at all, the shop and the inn are visited without money.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -675,7 +675,7 @@ TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
     int journey = 0;
     // Each journey goes through dungeon 1 until one reaches its end; a lost
     // battle on the way is this play's game over.
-    while (!ended && !m_lost && journey < 2) {
+    while (!ended && journey < 3) {
         ++journey;
         ASSERT_TRUE(newJourney(journey));
         Pilot villagePilot(*m_game, village);
