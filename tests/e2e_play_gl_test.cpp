@@ -1,8 +1,31 @@
-// The real program played from its main menu by real key events on an X
-// server of its own, with its clock fixed so every layout is the same on
-// every run. Each screen it reaches is checked against the same screen drawn
-// here by the game's own code from the same seed (the test links the game),
-// and the program's output lines; no "crash.log" may appear.
+// The real program played from its main menu to a game over and on, by real
+// key events on an X server of its own. Its clock is fixed by a preloaded
+// time() (tests/support/FixedTime.c): the game takes every seed from time(),
+// so the village, the dungeon levels and the first hero are the same on every
+// run while the program itself is exactly what a player gets. Each screen is
+// checked against the same screen drawn here by the game's own code from the
+// same seed (the test links the game), or the program's output lines; the
+// hero is walked with the pilot over replicas of the same maps. No
+// "crash.log" may appear, and the program never dies.
+//
+// The route, in the order the game allows (a new journey has no money):
+//  1. Main menu, new journey, the paladin: the village of the fixed seed.
+//  2. The entrance: dungeon 1, level 1. Every battle goes through the battle
+//     menu (the hero's skill while his mana lasts, then attacks); the boss
+//     on the stairs down.
+//  3. Level 2: the game menu saves, its message leads to the main menu, which
+//     quits the program. Started again, "continue" brings back level 2 with
+//     the hero where he stood.
+//  4. The boss of level 2, the stairs: the dungeon's end; the progress file
+//     holds what its reward says. The village.
+//  5. The entrance again: dungeon 2, whose first group wins. The game-over
+//     screen, the main menu.
+//  6. A new journey with the reward's start money and class: a purchase in
+//     the armour shop (which then has nothing more), a night at the inn, the
+//     money in the game menu after each.
+// Battles go by chance: should a journey lose in dungeon 1, that is the game
+// over, and the next journey (three at most) tries again; with no dungeon's
+// end at all, the shop and the inn are visited without money.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -12,36 +35,106 @@
 #include <ctime>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "battle/Entity.h"
+#include "battle/Skill.h"
+#include "core/CRandom.h"
 #include "core/FileConfig.h"
 #include "core/GameController.h"
-#include "party/Party.h"
-#include "scenes/SceneManagerMainMenu.h"
-#include "tests/support/PlayedGame.h"
-#if __has_include("scenes/SceneManagerChooseHero.h")
-#include "scenes/SceneManagerChooseHero.h"
-#define RPG_E2E_HERO_CHOICE 1
-#endif
-#if __has_include("scenes/SceneManagerVillage.h")
+#include "core/Localization.h"
+#include "core/PersistentProgress.h"
+#include "core/SaveArchive.h"
+#include "map/DungeonConfiguration.h"
+#include "map/MapEventHero.h"
+#include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
+#include "party/CharacterClass.h"
+#include "party/Party.h"
+#include "party/PartyMember.h"
+#include "presentation/MenuNode.h"
+#include "scenes/SceneManagerBattle.h"
+#include "scenes/SceneManagerChooseHero.h"
+#include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerGameMenu.h"
+#include "scenes/SceneManagerGameOver.h"
+#include "scenes/SceneManagerMainMenu.h"
+#include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerVillage.h"
-#define RPG_E2E_VILLAGE 1
-#endif
+#include "tests/support/DirectDisplay.h"
+#include "tests/support/Pilot.h"
+#include "tests/support/PlayedGame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+using test::Pilot;
 using test::PlayedGame;
 
-// The clock every run of the play-through sees (a Tuesday in 2023).
-constexpr long kFixedTime = 1700000000;
+// The clock every run of the play-through sees (a Tuesday in 2023). Its
+// first hero has a skill, and both bosses of its first dungeon are stone
+// golems, which a lone hero can beat (a dead wizard cannot be).
+constexpr long kFixedTime = 1700000002;
 // A start under the sanitizers on a busy machine takes some seconds.
 const milliseconds kStart(30000);
 const milliseconds kScreen(10000);
 
+// Parts of the window some checks look at alone.
+const sf::IntRect kWhole(0, 0, 640, 480);
+// The battle menu's four rows along the top.
+const sf::IntRect kBattleMenu(0, 0, 640, 97);
+// Its first row: the skill list shows there alone.
+const sf::IntRect kFirstRow(0, 0, 640, 25);
+
+// Printed once for each dungeon level generated, also when loaded.
+const std::string kLevelMade = "Starting Generation\n";
+
 class Texts : public FileConfig {};
+
+// The share of pixels, 0 to 1, alike in a part of two pictures.
+double LikenessIn(const sf::Image& a, const sf::Image& b, const sf::IntRect& part) {
+    if (a.getSize() != b.getSize() || part.width <= 0 || part.height <= 0) return 0.0;
+    sf::Image partA, partB;
+    partA.create(static_cast<unsigned>(part.width), static_cast<unsigned>(part.height));
+    partB.create(static_cast<unsigned>(part.width), static_cast<unsigned>(part.height));
+    partA.copy(a, 0, 0, part);
+    partB.copy(b, 0, 0, part);
+    return test::Likeness(partA, partB);
+}
+
+// The share of the reference's drawn (not black) pixels that the shot shows
+// alike: a box over a map, whatever the map shows around it.
+double DrawnLikeness(const sf::Image& shot, const sf::Image& reference) {
+    if (shot.getSize() != reference.getSize()) return 0.0;
+    long drawn = 0, same = 0;
+    for (unsigned y = 0; y < reference.getSize().y; ++y)
+        for (unsigned x = 0; x < reference.getSize().x; ++x) {
+            const sf::Color q = reference.getPixel(x, y);
+            if (q.r + q.g + q.b == 0) continue;
+            ++drawn;
+            const sf::Color p = shot.getPixel(x, y);
+            if (std::abs(p.r - q.r) <= 8 && std::abs(p.g - q.g) <= 8 && std::abs(p.b - q.b) <= 8) ++same;
+        }
+    return drawn ? static_cast<double>(same) / static_cast<double>(drawn) : 0.0;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+// The progress file of the played folder, read by the game's own loader.
+std::optional<PersistentProgress> ReadProgress(const fs::path& file) {
+    std::string bytes;
+    if (!SaveArchive::ReadWholeFile(file.string(), bytes, PersistentProgress::MaxFileSize)) return std::nullopt;
+    PersistentProgress progress;
+    SaveArchive::InputFile input(std::move(bytes));
+    input.Archive()(progress);
+    return progress;
+}
 
 // ------------------------------------------------------------ the clock
 
@@ -82,13 +175,19 @@ protected:
         texts.LoadFromFile((m_dir / "data" / "localization_en.txt").string());
         m_title = texts.GetString("main.window.title");
         // The reference pictures: drawn here by the game's code into an
-        // off-screen target, over a fresh party as the program has it.
+        // off-screen target.
         ASSERT_TRUE(m_reference.create(640, 480));
         m_controller = GameController::getInstance();
         m_controller->SetRenderTarget(&m_reference);
+        m_progress = *m_controller->GetPersistentProgress();
     }
     void TearDown() override {
-        if (m_controller) m_controller->SetRenderTarget(nullptr);
+        if (m_controller) {
+            m_controller->SetRenderTarget(nullptr);
+            // Set without saving, so this process's progress file stays.
+            *m_controller->GetPersistentProgress() = m_progress;
+        }
+        m_direct.reset();
         m_game.reset();
         if (!HasFailure()) {
             std::error_code ec;
@@ -106,18 +205,43 @@ protected:
         return m_reference.getTexture().copyToImage();
     }
 
-    // Waits until the screen is like the reference (the same renderer draws
-    // both, so a screen that came matches all but a few edge pixels, and a
-    // changed word fails it); saves both pictures
-    // under `name` and fails the step when it does not come.
-    bool ExpectScreen(const std::string& name, const sf::Image& reference, double likeness = 0.995) {
+    // The window now, read through a connection of our own where it works;
+    // kept under build*/screenshots as play-<keep>.png when named.
+    sf::Image Shot(const std::string& keep = "") {
+        sf::Image shot;
+        if (m_direct && m_direct->Usable()) shot = m_direct->Screenshot();
+        if (shot.getSize().x == 0) shot = m_game->Screenshot();
+        if (!keep.empty()) {
+            fs::create_directories(PlayedGame::kShots());
+            shot.saveToFile((PlayedGame::kShots() / ("play-" + keep + ".png")).string());
+        }
+        return shot;
+    }
+
+    // A key held as long as a player's quick press.
+    void Press(const std::string& key) {
+        if (m_direct && m_direct->Usable()) m_direct->Hold(key, 150, 150);
+        else Press(key);
+    }
+    void Hold(const std::string& key, int ms) {
+        if (m_direct && m_direct->Usable()) m_direct->Hold(key, ms, 150);
+        else Hold(key, ms);
+    }
+
+    // Waits until the screen (or a part of it) is like the reference (the
+    // same renderer draws both, so a screen that came matches all but a few
+    // edge pixels, and a changed word fails it); saves both pictures under
+    // `name` and fails the step when it does not come.
+    bool ExpectScreen(const std::string& name, const sf::Image& reference, double likeness = 0.995,
+                      const sf::IntRect& part = kWhole) {
         double best = 0.0;
         sf::Image last;
         const bool came = PlayedGame::WaitFor(
             [&] {
-                last = m_game->Screenshot();
-                best = std::max(best, test::Likeness(last, reference));
-                return test::Likeness(last, reference) >= likeness;
+                last = Shot();
+                const double now = LikenessIn(last, reference, part);
+                best = std::max(best, now);
+                return now >= likeness;
             },
             kScreen);
         fs::create_directories(PlayedGame::kShots());
@@ -126,60 +250,592 @@ protected:
         std::cout << "screen " << name << ": " << best * 100 << "% of the pixels as expected" << std::endl;
         EXPECT_TRUE(came) << "the screen \"" << name << "\" did not come: at best " << best * 100
                           << "% of its pixels matched; see screenshots/play-" << name << ".png\n"
-                          << m_game->Output();
+                          << Tail();
         return came;
+    }
+
+    // Waits until the program has printed `line` `count` times in all.
+    bool ExpectOutput(const std::string& line, std::size_t count, milliseconds limit = kScreen) {
+        const bool came = PlayedGame::WaitFor([&] { return Occurrences(m_game->Output(), line) >= count; }, limit);
+        EXPECT_TRUE(came) << "the program did not print \"" << line << "\" (" << count << " times)\n" << Tail();
+        return came;
+    }
+
+    // Levels made (or loaded) by this run of the program.
+    std::size_t Made() const { return Occurrences(m_game->Output(), kLevelMade); }
+
+    std::string Tail() const {
+        const std::string out = m_game ? m_game->Output() : std::string();
+        return out.size() > 3000 ? "..." + out.substr(out.size() - 3000) : out;
     }
 
     void Start() {
         m_game = std::make_unique<PlayedGame>(m_dir, m_display->Name(), kFixedTime);
         ASSERT_TRUE(PlayedGame::WaitFor([&] { return m_game->FindWindow(m_title); }, kStart))
             << "no window within " << kStart.count() / 1000 << " s\n"
-            << m_game->Output();
+            << Tail();
+        m_direct = std::make_unique<test::DirectDisplay>(m_game->DisplayName(), m_game->WindowId());
     }
+
+    void ExpectAlive(const std::string& where) {
+        EXPECT_TRUE(m_game->Running()) << "the program died " << where << "\n" << Tail();
+        EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << where << ": " << test::ReadFile(m_dir / "crash.log");
+    }
+
+    // ---------------------------------------------------------- battles
+
+    // The battle as drawn here: its ground alone and the hero's menu.
+    void LearnBattle() {
+        SceneManagerBattle battle;
+        m_battleGround = Reference(battle);
+        battle.CalculateNext();
+        m_battleMenu = Reference(battle);
+    }
+
+    bool IsBattle(const sf::Image& shot) const { return test::Likeness(shot, m_battleGround) >= 0.6; }
+    // The share of a row's pixels in a colour (within 8 on each channel).
+    static double RowShare(const sf::Image& shot, unsigned y, sf::Color color, unsigned x0 = 0, unsigned x1 = 640) {
+        if (shot.getSize().x < x1 || shot.getSize().y <= y) return 0.0;
+        unsigned same = 0;
+        for (unsigned x = x0; x < x1; ++x) {
+            const sf::Color c = shot.getPixel(x, y);
+            if (std::abs(c.r - color.r) <= 8 && std::abs(c.g - color.g) <= 8 && std::abs(c.b - color.b) <= 8) ++same;
+        }
+        return static_cast<double>(same) / static_cast<double>(x1 - x0);
+    }
+    // A menu's rows along the top of the battle: black but for their words.
+    static bool MenuRowsBelow(const sf::Image& shot) {
+        return RowShare(shot, 60, sf::Color::Black, 200, 640) >= 0.9 && RowShare(shot, 84, sf::Color::Black, 200, 640) >= 0.9;
+    }
+    // The hero's menu, "attack" chosen (its skill choice may be greyed).
+    bool MenuShown(const sf::Image& shot) const {
+        return LikenessIn(shot, m_battleMenu, kFirstRow) >= 0.98 && MenuRowsBelow(shot);
+    }
+    // The skill list: one chosen row along the top, the battle below it.
+    static bool ListOpen(const sf::Image& shot) {
+        return RowShare(shot, 3, sf::Color::Blue) >= 0.9 && !MenuRowsBelow(shot);
+    }
+
+    // The hero's first skill, through the menu: "skill", the list, the
+    // skill, its target. True when the list came and the turn then ended.
+    bool UseSkill() {
+        Press("Down");
+        Press("Return");
+        const sf::Image list = Shot();
+        // Its first skill may want more mana than the hero has: the list
+        // then takes no press.
+        const bool castable = RowShare(list, 12, sf::Color::White, 0, 120) > 0.0;
+        if (!ListOpen(list) || !castable) {
+            std::cout << "no skill to use (" << (ListOpen(list) ? "too little mana" : "no list") << ")" << std::endl;
+            // Back to "attack" in the menu.
+            if (ListOpen(list)) Press("Escape");
+            Press("Up");
+            return false;
+        }
+        list.saveToFile((PlayedGame::kShots() / "play-battle-skill-list.png").string());
+        Press("Return");
+        Press("Return");
+        const sf::Image after = Shot();
+        const bool listed = ListOpen(after);
+        const bool ended = !MenuShown(after) && !listed;
+        // Too little mana: the list stays and takes no press.
+        if (listed) {
+            Press("Escape");
+            Press("Up");
+        }
+        std::cout << "skill used from the list, turn ended: " << ended << std::endl;
+        return ended;
+    }
+
+    // Fights the battle on screen through the menu: the hero's first skill
+    // (his shield) while his mana lasts, then attacks. True when the battle was won, false when
+    // lost (or it did not end).
+    bool Fight(const std::string& name) {
+        ++m_battles;
+        const std::size_t lostBefore = Occurrences(m_game->Output(), "Game Over!");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        int turns = 0;
+        bool shown = false;
+        // The shield as long as the mana lasts, then attacks.
+        bool shield = true;
+        while (std::chrono::steady_clock::now() < end) {
+            const sf::Image shot = Shot();
+            if (!IsBattle(shot)) break;
+            if (!shown) {
+                shown = true;
+                shot.saveToFile((PlayedGame::kShots() / ("play-battle-" + name + ".png")).string());
+            }
+            if (ListOpen(shot)) {
+                // The skill list left open (its skill greyed out): back.
+                Press("Escape");
+                Press("Up");
+                shield = false;
+                continue;
+            }
+            if (!MenuShown(shot) && MenuRowsBelow(shot)) {
+                // The menu with another choice (a walking key still held
+                // when it came): up to "attack", the first.
+                for (int i = 0; i < 3; ++i) Press("Up");
+                continue;
+            }
+            if (!MenuShown(shot)) {
+                std::this_thread::sleep_for(milliseconds(100));
+                continue;
+            }
+            ++turns;
+            if (turns == 1 && m_battles == 1) {
+                shot.saveToFile((PlayedGame::kShots() / "play-battle-menu.png").string());
+                m_battleMenu.saveToFile((PlayedGame::kShots() / "play-battle-menu-expected.png").string());
+                std::cout << "screen battle-menu: " << LikenessIn(shot, m_battleMenu, kBattleMenu) * 100
+                          << "% of its pixels as expected" << std::endl;
+            }
+            if (shield && UseSkill()) {
+                ++m_skillsUsed;
+                continue;
+            }
+            shield = false;
+            // Attack, on the first enemy standing.
+            Press("Return");
+            Press("Return");
+        }
+        const bool lost = Occurrences(m_game->Output(), "Game Over!") > lostBefore;
+        m_lostBattle = m_lostBattle || lost;
+        std::cout << "battle " << m_battles << " (" << name << "): " << turns << " turns of the heroes, "
+                  << (lost ? "lost" : "won") << std::endl;
+        return !lost && std::chrono::steady_clock::now() < end;
+    }
+
+    // ---------------------------------------------------------- walking
+
+    // Walks to a tile through whatever comes on the way: a battle is fought
+    // to a win, a message (a hero's level) is closed. False on a lost battle.
+    bool WalkTo(Pilot& pilot, const std::string& what, int x, int y, bool adjacent) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::seconds(150);
+        int unknown = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            const Pilot::Walk walk = pilot.WalkTo(x, y, adjacent, std::chrono::seconds(40));
+            if (walk == Pilot::Walk::Arrived) {
+                std::cout << "walked to " << what << " (" << x << ", " << y << ") in "
+                          << std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count()
+                          << " ms" << std::endl;
+                return true;
+            }
+            const sf::Image shot = Shot();
+            if (IsBattle(shot)) {
+                if (!Fight(what)) return false;
+                continue;
+            }
+            if (!m_game->Running()) return false;
+            if (IsMessage(shot)) {
+                Press("Return");
+                continue;
+            }
+            const std::optional<sf::Vector2f> at = pilot.Locate(shot);
+            if (walk == Pilot::Walk::Stuck) shot.saveToFile((PlayedGame::kShots() / "play-stuck.png").string());
+            std::cout << "walk to " << what << ": " << (walk == Pilot::Walk::Stuck ? "stuck" : "interrupted") << " at "
+                      << (at ? std::to_string(at->x) + ", " + std::to_string(at->y) : std::string("no place"))
+                      << std::endl;
+            // Another screen than the map, a message or a battle (a torn
+            // capture at most once or twice): not this walk's.
+            if (!at && ++unknown > 3) break;
+            if (!at) std::this_thread::sleep_for(milliseconds(300));
+        }
+        ADD_FAILURE() << "could not walk to " << what << " (" << x << ", " << y << ")\n" << Tail();
+        return false;
+    }
+
+    // A message box: black with a white outline along its whole width,
+    // wider than anything white a map draws.
+    static bool IsMessage(const sf::Image& shot) {
+        const unsigned width = shot.getSize().x, height = shot.getSize().y;
+        for (unsigned y = 0; y + 2 < height; ++y) {
+            unsigned run = 0;
+            for (unsigned x = 0; x < width; ++x) {
+                const sf::Color c = shot.getPixel(x, y), below = shot.getPixel(x, y + 2);
+                const bool edge = c.r >= 250 && c.g >= 250 && c.b >= 250 && below.r + below.g + below.b <= 12;
+                run = edge ? run + 1 : 0;
+                if (run >= 100) return true;
+            }
+        }
+        return false;
+    }
+
+    // The entrance lies on the village's last row, where the camera stops:
+    // the hero walks next to it, steps onto it and presses accept.
+    bool EnterDungeon(Pilot& village, sf::Vector2i entrance) {
+        const std::size_t made = Made();
+        if (!WalkTo(village, "the dungeon entrance", entrance.x, entrance.y - 1, false)) return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Hold("Down", 200);
+            Accept();
+            if (PlayedGame::WaitFor([&] { return Made() > made; }, milliseconds(3000))) return true;
+        }
+        ADD_FAILURE() << "the entrance did not lead into the dungeon\n" << Tail();
+        return false;
+    }
+
+    // Waits for a box drawn over the map like the reference; saves both.
+    bool ExpectBox(const std::string& name, const sf::Image& expected) {
+        double best = 0.0;
+        const bool came = PlayedGame::WaitFor(
+            [&] { return (best = std::max(best, DrawnLikeness(Shot(), expected))) >= 0.98; }, kScreen);
+        Shot(name);
+        expected.saveToFile((PlayedGame::kShots() / ("play-" + name + "-expected.png")).string());
+        std::cout << "screen " << name << ": " << best * 100 << "% of its drawn pixels as expected" << std::endl;
+        EXPECT_TRUE(came) << "the screen \"" << name << "\" did not come: at best " << best * 100 << "%\n" << Tail();
+        return came;
+    }
+
+    // What a door of the replica village shows over a party with `money`.
+    sf::Image DoorBox(MapEventShop& shop, int money) {
+        m_controller->getParty()->SetMoney(money);
+        const std::size_t scenes = m_controller->GetSceneCount();
+        shop.Activate();
+        EXPECT_EQ(m_controller->GetSceneCount(), scenes + 1);
+        const sf::Image box = Reference(*m_controller->GetActiveSceneManager());
+        m_controller->CloseActiveSceneManger();
+        return box;
+    }
+
+    // The game menu over the map, its money box showing `money`.
+    bool ExpectMoney(const std::string& name, int money) {
+        m_controller->getParty()->SetMoney(money);
+        SceneManagerGameMenu menu;
+        Press("Escape");
+        const bool shown = ExpectBox(name, Reference(menu));
+        Press("Escape");
+        return shown;
+    }
+
+    // The armour shop and the inn of the village with `money` in hand: with
+    // enough, the piece is bought (the shop has nothing more then) and the
+    // night paid, the game menu telling the money after each; else neither
+    // takes a press of accept.
+    void VisitShops(SceneManagerVillage& village, int money, bool pay) {
+        Pilot pilot(*m_game, village);
+        MapEventShop* armour = nullptr;
+        MapEventShop* inn = nullptr;
+        for (const auto& event : village.GetEvents())
+            if (auto* shop = dynamic_cast<MapEventShop*>(event.get())) {
+                if (shop->GetShopType() == MapEventShop::Armor) armour = shop;
+                if (shop->GetShopType() == MapEventShop::Inn) inn = shop;
+            }
+        ASSERT_TRUE(armour && inn) << "the village of the fixed seed has no armour shop or inn";
+        if (pay) {
+            ASSERT_TRUE(ExpectMoney("game-menu-start-money", money));
+        }
+        for (MapEventShop* shop : {armour, inn}) {
+            const bool isInn = shop == inn;
+            const std::string name = isInn ? "inn" : "armour-shop";
+            ASSERT_TRUE(WalkTo(pilot, "the door of the " + name, shop->GetTileX(), shop->GetTileY(), true));
+            const int price = isInn ? shop->GetInnPrice() : shop->GetOfferIds().front().first;
+            const sf::Image box = DoorBox(*shop, money);
+            Accept();
+            ASSERT_TRUE(ExpectBox(name, box));
+            if (!pay) {
+                // Nothing can be bought or paid: accept changes nothing, cancel closes.
+                Accept();
+                EXPECT_GE(DrawnLikeness(Shot(), box), 0.98) << "the " << name << " took a press it cannot pay";
+                Press("Escape");
+                continue;
+            }
+            ASSERT_GE(money, price);
+            // The first choice: the piece, or "yes" at the inn.
+            Accept();
+            money -= price;
+            if (!isInn) {
+                // Sold: the piece has left the shop.
+                SceneManagerMessage empty(Localization::GetInstance()->GetLocalization("menu.shop.buy.nothing"), 0.5f);
+                Accept();
+                ASSERT_TRUE(ExpectBox("armour-shop-sold-out", Reference(empty)));
+                Accept();
+            }
+            ASSERT_TRUE(ExpectMoney("game-menu-after-" + name, money));
+        }
+    }
+
+    // Presses accept on the tile the hero stands on or faces.
+    void Accept() { Press("Return"); }
 
     std::unique_ptr<test::PrivateDisplay> m_display;
     fs::path m_dir;
     std::string m_title;
     sf::RenderTexture m_reference;
     GameController* m_controller = nullptr;
+    PersistentProgress m_progress;
     std::unique_ptr<PlayedGame> m_game;
+    std::unique_ptr<test::DirectDisplay> m_direct;
+    sf::Image m_battleGround;
+    sf::Image m_battleMenu;
+    int m_battles = 0;
+    int m_skillsUsed = 0;
+    bool m_lost = false;
+    bool m_lostBattle = false;
 };
 
-TEST_F(PlayThrough, NewJourneyFromTheMainMenu) {
-    // What the program shows first: the main menu without a save to continue.
-    m_controller->setParty(Party());
-    SceneManagerMainMenu menu;
-    const sf::Image mainMenu = Reference(menu);
-    Start();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(ExpectScreen("main-menu", mainMenu));
-
-    // Down to "start", accept: the hero choice with the paladin selected.
-    m_game->Press("Down");
-    m_game->Press("Return");
-#ifdef RPG_E2E_HERO_CHOICE
-    m_controller->setParty(Party());
+// The party the program makes for the paladin: the same seed, the same draws.
+void FirstParty(GameController* controller) {
+    controller->setParty(Party());
+    CRandom::Srand(static_cast<std::uint32_t>(kFixedTime));
     SceneManagerChooseHero choice;
-    ASSERT_TRUE(ExpectScreen("hero-choice", Reference(choice)));
+    const std::size_t before = controller->GetSceneCount();
+    choice.StartDungeon();
+    // It also pushes a village of this process's clock: not wanted here.
+    while (controller->GetSceneCount() > before) controller->CloseActiveSceneManger();
+}
 
-    // Accept the paladin: the village of the fixed seed, the hero on its start.
-    m_game->Press("Return");
-#ifdef RPG_E2E_VILLAGE
-    ASSERT_TRUE(PlayedGame::WaitFor(
-        [&] { return m_game->Output().find("Finished Generation of village") != std::string::npos; }, kScreen))
-        << m_game->Output();
+TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
+    // ---- The main menu without a save.
+    m_controller->setParty(Party());
     {
-        SceneManagerVillage village(30, 20, static_cast<unsigned int>(kFixedTime), new MapFillVillage());
-        // The party's bars differ (the hero is the program's own), the rest not.
-        ASSERT_TRUE(ExpectScreen("village", Reference(village), 0.9));
+        SceneManagerMainMenu menu;
+        const sf::Image mainMenu = Reference(menu);
+        Start();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ExpectScreen("main-menu", mainMenu));
     }
-#endif
-#else
-    GTEST_SKIP() << "the hero choice is not in the game yet: the play-through ends at the main menu";
-#endif
+    FirstParty(m_controller);
+    LearnBattle();
+    SceneManagerVillage village(SceneManagerVillage::kWidth, SceneManagerVillage::kHeight,
+                                static_cast<unsigned int>(kFixedTime), new MapFillVillage());
+    const sf::Image villageStart = Reference(village);
+    const sf::Vector2i entrance(village.GetMap().GetEndX(), village.GetMap().GetEndY());
+    auto dungeon = std::make_unique<DungeonConfiguration>(2, static_cast<unsigned int>(kFixedTime), 1);
+    std::unique_ptr<SceneManager> level1Scene(dungeon->GetLevel(1));
+    auto& level1 = dynamic_cast<SceneManagerDungeon&>(*level1Scene);
+    std::unique_ptr<SceneManager> level2Scene(dungeon->GetLevel(2));
+    auto& level2 = dynamic_cast<SceneManagerDungeon&>(*level2Scene);
 
-    EXPECT_TRUE(m_game->Running()) << m_game->Output();
-    EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << test::ReadFile(m_dir / "crash.log");
+    // The boss waits on the stairs down: the walk there fights it first.
+    // Going down shows as a new level made, or past the last level as the
+    // progress file written; a press lost to a message box is pressed again.
+    auto toStairs = [&](Pilot& pilot, SceneManagerDungeon& level, const std::string& name, bool down) {
+        Map& map = level.GetMap();
+        const std::size_t made = Made();
+        const bool last = level.GetLevel() == 2;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false)) return false;
+            if (!down) return true;
+            Accept();
+            if (PlayedGame::WaitFor(
+                    [&] { return last ? fs::exists(m_dir / "saves" / "progress.data") : Made() > made; },
+                    milliseconds(3000)))
+                return true;
+            if (IsMessage(Shot())) Press("Return");
+        }
+        ADD_FAILURE() << "the stairs down of " << name << " led nowhere\n" << Tail();
+        return false;
+    };
+    // A lost battle: the game-over screen, then the main menu.
+    auto gameOver = [&](const std::string& where) {
+        std::cout << "the battle " << where << " was lost" << std::endl;
+        SceneManagerGameOver over;
+        if (!ExpectScreen("game-over", Reference(over))) return false;
+        Press("Return");
+        // Whether "continue" shows depends on the save left: a loaded run
+        // loses its save with the game over.
+        SceneManagerMainMenu menu;
+        menu.GetMenu()->SetAvailableForOption(0, fs::exists(m_dir / "saves" / "save.data"));
+        sf::Image first = Reference(menu);
+        menu.GetMenu()->MoveDown();
+        sf::Image second = Reference(menu);
+        const bool a = PlayedGame::WaitFor([&] { return test::Likeness(Shot(), first) >= 0.995 || test::Likeness(Shot(), second) >= 0.995; }, kScreen);
+        const sf::Image shot = Shot("main-menu-after-game-over");
+        std::cout << "screen main-menu-after-game-over: "
+                  << std::max(test::Likeness(shot, first), test::Likeness(shot, second)) * 100
+                  << "% of the pixels as expected" << std::endl;
+        EXPECT_TRUE(a) << "no main menu after the game over";
+        m_lost = a;
+        return a;
+    };
+
+    // A new journey from the main menu, wherever its choice stands.
+    auto newJourney = [&](int number) {
+        for (int i = 0; i < 3; ++i) Press("Up");
+        Press("Down");
+        SceneManagerChooseHero choice;
+        const sf::Image expected = Reference(choice);
+        // A press that lands while the screen changes is lost; the menu
+        // still waits on "new journey" then.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Press("Return");
+            if (PlayedGame::WaitFor([&] { return test::Likeness(Shot(), expected) >= 0.995; }, milliseconds(3000))) break;
+        }
+        if (!ExpectScreen("hero-choice-" + std::to_string(number), expected)) return false;
+        const std::size_t villages = Occurrences(m_game->Output(), "Finished Generation of village");
+        Press("Return");
+        if (!ExpectOutput("Finished Generation of village", villages + 1)) return false;
+        // The party's bars differ from journey 2 on (the program's own heroes).
+        return ExpectScreen("village-" + std::to_string(number), villageStart, number == 1 ? 0.99 : 0.95);
+    };
+
+    bool saved = false;
+    bool ended = false;
+    int journey = 0;
+    // Each journey goes through dungeon 1 until one reaches its end; a lost
+    // battle on the way is this play's game over.
+    while (!ended && journey < 3) {
+        ++journey;
+        ASSERT_TRUE(newJourney(journey));
+        Pilot villagePilot(*m_game, village);
+        ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
+        ASSERT_TRUE(ExpectScreen("dungeon-1-level-1", Reference(level1), 0.9));
+        ASSERT_FALSE(fs::exists(m_dir / "saves" / "progress.data")) << "progress written before any was made";
+        {
+            Pilot pilot(*m_game, level1);
+            bool played = true;
+            for (const auto& event : level1.GetEvents())
+                if (auto* hero = dynamic_cast<MapEventHero*>(event.get())) {
+                    // A hero waiting on the level joins when spoken to.
+                    played = WalkTo(pilot, "the waiting hero", hero->GetTileX(), hero->GetTileY(), true);
+                    if (played) {
+                        Accept();
+                        Shot("hero-joined");
+                    }
+                }
+            if (!played || !toStairs(pilot, level1, "level-1", true)) {
+                ASSERT_TRUE(m_lostBattle) << "the walk on level 1 failed without a lost battle";
+                ASSERT_TRUE(gameOver("on level 1"));
+                continue;
+            }
+        }
+        ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(level2).Locate(Shot()).has_value(); }, kScreen))
+            << "level 2 did not come\n" << Tail();
+        ASSERT_TRUE(ExpectScreen("dungeon-1-level-2", Reference(level2), 0.9));
+
+        if (!saved) {
+            // ---- Save on level 2, quit, start again, continue.
+            saved = true;
+            std::optional<sf::Vector2f> before;
+            {
+                Pilot pilot(*m_game, level2);
+                before = pilot.Locate();
+                ASSERT_TRUE(before) << "level 2 not found on the screen";
+            }
+            Press("Escape");
+            SceneManagerGameMenu gameMenu;
+            // The money box shows the program's gold, so only the menu picture counts.
+            const sf::FloatRect box = gameMenu.GetMenu()->GetParent()->getGlobalBoundingBox();
+            const sf::IntRect menuPart(static_cast<int>(box.left), static_cast<int>(box.top),
+                                       static_cast<int>(box.width), static_cast<int>(box.height));
+            ASSERT_TRUE(ExpectScreen("game-menu", Reference(gameMenu), 0.99, menuPart));
+            // "save" is the last choice: a press too many stays on it.
+            for (int i = 0; i < 5; ++i) Press("Down");
+            Press("Return");
+            ASSERT_TRUE(PlayedGame::WaitFor([&] { return fs::exists(m_dir / "saves" / "save.data"); }, kScreen))
+                << "no save file\n" << Tail();
+            std::this_thread::sleep_for(milliseconds(700));
+            Shot("saved-message");
+            Press("Return");
+            {
+                SceneManagerMainMenu menu;
+                menu.GetMenu()->SetAvailableForOption(0, true);
+                menu.GetMenu()->MoveDown();
+                ASSERT_TRUE(ExpectScreen("main-menu-after-save", Reference(menu)));
+            }
+            // "quit", the last choice.
+            for (int i = 0; i < 5; ++i) Press("Down");
+            Press("Return");
+            const int status = m_game->Process().WaitExit(milliseconds(15000));
+            ASSERT_EQ(status, 0) << "quitting from the main menu\n" << Tail();
+            EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << test::ReadFile(m_dir / "crash.log");
+            m_direct.reset();
+            Start();
+            if (HasFatalFailure()) return;
+            {
+                SceneManagerMainMenu menu;
+                menu.GetMenu()->SetAvailableForOption(0, true);
+                ASSERT_TRUE(ExpectScreen("main-menu-with-save", Reference(menu)));
+            }
+            Press("Return");
+            // The save was made in the game menu, so the game goes on in it.
+            ASSERT_TRUE(ExpectScreen("game-menu-loaded", Reference(gameMenu), 0.99, menuPart));
+            Press("Escape");
+            Pilot pilot(*m_game, level2);
+            std::optional<sf::Vector2f> loaded;
+            PlayedGame::WaitFor([&] { return (loaded = pilot.Locate()).has_value(); }, kScreen);
+            ASSERT_TRUE(loaded) << "level 2 did not come back";
+            Shot("dungeon-1-level-2-continued");
+            std::cout << "hero on level 2 at " << loaded->x << ", " << loaded->y << " after loading; saved at "
+                      << before->x << ", " << before->y << std::endl;
+            EXPECT_NEAR(loaded->x, before->x, 2.f);
+            EXPECT_NEAR(loaded->y, before->y, 2.f);
+        }
+
+        // ---- The boss on the stairs, and down: the dungeon's end. (The
+        // chest's guards of level 2 win against the lone hero more often than
+        // not, so the route leaves the chest.)
+        Pilot pilot(*m_game, level2);
+        if (!toStairs(pilot, level2, "level-2", true)) {
+            ASSERT_TRUE(m_lostBattle) << "the walk on level 2 failed without a lost battle";
+            ASSERT_TRUE(gameOver("on level 2"));
+            continue;
+        }
+        ended = true;
+    }
+    if (!ended) {
+        // ---- A new journey after the game over, without money: the armour
+        // shop offers its piece and the inn its bed, neither to be had.
+        ASSERT_TRUE(m_lost);
+        EXPECT_TRUE(saved) << "no journey came to level 2 to save there";
+        ASSERT_TRUE(newJourney(journey + 1));
+        VisitShops(village, 0, false);
+        ExpectAlive("after the shop and the inn");
+        EXPECT_GE(m_skillsUsed, 1) << "no skill was used in any battle";
+        return;
+    }
+    // The lasting progress, read by the game's loader: a first clear of
+    // dungeon 1 gives the next class, start money and the cleared number.
+    std::optional<PersistentProgress> after;
+    ASSERT_TRUE(PlayedGame::WaitFor([&] { return (after = ReadProgress(m_dir / "saves" / "progress.data")).has_value(); },
+                                    kScreen))
+        << "the dungeon's end wrote no progress\n" << Tail();
+    Shot("dungeon-end");
+    EXPECT_EQ(after->GetNrDungeonsCleared(), 1);
+    EXPECT_EQ(after->GetStartMoney(), 100);
+    EXPECT_TRUE(after->IsClassUnlocked(CharacterClass::Paladin));
+    EXPECT_TRUE(after->IsClassUnlocked(CharacterClass::Mage));
+    EXPECT_EQ(after->GetUnlockedClasses().size(), 2u);
+    EXPECT_EQ(after->GetShopLevel(), m_progress.GetShopLevel());
+    EXPECT_EQ(after->GetShopNrItems(), m_progress.GetShopNrItems());
+    // Messages (a hero joins) until the village is there again, the hero
+    // on its entrance.
+    {
+        Pilot villagePilot(*m_game, village);
+        std::optional<sf::Vector2f> back;
+        for (int i = 0; i < 8 && !back; ++i) {
+            if (IsMessage(Shot())) Press("Return");
+            std::this_thread::sleep_for(milliseconds(300));
+            if (!IsMessage(Shot())) back = villagePilot.Locate();
+        }
+        ASSERT_TRUE(back) << "the village did not come after the dungeon's end\n" << Tail();
+        Shot("village-after-dungeon");
+        ExpectAlive("after the dungeon's end");
+
+        if (!m_lost) {
+            // ---- Dungeon 2, whose groups are far too strong: any battle
+            // there is lost. Its variant is rolled on entering, so the hero
+            // waits by the stairs for a group to come.
+            const std::size_t made = Made();
+            ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
+            ASSERT_TRUE(ExpectOutput(kLevelMade, made + 1));
+            Shot("dungeon-2");
+            ASSERT_TRUE(PlayedGame::WaitFor([&] { return IsBattle(Shot()); }, std::chrono::seconds(90)))
+                << "no group came in dungeon 2\n" << Tail();
+            ASSERT_FALSE(Fight("dungeon-2")) << "the battle in dungeon 2 was won";
+            ASSERT_TRUE(gameOver("in dungeon 2"));
+        }
+    }
+    ExpectAlive("after the game over");
+
+    // ---- A new journey with the start money the reward gave: the class it
+    // unlocked in the hero choice, a purchase, a night at the inn.
+    *m_controller->GetPersistentProgress() = *after;
+    ASSERT_TRUE(newJourney(journey + 1));
+    VisitShops(village, after->GetStartMoney(), true);
+    ExpectAlive("after the shop and the inn");
+    EXPECT_GE(m_skillsUsed, 1) << "no skill was used in any battle";
 }
 
 }  // namespace
