@@ -436,10 +436,15 @@ protected:
             std::cout << "walk to " << what << ": " << (walk == Pilot::Walk::Stuck ? "stuck" : "interrupted") << " at "
                       << (at ? std::to_string(at->x) + ", " + std::to_string(at->y) : std::string("no place"))
                       << std::endl;
-            // Another screen than the map, a message or a battle (a torn
-            // capture at most once or twice): not this walk's.
-            if (!at && ++unknown > 3) break;
-            if (!at) std::this_thread::sleep_for(milliseconds(300));
+            // Another screen than the map, a message or a battle: a torn
+            // capture, a box this test does not know (accept closes any the
+            // game shows over a map), or not this walk's.
+            if (!at) {
+                if (unknown == 0) shot.saveToFile((PlayedGame::kShots() / "play-unknown.png").string());
+                if (++unknown > 12) break;
+                if (unknown % 4 == 0) Press("Return");
+                std::this_thread::sleep_for(milliseconds(300));
+            }
         }
         ADD_FAILURE() << "could not walk to " << what << " (" << x << ", " << y << ")\n" << Tail();
         return false;
@@ -677,6 +682,7 @@ TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
     // battle on the way is this play's game over.
     while (!ended && journey < 3) {
         ++journey;
+        m_lostBattle = false;  // this journey's own
         ASSERT_TRUE(newJourney(journey));
         Pilot villagePilot(*m_game, village);
         ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
