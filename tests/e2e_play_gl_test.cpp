@@ -819,10 +819,12 @@ TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
         Shot("village-after-dungeon");
         ExpectAlive("after the dungeon's end");
 
-        if (!m_lost) {
+        {
             // ---- Dungeon 2, whose groups are far too strong: any battle
-            // there is lost. Its variant is rolled on entering, so the hero
-            // waits by the stairs for a group to come.
+            // there is lost, and the game over leads to the main menu for
+            // the next journey (even after an earlier journey's game over).
+            // Its variant is rolled on entering, so the hero waits by the
+            // stairs for a group to come.
             const std::size_t made = Made();
             ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
             ASSERT_TRUE(ExpectOutput(kLevelMade, made + 1));
