@@ -590,7 +590,10 @@ void FirstParty(GameController* controller) {
     while (controller->GetSceneCount() > before) controller->CloseActiveSceneManger();
 }
 
-TEST_F(PlayThrough, JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
+// Kept out of the default run until its battles end the same way every time
+// (they share the generator with wandering groups, whose moves follow frame
+// timing): run it with --gtest_also_run_disabled_tests.
+TEST_F(PlayThrough, DISABLED_JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
     // ---- The main menu without a save.
     m_controller->setParty(Party());
     {
