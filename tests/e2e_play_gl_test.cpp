@@ -8,24 +8,22 @@
 // hero is walked with the pilot over replicas of the same maps. No
 // "crash.log" may appear, and the program never dies.
 //
-// The route, in the order the game allows (a new journey has no money):
-//  1. Main menu, new journey, the paladin: the village of the fixed seed.
-//  2. The entrance: dungeon 1, level 1. Every battle goes through the battle
-//     menu (the hero's skill while his mana lasts, then attacks); the boss
-//     on the stairs down.
-//  3. Level 2: the game menu saves, its message leads to the main menu, which
-//     quits the program. Started again, "continue" brings back level 2 with
-//     the hero where he stood.
-//  4. The boss of level 2, the stairs: the dungeon's end; the progress file
-//     holds what its reward says. The village.
-//  5. The entrance again: dungeon 2, whose first group wins. The game-over
-//     screen, the main menu.
-//  6. A new journey with the reward's start money and class: a purchase in
-//     the armour shop (which then has nothing more), a night at the inn, the
-//     money in the game menu after each.
-// Battles go by chance: should a journey lose in dungeon 1, that is the game
-// over, and the next journey (three at most) tries again; with no dungeon's
-// end at all, the shop and the inn are visited without money.
+// The route, in the order the game allows:
+//  1. A new player (no progress file): main menu, new journey, the paladin
+//     alone and without money, the village of the fixed seed, the entrance:
+//     dungeon 1, level 1. The game menu saves there, its message leads to
+//     the main menu, which quits; started again, "continue" brings back the
+//     level with the hero where he stood. Every battle goes through the
+//     battle menu (the hero's skill once). The chest's guards beat the lone
+//     hero all but always; should he win, the stairs, level 2 and its boss
+//     follow, and past the dungeon's end dungeon 2, whose groups win. The
+//     game-over screen, the main menu without the loaded run's save, quit.
+//  2. A returning player (a progress file with dungeon 1 cleared, start
+//     money and a party of three): a new journey, a purchase in the armour
+//     shop, a night at the inn, the money in the game menu after each; the
+//     dungeon again: the chest opened past its guards, the boss on the
+//     stairs down, level 2 and its boss, the dungeon's end. The progress file
+//     holds what a repeat clear's reward says; the village comes back.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -47,6 +45,7 @@
 #include "core/PersistentProgress.h"
 #include "core/SaveArchive.h"
 #include "map/DungeonConfiguration.h"
+#include "map/MapEventChest.h"
 #include "map/MapEventHero.h"
 #include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
@@ -88,8 +87,9 @@ const sf::IntRect kBattleMenu(0, 0, 640, 97);
 // Its first row: the skill list shows there alone.
 const sf::IntRect kFirstRow(0, 0, 640, 25);
 
-// Printed once for each dungeon level generated, also when loaded.
-const std::string kLevelMade = "Starting Generation\n";
+// Printed once for each dungeon level generated (whichever generator made
+// it; not for a level loaded from a save).
+const std::string kLevelMade = "Chest at ";
 
 class Texts : public FileConfig {};
 
@@ -347,17 +347,18 @@ protected:
         return ended;
     }
 
-    // Fights the battle on screen through the menu: the hero's first skill
-    // (his shield) while his mana lasts, then attacks. True when the battle was won, false when
-    // lost (or it did not end).
+    // Fights the battle on screen through the menu: a hero's first skill once
+    // in the play-through, otherwise attacks on the first enemy standing. True
+    // when the battle was won, false when lost (or it did not end).
     bool Fight(const std::string& name) {
         ++m_battles;
         const std::size_t lostBefore = Occurrences(m_game->Output(), "Game Over!");
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         int turns = 0;
         bool shown = false;
-        // The shield as long as the mana lasts, then attacks.
-        bool shield = true;
+        // The hero's skill in the first battles until it has been used once
+        // (it only hastens him), then attacks, which win more.
+        bool shield = m_skillsUsed == 0;
         while (std::chrono::steady_clock::now() < end) {
             const sf::Image shot = Shot();
             if (!IsBattle(shot)) break;
@@ -471,7 +472,14 @@ protected:
     bool EnterDungeon(Pilot& village, sf::Vector2i entrance) {
         const std::size_t made = Made();
         if (!WalkTo(village, "the dungeon entrance", entrance.x, entrance.y - 1, false)) return false;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            // Messages that came on the way (a hero's level) take the press
+            // first: closed before the next try.
+            if (IsMessage(Shot())) {
+                Press("Return");
+                std::this_thread::sleep_for(milliseconds(300));
+                continue;
+            }
             Hold("Down", 200);
             Accept();
             if (PlayedGame::WaitFor([&] { return Made() > made; }, milliseconds(3000))) return true;
@@ -481,10 +489,10 @@ protected:
     }
 
     // Waits for a box drawn over the map like the reference; saves both.
-    bool ExpectBox(const std::string& name, const sf::Image& expected) {
+    bool ExpectBox(const std::string& name, const sf::Image& expected, double likeness = 0.98) {
         double best = 0.0;
         const bool came = PlayedGame::WaitFor(
-            [&] { return (best = std::max(best, DrawnLikeness(Shot(), expected))) >= 0.98; }, kScreen);
+            [&] { return (best = std::max(best, DrawnLikeness(Shot(), expected))) >= likeness; }, kScreen);
         Shot(name);
         expected.saveToFile((PlayedGame::kShots() / ("play-" + name + "-expected.png")).string());
         std::cout << "screen " << name << ": " << best * 100 << "% of its drawn pixels as expected" << std::endl;
@@ -507,8 +515,15 @@ protected:
     bool ExpectMoney(const std::string& name, int money) {
         m_controller->getParty()->SetMoney(money);
         SceneManagerGameMenu menu;
-        Press("Escape");
-        const bool shown = ExpectBox(name, Reference(menu));
+        const sf::Image expected = Reference(menu);
+        // A press that lands while a box closes is lost: pressed again only
+        // while the menu has not come, so a second press cannot close it.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Press("Escape");
+            if (PlayedGame::WaitFor([&] { return DrawnLikeness(Shot(), expected) >= 0.98; }, milliseconds(2500))) break;
+        }
+        // The money's digits are a small share of the box's pixels.
+        const bool shown = ExpectBox(name, expected, 0.993);
         Press("Escape");
         return shown;
     }
@@ -575,7 +590,6 @@ protected:
     sf::Image m_battleMenu;
     int m_battles = 0;
     int m_skillsUsed = 0;
-    bool m_lost = false;
     bool m_lostBattle = false;
 };
 
@@ -590,10 +604,32 @@ void FirstParty(GameController* controller) {
     while (controller->GetSceneCount() > before) controller->CloseActiveSceneManger();
 }
 
-// Kept out of the default run until its battles end the same way every time
-// (they share the generator with wandering groups, whose moves follow frame
-// timing): run it with --gtest_also_run_disabled_tests.
-TEST_F(PlayThrough, DISABLED_JourneysThroughTheFirstDungeonToAGameOverAndTheShops) {
+// The lasting progress of a player who has played before: dungeon 1
+// cleared once (the mage unlocked), start money, and two more heroes at the
+// start of every journey. The game's controller writes it, into the played
+// folder since the working directory is there meanwhile; the controller
+// keeps it too, for the pictures drawn here.
+PersistentProgress ReturningPlayer(GameController* controller, const fs::path& folder) {
+    const fs::path here = fs::current_path();
+    fs::current_path(folder);
+    PersistentProgress* progress = controller->GetPersistentProgress();
+    *progress = PersistentProgress();
+    progress->SetStartMoney(100);
+    progress->SetStartMember(3);
+    progress->UnlockClass(CharacterClass::Mage);
+    progress->ClearedDungeon(1);
+    fs::current_path(here);
+    return *progress;
+}
+
+// Two players in turn. A new player's lone hero rarely outlives the chest's
+// guards (two enemies of a deeper level), so his journey ends in a game over
+// wherever its battles go (past the dungeon's end, dungeon 2's groups win).
+// A returning player's party of three wins dungeon 1 all but always, so the
+// shops, the chest and the dungeon's end come on every run; battles still go
+// by chance (they share the generator with the wandering groups, whose moves
+// follow the frame timing), which no part of the route relies on.
+TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClearsDungeonOne) {
     // ---- The main menu without a save.
     m_controller->setParty(Party());
     {
@@ -618,21 +654,47 @@ TEST_F(PlayThrough, DISABLED_JourneysThroughTheFirstDungeonToAGameOverAndTheShop
     // The boss waits on the stairs down: the walk there fights it first.
     // Going down shows as a new level made, or past the last level as the
     // progress file written; a press lost to a message box is pressed again.
-    auto toStairs = [&](Pilot& pilot, SceneManagerDungeon& level, const std::string& name, bool down) {
+    auto toStairs = [&](Pilot& pilot, SceneManagerDungeon& level, const std::string& name) {
         Map& map = level.GetMap();
         const std::size_t made = Made();
         const bool last = level.GetLevel() == 2;
+        const auto progressWritten = [&] {
+            std::error_code ec;
+            return fs::last_write_time(m_dir / "saves" / "progress.data", ec);
+        };
+        const auto before = progressWritten();
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false)) return false;
-            if (!down) return true;
             Accept();
-            if (PlayedGame::WaitFor(
-                    [&] { return last ? fs::exists(m_dir / "saves" / "progress.data") : Made() > made; },
-                    milliseconds(3000)))
+            if (PlayedGame::WaitFor([&] { return last ? progressWritten() != before : Made() > made; },
+                                    milliseconds(3000)))
                 return true;
             if (IsMessage(Shot())) Press("Return");
         }
         ADD_FAILURE() << "the stairs down of " << name << " led nowhere\n" << Tail();
+        return false;
+    };
+    // The chest of a level: its guards stand in the way; faced from a tile
+    // beside it, accept opens it with a message (gold or a piece).
+    auto openChest = [&](Pilot& pilot, SceneManagerDungeon& level, const std::string& name) {
+        MapEventChest* chest = nullptr;
+        for (const auto& event : level.GetEvents())
+            if (auto* found = dynamic_cast<MapEventChest*>(event.get())) chest = found;
+        if (!chest) {
+            ADD_FAILURE() << "the level of the fixed seed has no chest";
+            return false;
+        }
+        if (!WalkTo(pilot, "the chest of " + name, chest->GetTileX(), chest->GetTileY(), true)) return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Accept();
+            if (PlayedGame::WaitFor([&] { return IsMessage(Shot()); }, milliseconds(2000))) {
+                Shot("chest-" + name);
+                Press("Return");
+                std::cout << "the chest of " << name << " was opened" << std::endl;
+                return true;
+            }
+        }
+        ADD_FAILURE() << "the chest of " << name << " did not open\n" << Tail();
         return false;
     };
     // A lost battle: the game-over screen, then the main menu.
@@ -641,23 +703,26 @@ TEST_F(PlayThrough, DISABLED_JourneysThroughTheFirstDungeonToAGameOverAndTheShop
         SceneManagerGameOver over;
         if (!ExpectScreen("game-over", Reference(over))) return false;
         Press("Return");
-        // Whether "continue" shows depends on the save left: a loaded run
-        // loses its save with the game over.
+        // A loaded run loses its save with the game over: no "continue".
         SceneManagerMainMenu menu;
-        menu.GetMenu()->SetAvailableForOption(0, fs::exists(m_dir / "saves" / "save.data"));
+        menu.GetMenu()->SetAvailableForOption(0, false);
         sf::Image first = Reference(menu);
         menu.GetMenu()->MoveDown();
         sf::Image second = Reference(menu);
-        const bool a = PlayedGame::WaitFor([&] { return test::Likeness(Shot(), first) >= 0.995 || test::Likeness(Shot(), second) >= 0.995; }, kScreen);
+        const bool a = PlayedGame::WaitFor(
+            [&] {
+                const sf::Image shot = Shot();
+                return test::Likeness(shot, first) >= 0.995 || test::Likeness(shot, second) >= 0.995;
+            },
+            kScreen);
         const sf::Image shot = Shot("main-menu-after-game-over");
         std::cout << "screen main-menu-after-game-over: "
                   << std::max(test::Likeness(shot, first), test::Likeness(shot, second)) * 100
                   << "% of the pixels as expected" << std::endl;
         EXPECT_TRUE(a) << "no main menu after the game over";
-        m_lost = a;
+        EXPECT_FALSE(fs::exists(m_dir / "saves" / "save.data")) << "the loaded run kept its save";
         return a;
     };
-
     // A new journey from the main menu, wherever its choice stands.
     auto newJourney = [&](int number) {
         for (int i = 0; i < 3; ++i) Press("Up");
@@ -674,179 +739,197 @@ TEST_F(PlayThrough, DISABLED_JourneysThroughTheFirstDungeonToAGameOverAndTheShop
         const std::size_t villages = Occurrences(m_game->Output(), "Finished Generation of village");
         Press("Return");
         if (!ExpectOutput("Finished Generation of village", villages + 1)) return false;
-        // The party's bars differ from journey 2 on (the program's own heroes).
+        // The party's bars differ with its heroes.
         return ExpectScreen("village-" + std::to_string(number), villageStart, number == 1 ? 0.99 : 0.95);
     };
+    // Quits from the main menu ("quit", the last choice): status 0.
+    auto quit = [&] {
+        for (int i = 0; i < 5; ++i) Press("Down");
+        Press("Return");
+        const int status = m_game->Process().WaitExit(milliseconds(15000));
+        EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << test::ReadFile(m_dir / "crash.log");
+        m_direct.reset();
+        return status;
+    };
 
-    bool saved = false;
-    bool ended = false;
-    int journey = 0;
-    // Each journey goes through dungeon 1 until one reaches its end; a lost
-    // battle on the way is this play's game over.
-    while (!ended && journey < 3) {
-        ++journey;
-        m_lostBattle = false;  // this journey's own
-        ASSERT_TRUE(newJourney(journey));
+    // ==== A new player: a lone paladin, no money.
+    ASSERT_TRUE(newJourney(1));
+    {
         Pilot villagePilot(*m_game, village);
         ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
-        ASSERT_TRUE(ExpectScreen("dungeon-1-level-1", Reference(level1), 0.9));
-        ASSERT_FALSE(fs::exists(m_dir / "saves" / "progress.data")) << "progress written before any was made";
+    }
+    ASSERT_TRUE(ExpectScreen("dungeon-1-level-1", Reference(level1), 0.9));
+    ASSERT_FALSE(fs::exists(m_dir / "saves" / "progress.data")) << "progress written before any was made";
+
+    // ---- Save on level 1 from the game menu, quit, start again, continue.
+    {
+        std::optional<sf::Vector2f> before;
         {
             Pilot pilot(*m_game, level1);
-            bool played = true;
-            for (const auto& event : level1.GetEvents())
-                if (auto* hero = dynamic_cast<MapEventHero*>(event.get())) {
-                    // A hero waiting on the level joins when spoken to.
-                    played = WalkTo(pilot, "the waiting hero", hero->GetTileX(), hero->GetTileY(), true);
-                    if (played) {
-                        Accept();
-                        Shot("hero-joined");
-                    }
-                }
-            if (!played || !toStairs(pilot, level1, "level-1", true)) {
-                ASSERT_TRUE(m_lostBattle) << "the walk on level 1 failed without a lost battle";
-                ASSERT_TRUE(gameOver("on level 1"));
-                continue;
-            }
+            before = pilot.Locate();
+            ASSERT_TRUE(before) << "level 1 not found on the screen";
         }
-        ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(level2).Locate(Shot()).has_value(); }, kScreen))
-            << "level 2 did not come\n" << Tail();
-        ASSERT_TRUE(ExpectScreen("dungeon-1-level-2", Reference(level2), 0.9));
-
-        if (!saved) {
-            // ---- Save on level 2, quit, start again, continue.
-            saved = true;
-            std::optional<sf::Vector2f> before;
-            {
-                Pilot pilot(*m_game, level2);
-                before = pilot.Locate();
-                ASSERT_TRUE(before) << "level 2 not found on the screen";
-            }
-            Press("Escape");
-            SceneManagerGameMenu gameMenu;
-            // The money box shows the program's gold, so only the menu picture counts.
-            const sf::FloatRect box = gameMenu.GetMenu()->GetParent()->getGlobalBoundingBox();
-            const sf::IntRect menuPart(static_cast<int>(box.left), static_cast<int>(box.top),
-                                       static_cast<int>(box.width), static_cast<int>(box.height));
-            ASSERT_TRUE(ExpectScreen("game-menu", Reference(gameMenu), 0.99, menuPart));
-            // "save" is the last choice: a press too many stays on it.
-            for (int i = 0; i < 5; ++i) Press("Down");
-            Press("Return");
-            ASSERT_TRUE(PlayedGame::WaitFor([&] { return fs::exists(m_dir / "saves" / "save.data"); }, kScreen))
-                << "no save file\n" << Tail();
-            std::this_thread::sleep_for(milliseconds(700));
-            Shot("saved-message");
-            Press("Return");
-            {
-                SceneManagerMainMenu menu;
-                menu.GetMenu()->SetAvailableForOption(0, true);
-                menu.GetMenu()->MoveDown();
-                ASSERT_TRUE(ExpectScreen("main-menu-after-save", Reference(menu)));
-            }
-            // "quit", the last choice.
-            for (int i = 0; i < 5; ++i) Press("Down");
-            Press("Return");
-            const int status = m_game->Process().WaitExit(milliseconds(15000));
-            ASSERT_EQ(status, 0) << "quitting from the main menu\n" << Tail();
-            EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << test::ReadFile(m_dir / "crash.log");
-            m_direct.reset();
-            Start();
-            if (HasFatalFailure()) return;
-            {
-                SceneManagerMainMenu menu;
-                menu.GetMenu()->SetAvailableForOption(0, true);
-                ASSERT_TRUE(ExpectScreen("main-menu-with-save", Reference(menu)));
-            }
-            Press("Return");
-            // The save was made in the game menu, so the game goes on in it.
-            ASSERT_TRUE(ExpectScreen("game-menu-loaded", Reference(gameMenu), 0.99, menuPart));
-            Press("Escape");
-            Pilot pilot(*m_game, level2);
-            std::optional<sf::Vector2f> loaded;
-            PlayedGame::WaitFor([&] { return (loaded = pilot.Locate()).has_value(); }, kScreen);
-            ASSERT_TRUE(loaded) << "level 2 did not come back";
-            Shot("dungeon-1-level-2-continued");
-            std::cout << "hero on level 2 at " << loaded->x << ", " << loaded->y << " after loading; saved at "
-                      << before->x << ", " << before->y << std::endl;
-            EXPECT_NEAR(loaded->x, before->x, 2.f);
-            EXPECT_NEAR(loaded->y, before->y, 2.f);
+        Press("Escape");
+        SceneManagerGameMenu gameMenu;
+        // The money box shows the program's gold, so only the menu picture counts.
+        const sf::FloatRect box = gameMenu.GetMenu()->GetParent()->getGlobalBoundingBox();
+        const sf::IntRect menuPart(static_cast<int>(box.left), static_cast<int>(box.top),
+                                   static_cast<int>(box.width), static_cast<int>(box.height));
+        ASSERT_TRUE(ExpectScreen("game-menu", Reference(gameMenu), 0.99, menuPart));
+        // "save" is the last choice: a press too many stays on it.
+        for (int i = 0; i < 5; ++i) Press("Down");
+        Press("Return");
+        ASSERT_TRUE(PlayedGame::WaitFor([&] { return fs::exists(m_dir / "saves" / "save.data"); }, kScreen))
+            << "no save file\n"
+            << Tail();
+        std::this_thread::sleep_for(milliseconds(700));
+        Shot("saved-message");
+        Press("Return");
+        {
+            SceneManagerMainMenu menu;
+            menu.GetMenu()->SetAvailableForOption(0, true);
+            menu.GetMenu()->MoveDown();
+            ASSERT_TRUE(ExpectScreen("main-menu-after-save", Reference(menu)));
         }
+        ASSERT_EQ(quit(), 0) << "quitting from the main menu\n" << Tail();
+        Start();
+        if (HasFatalFailure()) return;
+        {
+            SceneManagerMainMenu menu;
+            menu.GetMenu()->SetAvailableForOption(0, true);
+            ASSERT_TRUE(ExpectScreen("main-menu-with-save", Reference(menu)));
+        }
+        Press("Return");
+        // The save was made in the game menu, so the game goes on in it.
+        ASSERT_TRUE(ExpectScreen("game-menu-loaded", Reference(gameMenu), 0.99, menuPart));
+        Press("Escape");
+        Pilot pilot(*m_game, level1);
+        std::optional<sf::Vector2f> loaded;
+        PlayedGame::WaitFor([&] { return (loaded = pilot.Locate()).has_value(); }, kScreen);
+        ASSERT_TRUE(loaded) << "level 1 did not come back";
+        Shot("dungeon-1-level-1-continued");
+        std::cout << "hero on level 1 at " << loaded->x << ", " << loaded->y << " after loading; saved at "
+                  << before->x << ", " << before->y << std::endl;
+        EXPECT_NEAR(loaded->x, before->x, 2.f);
+        EXPECT_NEAR(loaded->y, before->y, 2.f);
+    }
 
-        // ---- The boss on the stairs, and down: the dungeon's end. (The
-        // chest's guards of level 2 win against the lone hero more often than
-        // not, so the route leaves the chest.)
+    // ---- The chest, the stairs, level 2, the boss, the end: as far as the
+    // lone hero comes. Past the end, dungeon 2 (its variant is rolled on
+    // entering) waits for a group, which wins.
+    bool ended = false;
+    {
+        Pilot pilot(*m_game, level1);
+        bool alive = openChest(pilot, level1, "level-1") && toStairs(pilot, level1, "level-1");
+        if (alive) {
+            ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(level2).Locate(Shot()).has_value(); }, kScreen))
+                << "level 2 did not come\n"
+                << Tail();
+            Pilot pilot2(*m_game, level2);
+            alive = toStairs(pilot2, level2, "level-2");
+        }
+        ASSERT_TRUE(alive || m_lostBattle) << "the lone hero's walk failed without a lost battle";
+        ended = alive;
+    }
+    if (ended) {
+        // A first clear of dungeon 1: the next class, start money, cleared.
+        std::optional<PersistentProgress> after;
+        ASSERT_TRUE(PlayedGame::WaitFor(
+            [&] { return (after = ReadProgress(m_dir / "saves" / "progress.data")).has_value(); }, kScreen));
+        EXPECT_EQ(after->GetNrDungeonsCleared(), 1);
+        EXPECT_EQ(after->GetStartMoney(), 100);
+        EXPECT_TRUE(after->IsClassUnlocked(CharacterClass::Mage));
+        Pilot villagePilot(*m_game, village);
+        std::optional<sf::Vector2f> back;
+        for (int i = 0; i < 12 && !back; ++i) {
+            if (IsMessage(Shot())) Press("Return");
+            std::this_thread::sleep_for(milliseconds(300));
+            if (!IsMessage(Shot())) back = villagePilot.Locate();
+        }
+        ASSERT_TRUE(back) << "the village did not come after the dungeon's end\n" << Tail();
+        const std::size_t made = Made();
+        ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
+        ASSERT_TRUE(ExpectOutput(kLevelMade, made + 1));
+        Shot("dungeon-2");
+        for (int battle = 0; battle < 4 && !m_lostBattle; ++battle) {
+            ASSERT_TRUE(PlayedGame::WaitFor([&] { return IsBattle(Shot()); }, std::chrono::seconds(90)))
+                << "no group came in dungeon 2\n"
+                << Tail();
+            Fight("dungeon-2");
+        }
+        ASSERT_TRUE(m_lostBattle) << "dungeon 2 was not lost";
+    }
+    ASSERT_TRUE(gameOver(ended ? "in dungeon 2" : "of the lone hero"));
+    ExpectAlive("after the game over");
+    EXPECT_GE(m_skillsUsed, 1) << "no skill was used in any battle";
+    ASSERT_EQ(quit(), 0) << "quitting after the game over\n" << Tail();
+
+    // ==== A returning player: a party of three and start money.
+    const PersistentProgress returning = ReturningPlayer(m_controller, m_dir);
+    ASSERT_EQ(ReadProgress(m_dir / "saves" / "progress.data"), std::optional<PersistentProgress>(returning));
+    FirstParty(m_controller);
+    Start();
+    if (HasFatalFailure()) return;
+    {
+        SceneManagerMainMenu menu;
+        menu.GetMenu()->SetAvailableForOption(0, false);
+        ASSERT_TRUE(ExpectScreen("main-menu-returning", Reference(menu)));
+    }
+    ASSERT_TRUE(newJourney(2));
+    // ---- A purchase in the armour shop (which then has nothing more) and
+    // a night at the inn, the money in the game menu after each.
+    VisitShops(village, returning.GetStartMoney(), true);
+    if (HasFatalFailure()) return;
+    {
+        Pilot villagePilot(*m_game, village);
+        ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
+    }
+    ASSERT_TRUE(ExpectScreen("dungeon-1-level-1-returning", Reference(level1), 0.9));
+    m_lostBattle = false;
+    {
+        Pilot pilot(*m_game, level1);
+        ASSERT_TRUE(openChest(pilot, level1, "level-1-returning"));
+        ASSERT_TRUE(toStairs(pilot, level1, "level-1-returning"));
+    }
+    ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(level2).Locate(Shot()).has_value(); }, kScreen))
+        << "level 2 did not come\n"
+        << Tail();
+    ASSERT_TRUE(ExpectScreen("dungeon-1-level-2", Reference(level2), 0.9));
+    {
         Pilot pilot(*m_game, level2);
-        if (!toStairs(pilot, level2, "level-2", true)) {
-            ASSERT_TRUE(m_lostBattle) << "the walk on level 2 failed without a lost battle";
-            ASSERT_TRUE(gameOver("on level 2"));
-            continue;
-        }
-        ended = true;
+        ASSERT_TRUE(toStairs(pilot, level2, "level-2-returning"));
     }
-    if (!ended) {
-        // ---- A new journey after the game over, without money: the armour
-        // shop offers its piece and the inn its bed, neither to be had.
-        ASSERT_TRUE(m_lost);
-        EXPECT_TRUE(saved) << "no journey came to level 2 to save there";
-        ASSERT_TRUE(newJourney(journey + 1));
-        VisitShops(village, 0, false);
-        ExpectAlive("after the shop and the inn");
-        EXPECT_GE(m_skillsUsed, 1) << "no skill was used in any battle";
-        return;
-    }
-    // The lasting progress, read by the game's loader: a first clear of
-    // dungeon 1 gives the next class, start money and the cleared number.
+    // ---- The dungeon's end: a repeat clear of dungeon 1 unlocks the next
+    // class and a hero joins; the rest of the progress stays.
     std::optional<PersistentProgress> after;
-    ASSERT_TRUE(PlayedGame::WaitFor([&] { return (after = ReadProgress(m_dir / "saves" / "progress.data")).has_value(); },
-                                    kScreen))
-        << "the dungeon's end wrote no progress\n" << Tail();
+    ASSERT_TRUE(PlayedGame::WaitFor(
+        [&] {
+            after = ReadProgress(m_dir / "saves" / "progress.data");
+            return after && after->IsClassUnlocked(CharacterClass::Cleric);
+        },
+        kScreen))
+        << "the dungeon's end wrote no progress\n"
+        << Tail();
     Shot("dungeon-end");
     EXPECT_EQ(after->GetNrDungeonsCleared(), 1);
-    EXPECT_EQ(after->GetStartMoney(), 100);
-    EXPECT_TRUE(after->IsClassUnlocked(CharacterClass::Paladin));
-    EXPECT_TRUE(after->IsClassUnlocked(CharacterClass::Mage));
-    EXPECT_EQ(after->GetUnlockedClasses().size(), 2u);
-    EXPECT_EQ(after->GetShopLevel(), m_progress.GetShopLevel());
-    EXPECT_EQ(after->GetShopNrItems(), m_progress.GetShopNrItems());
-    // Messages (a hero joins) until the village is there again, the hero
-    // on its entrance.
+    EXPECT_EQ(after->GetStartMoney(), 100) << "a repeat clear gives no start money";
+    EXPECT_EQ(after->GetStartMember(), 3);
+    EXPECT_EQ(after->GetUnlockedClasses().size(), 3u);
+    EXPECT_EQ(after->GetShopLevel(), returning.GetShopLevel());
+    EXPECT_EQ(after->GetShopNrItems(), returning.GetShopNrItems());
+    // Messages (a hero joins, levels) until the village is there again.
     {
         Pilot villagePilot(*m_game, village);
         std::optional<sf::Vector2f> back;
-        for (int i = 0; i < 8 && !back; ++i) {
+        for (int i = 0; i < 16 && !back; ++i) {
             if (IsMessage(Shot())) Press("Return");
             std::this_thread::sleep_for(milliseconds(300));
             if (!IsMessage(Shot())) back = villagePilot.Locate();
         }
         ASSERT_TRUE(back) << "the village did not come after the dungeon's end\n" << Tail();
         Shot("village-after-dungeon");
-        ExpectAlive("after the dungeon's end");
-
-        {
-            // ---- Dungeon 2, whose groups are far too strong: any battle
-            // there is lost, and the game over leads to the main menu for
-            // the next journey (even after an earlier journey's game over).
-            // Its variant is rolled on entering, so the hero waits by the
-            // stairs for a group to come.
-            const std::size_t made = Made();
-            ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
-            ASSERT_TRUE(ExpectOutput(kLevelMade, made + 1));
-            Shot("dungeon-2");
-            ASSERT_TRUE(PlayedGame::WaitFor([&] { return IsBattle(Shot()); }, std::chrono::seconds(90)))
-                << "no group came in dungeon 2\n" << Tail();
-            ASSERT_FALSE(Fight("dungeon-2")) << "the battle in dungeon 2 was won";
-            ASSERT_TRUE(gameOver("in dungeon 2"));
-        }
     }
-    ExpectAlive("after the game over");
-
-    // ---- A new journey with the start money the reward gave: the class it
-    // unlocked in the hero choice, a purchase, a night at the inn.
-    *m_controller->GetPersistentProgress() = *after;
-    ASSERT_TRUE(newJourney(journey + 1));
-    VisitShops(village, after->GetStartMoney(), true);
-    ExpectAlive("after the shop and the inn");
-    EXPECT_GE(m_skillsUsed, 1) << "no skill was used in any battle";
+    ExpectAlive("after the dungeon's end");
 }
 
 }  // namespace
