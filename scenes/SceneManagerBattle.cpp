@@ -341,8 +341,12 @@ void SceneManagerBattle::CheckBattleEnd() {
     for (const auto& hero : *m_party->GetActivePartyMembers())
         if (!hero->IsDead()) heroAlive = true;
     if (!heroAlive) {
-        std::cout << "Game Over!" << std::endl;
-        GameController::getInstance()->GameOverCheck();
+        // Once: the lost battle stays on screen while its last animations play.
+        if (!m_lossReported) {
+            m_lossReported = true;
+            std::cout << "Game Over!" << std::endl;
+            GameController::getInstance()->GameOverCheck();
+        }
         m_finished = true;
         return;
     }

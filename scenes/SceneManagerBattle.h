@@ -113,6 +113,7 @@ private:
     std::vector<sf::Vector2<float>> m_slotPositions;
     std::vector<sf::Vector2<float>> m_slotSteps;
     bool m_rewardsGiven = false;
+    bool m_lossReported = false;
 
     bool m_withGraphics = true;
     // A turn that ends while the menu handles its keys clears the menu only

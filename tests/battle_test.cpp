@@ -543,6 +543,27 @@ TEST_F(BattleTest, TheLastActiveHeroDyingLeadsToTheGameOverScreen) {
     EXPECT_NE(m_controller->GetActiveSceneManager(), m_mapScene);
 }
 
+TEST_F(BattleTest, ALostBattleIsReportedOnceWhileItsLastAnimationPlays) {
+    AddHero("A", 10, 1)->SetTurnTimer(1.f);
+    SceneManagerBattle* battle = PushBattle({MakeEnemy("E", 50, 100, 10, 1000)});
+    battle->GetEnemies()->front()->SetTurnTimer(0.f);
+    Tick();  // the enemy's turn comes; an animation then runs while it strikes
+    ASSERT_NE(battle->GetActor(), nullptr);
+    int deleted = 0;
+    battle->AddAnimation(new CountingAnimation(0.5f, &deleted));
+    testing::internal::CaptureStdout();
+    Tick(10);
+    EXPECT_TRUE(party()->GetActivePartyMembers()->empty()) << "the hero fell";
+    EXPECT_TRUE(BattleOnStack(battle)) << "the animation still plays";
+    Tick(40);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(BattleOnStack(battle));
+    EXPECT_EQ(deleted, 1);
+    std::size_t reports = 0;
+    for (std::size_t at = out.find("Game Over!"); at != std::string::npos; at = out.find("Game Over!", at + 1)) ++reports;
+    EXPECT_EQ(reports, 1u) << out;
+}
+
 // ---------------------------------------------------------------- animations
 
 TEST_F(BattleTest, AnimationsHoldBackTheNextTurnAndTheEndAndAreDeleted) {
