@@ -52,6 +52,7 @@
 #include "party/CharacterClass.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerChooseHero.h"
@@ -522,10 +523,19 @@ protected:
             Press("Escape");
             if (PlayedGame::WaitFor([&] { return DrawnLikeness(Shot(), expected) >= 0.98; }, milliseconds(2500))) break;
         }
-        // The money's digits are a small share of the box's pixels.
-        const bool shown = ExpectBox(name, expected, 0.993);
+        const bool shown = ExpectBox(name, expected);
+        // The money's digits are a small share of the menu's pixels: its own
+        // box must match to the pixel.
+        const sf::FloatRect box = menu.GetMoneyBox()->getGlobalBoundingBox();
+        const sf::IntRect part(static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.width),
+                               static_cast<int>(box.height));
+        double best = 0.0;
+        const bool told = PlayedGame::WaitFor(
+            [&] { return (best = std::max(best, LikenessIn(Shot(), expected, part))) >= 0.999; }, milliseconds(3000));
+        std::cout << "money box " << name << ": " << best * 100 << "% of its pixels as expected" << std::endl;
+        EXPECT_TRUE(told) << "the game menu does not tell " << money << " gold: see screenshots/play-" << name << ".png";
         Press("Escape");
-        return shown;
+        return shown && told;
     }
 
     // The armour shop and the inn of the village with `money` in hand: with
