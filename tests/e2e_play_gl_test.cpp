@@ -489,6 +489,18 @@ protected:
         return false;
     }
 
+    // Closes the messages of a dungeon's end (a hero who joins, levels)
+    // until the village is there again.
+    bool BackInVillage(Pilot& village) {
+        for (int i = 0; i < 16; ++i) {
+            if (IsMessage(Shot())) Press("Return");
+            std::this_thread::sleep_for(milliseconds(300));
+            if (!IsMessage(Shot()) && village.Locate()) return true;
+        }
+        ADD_FAILURE() << "the village did not come after the dungeon's end\n" << Tail();
+        return false;
+    }
+
     // Waits for a box drawn over the map like the reference; saves both.
     bool ExpectBox(const std::string& name, const sf::Image& expected, double likeness = 0.98) {
         double best = 0.0;
@@ -850,13 +862,7 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
         EXPECT_EQ(after->GetStartMoney(), 100);
         EXPECT_TRUE(after->IsClassUnlocked(CharacterClass::Mage));
         Pilot villagePilot(*m_game, village);
-        std::optional<sf::Vector2f> back;
-        for (int i = 0; i < 12 && !back; ++i) {
-            if (IsMessage(Shot())) Press("Return");
-            std::this_thread::sleep_for(milliseconds(300));
-            if (!IsMessage(Shot())) back = villagePilot.Locate();
-        }
-        ASSERT_TRUE(back) << "the village did not come after the dungeon's end\n" << Tail();
+        ASSERT_TRUE(BackInVillage(villagePilot));
         const std::size_t made = Made();
         ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
         ASSERT_TRUE(ExpectOutput(kLevelMade, made + 1));
@@ -927,16 +933,9 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
     EXPECT_EQ(after->GetUnlockedClasses().size(), 3u);
     EXPECT_EQ(after->GetShopLevel(), returning.GetShopLevel());
     EXPECT_EQ(after->GetShopNrItems(), returning.GetShopNrItems());
-    // Messages (a hero joins, levels) until the village is there again.
     {
         Pilot villagePilot(*m_game, village);
-        std::optional<sf::Vector2f> back;
-        for (int i = 0; i < 16 && !back; ++i) {
-            if (IsMessage(Shot())) Press("Return");
-            std::this_thread::sleep_for(milliseconds(300));
-            if (!IsMessage(Shot())) back = villagePilot.Locate();
-        }
-        ASSERT_TRUE(back) << "the village did not come after the dungeon's end\n" << Tail();
+        ASSERT_TRUE(BackInVillage(villagePilot));
         Shot("village-after-dungeon");
     }
     ExpectAlive("after the dungeon's end");
