@@ -52,7 +52,7 @@
 #include "party/CharacterClass.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
-#include "presentation/DrawableNode.h"
+#include "presentation/TextNode.h"
 #include "presentation/MenuNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerChooseHero.h"
@@ -538,9 +538,10 @@ protected:
         const bool shown = ExpectBox(name, expected);
         // The money's digits are a small share of the menu's pixels: its own
         // box must match to the pixel.
-        const sf::FloatRect box = menu.GetMoneyBox()->getGlobalBoundingBox();
-        const sf::IntRect part(static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.width),
-                               static_cast<int>(box.height));
+        const sf::FloatRect box = menu.GetMoneyText()->getGlobalBoundingBox();
+        const sf::IntRect part(static_cast<int>(box.left) - 2, static_cast<int>(box.top) - 2,
+                               static_cast<int>(box.width) + 4, static_cast<int>(box.height) + 8);
+        EXPECT_GT(part.width * part.height, 200) << "no money box in the reference";
         double best = 0.0;
         const bool told = PlayedGame::WaitFor(
             [&] { return (best = std::max(best, LikenessIn(Shot(), expected, part))) >= 0.999; }, milliseconds(3000));
