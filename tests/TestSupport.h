@@ -28,6 +28,14 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
     out << text;
 }
 
+// Where pictures worth looking at go: build*/screenshots/, which outlives
+// the test process's own working folder.
+inline fs::path ScreenshotFolder() {
+    const fs::path dir = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
+    fs::create_directories(dir);
+    return dir;
+}
+
 // Puts a FIFO at the path (a reader opening it the usual way waits forever).
 inline void MakeFifo(const fs::path& path) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
