@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/ProcessFolder.h"
+
 namespace test {
 
 namespace fs = std::filesystem;
@@ -60,8 +62,10 @@ class ScratchDir {
 public:
     ScratchDir() {
         const fs::path source = RPG_RUNTIME_DIR;
-        char pattern[] = "/tmp/rpg-test-XXXXXX";
-        m_path = mkdtemp(pattern);
+        // Named after the process, so a start after a crash clears it.
+        std::string pattern = "/tmp/" + ProcessFolder::NamePrefix(getpid()) + "scratch-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed: " + pattern);
+        m_path = pattern;
         for (const char* dir : {"data", "font", "saves", "texture", "music", "sfx", "shader"}) {
             fs::create_directories(m_path / dir);
             if (fs::exists(source / dir)) fs::copy(source / dir, m_path / dir, fs::copy_options::recursive);
