@@ -24,7 +24,8 @@ public:
     static std::string NamePrefix(pid_t pid);
     // Removes the folders that ended processes left behind in `temporary`
     // (a crash or a kill never reaches TearDown); those of living processes
-    // stay.
+    // stay. The ids are this machine's: processes of another PID namespace
+    // sharing the folder would need a TMPDIR of their own.
     static void RemoveLeftovers(const std::filesystem::path& temporary);
 
 private:
