@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/ProcessFolder.h"
+
 namespace test {
 
 namespace fs = std::filesystem;
@@ -26,6 +28,14 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// Where pictures worth looking at go: build*/screenshots/, which outlives
+// the test process's own working folder.
+inline fs::path ScreenshotFolder() {
+    const fs::path dir = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
+    fs::create_directories(dir);
+    return dir;
 }
 
 // Puts a FIFO at the path (a reader opening it the usual way waits forever).
@@ -52,8 +62,10 @@ class ScratchDir {
 public:
     ScratchDir() {
         const fs::path source = RPG_RUNTIME_DIR;
-        char pattern[] = "/tmp/rpg-test-XXXXXX";
-        m_path = mkdtemp(pattern);
+        // Named after the process, so a start after a crash clears it.
+        std::string pattern = "/tmp/" + ProcessFolder::NamePrefix(getpid()) + "scratch-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed: " + pattern);
+        m_path = pattern;
         for (const char* dir : {"data", "font", "saves", "texture", "music", "sfx", "shader"}) {
             fs::create_directories(m_path / dir);
             if (fs::exists(source / dir)) fs::copy(source / dir, m_path / dir, fs::copy_options::recursive);

@@ -18,6 +18,7 @@
 #include "presentation/AnimatedNode.h"
 #include "scenes/SceneManagerMoveable.h"
 #include "tests/MapTestLevel.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -175,17 +176,11 @@ TEST_F(WalkScene, TheMinimapRevealsAroundTheHeroAndToggles) {
 
 namespace {
 
-std::filesystem::path ScreenshotDir() {
-    const std::filesystem::path dir = std::filesystem::current_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 // Saves what the last tick drew into the window-sized target (a scene
 // takes the render target when it is made, so the target is set first).
 void Shoot(sf::RenderTexture& target, const std::string& name) {
     target.display();
-    ASSERT_TRUE(target.getTexture().copyToImage().saveToFile((ScreenshotDir() / name).string()));
+    ASSERT_TRUE(target.getTexture().copyToImage().saveToFile((test::ScreenshotFolder() / name).string()));
 }
 
 // The whole map, scaled down into one picture.
@@ -199,7 +194,7 @@ void ShootOverview(SceneManagerMoveable& scene, const std::string& name) {
     target.setView(view);
     for (int index : {5, 6, 0, 1, 2, 3, 4}) target.draw(*scene.GetTileMap(index));
     target.display();
-    ASSERT_TRUE(target.getTexture().copyToImage().saveToFile((ScreenshotDir() / name).string()));
+    ASSERT_TRUE(target.getTexture().copyToImage().saveToFile((test::ScreenshotFolder() / name).string()));
 }
 
 int CountLitPixels(const sf::Image& image) {

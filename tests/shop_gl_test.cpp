@@ -27,16 +27,11 @@
 #include "scenes/SceneManagerMoveable.h"
 #include "tests/KeyFrames.h"
 #include "tests/PartyFakes.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
 using test::FakeClass;
-
-std::filesystem::path ScreenshotDir() {
-    const std::filesystem::path dir = std::filesystem::current_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 std::string Text(const std::string& key) { return Localization::GetInstance()->GetLocalization(key); }
 
@@ -127,7 +122,7 @@ protected:
     }
     void Shoot(const std::string& name) {
         m_target.display();
-        ASSERT_TRUE(m_target.getTexture().copyToImage().saveToFile((ScreenshotDir() / name).string()));
+        ASSERT_TRUE(m_target.getTexture().copyToImage().saveToFile((test::ScreenshotFolder() / name).string()));
     }
     bool BoxOpen() { return m_controller->GetActiveSceneManager() != m_scene.get(); }
 

@@ -20,6 +20,7 @@
 #include "scenes/SceneManagerVillage.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -173,7 +174,5 @@ TEST_F(VillageScene, Picture) {
     m_controller->LoadSceneManager(village);
     m_keys.Frames(2);
     target.display();
-    const std::filesystem::path dir = std::filesystem::current_path() / "screenshots";
-    std::filesystem::create_directories(dir);
-    ASSERT_TRUE(target.getTexture().copyToImage().saveToFile((dir / "village_new.png").string()));
+    ASSERT_TRUE(target.getTexture().copyToImage().saveToFile((test::ScreenshotFolder() / "village_new.png").string()));
 }
