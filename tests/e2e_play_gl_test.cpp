@@ -8,7 +8,7 @@
 // hero is walked with the pilot over replicas of the same maps. No
 // "crash.log" may appear, and the program never dies.
 //
-// The route, in the order the game allows:
+// Two routes, each in a test of its own, in the order the game allows:
 //  1. A new player (no progress file): main menu, new journey, the paladin
 //     alone and without money, the village of the fixed seed, the entrance:
 //     dungeon 1, level 1. The game menu saves there, its message leads to
@@ -161,7 +161,7 @@ TEST(FixedClock, PreloadedTimeAnswersTheFixedSecondsInAnotherProgram) {
 
 // ------------------------------------------------------------ the play
 
-class PlayThrough : public ::testing::Test {
+class PlayedProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null"))
@@ -198,6 +198,12 @@ protected:
         }
     }
 
+    // Where a picture of this test is kept: build*/screenshots, named after
+    // the test's player, so tests side by side keep theirs apart.
+    std::filesystem::path ShotFile(const std::string& name) const {
+        return PlayedGame::kShots() / (m_player + "-" + name + ".png");
+    }
+
     // A scene drawn alone into the reference target.
     sf::Image Reference(SceneManager& scene) {
         m_reference.clear(sf::Color::Black);
@@ -214,7 +220,7 @@ protected:
         if (shot.getSize().x == 0) shot = m_game->Screenshot();
         if (!keep.empty()) {
             fs::create_directories(PlayedGame::kShots());
-            shot.saveToFile((PlayedGame::kShots() / ("play-" + keep + ".png")).string());
+            shot.saveToFile(ShotFile(keep).string());
         }
         return shot;
     }
@@ -246,11 +252,11 @@ protected:
             },
             kScreen);
         fs::create_directories(PlayedGame::kShots());
-        last.saveToFile((PlayedGame::kShots() / ("play-" + name + ".png")).string());
-        reference.saveToFile((PlayedGame::kShots() / ("play-" + name + "-expected.png")).string());
+        last.saveToFile(ShotFile(name).string());
+        reference.saveToFile(ShotFile(name + "-expected").string());
         std::cout << "screen " << name << ": " << best * 100 << "% of the pixels as expected" << std::endl;
         EXPECT_TRUE(came) << "the screen \"" << name << "\" did not come: at best " << best * 100
-                          << "% of its pixels matched; see screenshots/play-" << name << ".png\n"
+                          << "% of its pixels matched; see " << ShotFile(name).string() << "\n"
                           << Tail();
         return came;
     }
@@ -333,7 +339,7 @@ protected:
             Press("Up");
             return false;
         }
-        list.saveToFile((PlayedGame::kShots() / "play-battle-skill-list.png").string());
+        list.saveToFile(ShotFile("battle-skill-list").string());
         Press("Return");
         Press("Return");
         const sf::Image after = Shot();
@@ -365,7 +371,7 @@ protected:
             if (!IsBattle(shot)) break;
             if (!shown) {
                 shown = true;
-                shot.saveToFile((PlayedGame::kShots() / ("play-battle-" + name + ".png")).string());
+                shot.saveToFile(ShotFile("battle-" + name).string());
             }
             if (ListOpen(shot)) {
                 // The skill list left open (its skill greyed out): back.
@@ -386,8 +392,8 @@ protected:
             }
             ++turns;
             if (turns == 1 && m_battles == 1) {
-                shot.saveToFile((PlayedGame::kShots() / "play-battle-menu.png").string());
-                m_battleMenu.saveToFile((PlayedGame::kShots() / "play-battle-menu-expected.png").string());
+                shot.saveToFile(ShotFile("battle-menu").string());
+                m_battleMenu.saveToFile(ShotFile("battle-menu-expected").string());
                 std::cout << "screen battle-menu: " << LikenessIn(shot, m_battleMenu, kBattleMenu) * 100
                           << "% of its pixels as expected" << std::endl;
             }
@@ -434,7 +440,7 @@ protected:
                 continue;
             }
             const std::optional<sf::Vector2f> at = pilot.Locate(shot);
-            if (walk == Pilot::Walk::Stuck) shot.saveToFile((PlayedGame::kShots() / "play-stuck.png").string());
+            if (walk == Pilot::Walk::Stuck) shot.saveToFile(ShotFile("stuck").string());
             std::cout << "walk to " << what << ": " << (walk == Pilot::Walk::Stuck ? "stuck" : "interrupted") << " at "
                       << (at ? std::to_string(at->x) + ", " + std::to_string(at->y) : std::string("no place"))
                       << std::endl;
@@ -442,7 +448,7 @@ protected:
             // capture, a box this test does not know (accept closes any the
             // game shows over a map), or not this walk's.
             if (!at) {
-                if (unknown == 0) shot.saveToFile((PlayedGame::kShots() / "play-unknown.png").string());
+                if (unknown == 0) shot.saveToFile(ShotFile("unknown").string());
                 if (++unknown > 12) break;
                 if (unknown % 4 == 0) Press("Return");
                 std::this_thread::sleep_for(milliseconds(300));
@@ -450,6 +456,15 @@ protected:
         }
         ADD_FAILURE() << "could not walk to " << what << " (" << x << ", " << y << ")\n" << Tail();
         return false;
+    }
+
+    // Closes the message boxes on screen: a battle's level-ups come several
+    // at once, each taking accept only after its half second.
+    void CloseMessages() {
+        for (int i = 0; i < 12 && IsMessage(Shot()); ++i) {
+            std::this_thread::sleep_for(milliseconds(600));
+            Press("Return");
+        }
     }
 
     // A message box: black with a white outline along its whole width,
@@ -474,13 +489,9 @@ protected:
         const std::size_t made = Made();
         if (!WalkTo(village, "the dungeon entrance", entrance.x, entrance.y - 1, false)) return false;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            // Messages that came on the way (a hero's level) take the press
-            // first: closed before the next try.
-            if (IsMessage(Shot())) {
-                Press("Return");
-                std::this_thread::sleep_for(milliseconds(300));
-                continue;
-            }
+            // Messages that came on the way (a hero's level) would take the
+            // press first.
+            CloseMessages();
             Hold("Down", 200);
             Accept();
             if (PlayedGame::WaitFor([&] { return Made() > made; }, milliseconds(3000))) return true;
@@ -507,7 +518,7 @@ protected:
         const bool came = PlayedGame::WaitFor(
             [&] { return (best = std::max(best, DrawnLikeness(Shot(), expected))) >= likeness; }, kScreen);
         Shot(name);
-        expected.saveToFile((PlayedGame::kShots() / ("play-" + name + "-expected.png")).string());
+        expected.saveToFile(ShotFile(name + "-expected").string());
         std::cout << "screen " << name << ": " << best * 100 << "% of its drawn pixels as expected" << std::endl;
         EXPECT_TRUE(came) << "the screen \"" << name << "\" did not come: at best " << best * 100 << "%\n" << Tail();
         return came;
@@ -546,7 +557,7 @@ protected:
         const bool told = PlayedGame::WaitFor(
             [&] { return (best = std::max(best, LikenessIn(Shot(), expected, part))) >= 0.999; }, milliseconds(3000));
         std::cout << "money box " << name << ": " << best * 100 << "% of its pixels as expected" << std::endl;
-        EXPECT_TRUE(told) << "the game menu does not tell " << money << " gold: see screenshots/play-" << name << ".png";
+        EXPECT_TRUE(told) << "the game menu does not tell " << money << " gold: see " << ShotFile(name).string();
         Press("Escape");
         return shown && told;
     }
@@ -601,6 +612,7 @@ protected:
     // Presses accept on the tile the hero stands on or faces.
     void Accept() { Press("Return"); }
 
+    std::string m_player = "play";
     std::unique_ptr<test::PrivateDisplay> m_display;
     fs::path m_dir;
     std::string m_title;
@@ -645,39 +657,44 @@ PersistentProgress ReturningPlayer(GameController* controller, const fs::path& f
     return *progress;
 }
 
-// Two players in turn. A new player's lone hero rarely outlives the chest's
-// guards (two enemies of a deeper level), so his journey ends in a game over
-// wherever its battles go (past the dungeon's end, dungeon 2's groups win).
-// A returning player's party of three wins dungeon 1 all but always, so the
-// shops, the chest and the dungeon's end come on every run; battles still go
-// by chance (they share the generator with the wandering groups, whose moves
-// follow the frame timing), which no part of the route relies on.
-TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClearsDungeonOne) {
-    // ---- The main menu without a save.
-    m_controller->setParty(Party());
-    {
+// Two players, each in a test of its own, side by side. A new player's lone
+// hero rarely outlives the chest's guards (two enemies of a deeper level), so
+// his journey ends in a game over wherever its battles go (past the dungeon's
+// end, dungeon 2's groups win). A returning player's party of three wins
+// dungeon 1 all but always, so the shops, the chest and the dungeon's end
+// come on every run. Battles still go by chance (they share the generator
+// with the wandering groups, whose moves follow the frame timing), which no
+// step of either route relies on.
+class PlayThrough : public PlayedProgram {
+protected:
+    // The main menu as the program shows it first, without a save.
+    void StartAtTheMainMenu(const std::string& name) {
+        m_controller->setParty(Party());
         SceneManagerMainMenu menu;
         const sf::Image mainMenu = Reference(menu);
         Start();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(ExpectScreen("main-menu", mainMenu));
+        ASSERT_TRUE(ExpectScreen(name, mainMenu));
     }
-    FirstParty(m_controller);
-    LearnBattle();
-    SceneManagerVillage village(SceneManagerVillage::kWidth, SceneManagerVillage::kHeight,
-                                static_cast<unsigned int>(kFixedTime), new MapFillVillage());
-    const sf::Image villageStart = Reference(village);
-    const sf::Vector2i entrance(village.GetMap().GetEndX(), village.GetMap().GetEndY());
-    auto dungeon = std::make_unique<DungeonConfiguration>(2, static_cast<unsigned int>(kFixedTime), 1);
-    std::unique_ptr<SceneManager> level1Scene(dungeon->GetLevel(1));
-    auto& level1 = dynamic_cast<SceneManagerDungeon&>(*level1Scene);
-    std::unique_ptr<SceneManager> level2Scene(dungeon->GetLevel(2));
-    auto& level2 = dynamic_cast<SceneManagerDungeon&>(*level2Scene);
+
+    // The replicas of the fixed seed's village and dungeon 1, the village
+    // drawn with the controller's party.
+    void LearnRoute() {
+        m_village = std::make_unique<SceneManagerVillage>(SceneManagerVillage::kWidth, SceneManagerVillage::kHeight,
+                                                          static_cast<unsigned int>(kFixedTime), new MapFillVillage());
+        m_villageStart = Reference(*m_village);
+        m_entrance = sf::Vector2i(m_village->GetMap().GetEndX(), m_village->GetMap().GetEndY());
+        m_dungeon = std::make_unique<DungeonConfiguration>(2, static_cast<unsigned int>(kFixedTime), 1);
+        m_level1Scene.reset(m_dungeon->GetLevel(1));
+        m_level1 = &dynamic_cast<SceneManagerDungeon&>(*m_level1Scene);
+        m_level2Scene.reset(m_dungeon->GetLevel(2));
+        m_level2 = &dynamic_cast<SceneManagerDungeon&>(*m_level2Scene);
+    }
 
     // The boss waits on the stairs down: the walk there fights it first.
     // Going down shows as a new level made, or past the last level as the
     // progress file written; a press lost to a message box is pressed again.
-    auto toStairs = [&](Pilot& pilot, SceneManagerDungeon& level, const std::string& name) {
+    bool ToStairs(Pilot& pilot, SceneManagerDungeon& level, const std::string& name) {
         Map& map = level.GetMap();
         const std::size_t made = Made();
         const bool last = level.GetLevel() == 2;
@@ -686,20 +703,22 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
             return fs::last_write_time(m_dir / "saves" / "progress.data", ec);
         };
         const auto before = progressWritten();
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false)) return false;
+            // The boss's level-ups would take the press first.
+            CloseMessages();
             Accept();
             if (PlayedGame::WaitFor([&] { return last ? progressWritten() != before : Made() > made; },
                                     milliseconds(3000)))
                 return true;
-            if (IsMessage(Shot())) Press("Return");
+            Shot("stairs-" + name + "-try-" + std::to_string(attempt));
         }
         ADD_FAILURE() << "the stairs down of " << name << " led nowhere\n" << Tail();
         return false;
-    };
+    }
     // The chest of a level: its guards stand in the way; faced from a tile
     // beside it, accept opens it with a message (gold or a piece).
-    auto openChest = [&](Pilot& pilot, SceneManagerDungeon& level, const std::string& name) {
+    bool OpenChest(Pilot& pilot, SceneManagerDungeon& level, const std::string& name) {
         MapEventChest* chest = nullptr;
         for (const auto& event : level.GetEvents())
             if (auto* found = dynamic_cast<MapEventChest*>(event.get())) chest = found;
@@ -709,6 +728,7 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
         }
         if (!WalkTo(pilot, "the chest of " + name, chest->GetTileX(), chest->GetTileY(), true)) return false;
         for (int attempt = 0; attempt < 3; ++attempt) {
+            CloseMessages();
             Accept();
             if (PlayedGame::WaitFor([&] { return IsMessage(Shot()); }, milliseconds(2000))) {
                 Shot("chest-" + name);
@@ -719,9 +739,9 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
         }
         ADD_FAILURE() << "the chest of " << name << " did not open\n" << Tail();
         return false;
-    };
+    }
     // A lost battle: the game-over screen, then the main menu.
-    auto gameOver = [&](const std::string& where) {
+    bool GameOver(const std::string& where) {
         std::cout << "the battle " << where << " was lost" << std::endl;
         SceneManagerGameOver over;
         if (!ExpectScreen("game-over", Reference(over))) return false;
@@ -745,9 +765,9 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
         EXPECT_TRUE(a) << "no main menu after the game over";
         EXPECT_FALSE(fs::exists(m_dir / "saves" / "save.data")) << "the loaded run kept its save";
         return a;
-    };
+    }
     // A new journey from the main menu, wherever its choice stands.
-    auto newJourney = [&](int number) {
+    bool NewJourney(int number) {
         for (int i = 0; i < 3; ++i) Press("Up");
         Press("Down");
         SceneManagerChooseHero choice;
@@ -763,32 +783,53 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
         Press("Return");
         if (!ExpectOutput("Finished Generation of village", villages + 1)) return false;
         // The party's bars differ with its heroes.
-        return ExpectScreen("village-" + std::to_string(number), villageStart, number == 1 ? 0.99 : 0.95);
-    };
+        return ExpectScreen("village-" + std::to_string(number), m_villageStart, number == 1 ? 0.99 : 0.95);
+    }
     // Quits from the main menu ("quit", the last choice): status 0.
-    auto quit = [&] {
+    int Quit() {
         for (int i = 0; i < 5; ++i) Press("Down");
         Press("Return");
         const int status = m_game->Process().WaitExit(milliseconds(15000));
         EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << test::ReadFile(m_dir / "crash.log");
         m_direct.reset();
         return status;
-    };
+    }
+
+
+    std::unique_ptr<SceneManagerVillage> m_village;
+    sf::Image m_villageStart;
+    sf::Vector2i m_entrance;
+    // Before its levels, which refer to it.
+    std::unique_ptr<DungeonConfiguration> m_dungeon;
+    std::unique_ptr<SceneManager> m_level1Scene;
+    std::unique_ptr<SceneManager> m_level2Scene;
+    SceneManagerDungeon* m_level1 = nullptr;
+    SceneManagerDungeon* m_level2 = nullptr;
+};
+
+TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
+    m_player = "new-player";
+    *m_controller->GetPersistentProgress() = PersistentProgress();
+    StartAtTheMainMenu("main-menu");
+    if (HasFatalFailure()) return;
+    FirstParty(m_controller);
+    LearnBattle();
+    LearnRoute();
 
     // ==== A new player: a lone paladin, no money.
-    ASSERT_TRUE(newJourney(1));
+    ASSERT_TRUE(NewJourney(1));
     {
-        Pilot villagePilot(*m_game, village);
-        ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
+        Pilot villagePilot(*m_game, *m_village);
+        ASSERT_TRUE(EnterDungeon(villagePilot, m_entrance));
     }
-    ASSERT_TRUE(ExpectScreen("dungeon-1-level-1", Reference(level1), 0.9));
+    ASSERT_TRUE(ExpectScreen("dungeon-1-level-1", Reference(*m_level1), 0.9));
     ASSERT_FALSE(fs::exists(m_dir / "saves" / "progress.data")) << "progress written before any was made";
 
     // ---- Save on level 1 from the game menu, quit, start again, continue.
     {
         std::optional<sf::Vector2f> before;
         {
-            Pilot pilot(*m_game, level1);
+            Pilot pilot(*m_game, *m_level1);
             before = pilot.Locate();
             ASSERT_TRUE(before) << "level 1 not found on the screen";
         }
@@ -814,7 +855,7 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
             menu.GetMenu()->MoveDown();
             ASSERT_TRUE(ExpectScreen("main-menu-after-save", Reference(menu)));
         }
-        ASSERT_EQ(quit(), 0) << "quitting from the main menu\n" << Tail();
+        ASSERT_EQ(Quit(), 0) << "quitting from the main menu\n" << Tail();
         Start();
         if (HasFatalFailure()) return;
         {
@@ -826,7 +867,7 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
         // The save was made in the game menu, so the game goes on in it.
         ASSERT_TRUE(ExpectScreen("game-menu-loaded", Reference(gameMenu), 0.99, menuPart));
         Press("Escape");
-        Pilot pilot(*m_game, level1);
+        Pilot pilot(*m_game, *m_level1);
         std::optional<sf::Vector2f> loaded;
         PlayedGame::WaitFor([&] { return (loaded = pilot.Locate()).has_value(); }, kScreen);
         ASSERT_TRUE(loaded) << "level 1 did not come back";
@@ -842,14 +883,14 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
     // entering) waits for a group, which wins.
     bool ended = false;
     {
-        Pilot pilot(*m_game, level1);
-        bool alive = openChest(pilot, level1, "level-1") && toStairs(pilot, level1, "level-1");
+        Pilot pilot(*m_game, *m_level1);
+        bool alive = OpenChest(pilot, *m_level1, "level-1") && ToStairs(pilot, *m_level1, "level-1");
         if (alive) {
-            ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(level2).Locate(Shot()).has_value(); }, kScreen))
+            ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(*m_level2).Locate(Shot()).has_value(); }, kScreen))
                 << "level 2 did not come\n"
                 << Tail();
-            Pilot pilot2(*m_game, level2);
-            alive = toStairs(pilot2, level2, "level-2");
+            Pilot pilot2(*m_game, *m_level2);
+            alive = ToStairs(pilot2, *m_level2, "level-2");
         }
         ASSERT_TRUE(alive || m_lostBattle) << "the lone hero's walk failed without a lost battle";
         ended = alive;
@@ -862,59 +903,66 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
         EXPECT_EQ(after->GetNrDungeonsCleared(), 1);
         EXPECT_EQ(after->GetStartMoney(), 100);
         EXPECT_TRUE(after->IsClassUnlocked(CharacterClass::Mage));
-        Pilot villagePilot(*m_game, village);
+        Pilot villagePilot(*m_game, *m_village);
         ASSERT_TRUE(BackInVillage(villagePilot));
         const std::size_t made = Made();
-        ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
+        ASSERT_TRUE(EnterDungeon(villagePilot, m_entrance));
         ASSERT_TRUE(ExpectOutput(kLevelMade, made + 1));
         Shot("dungeon-2");
-        for (int battle = 0; battle < 4 && !m_lostBattle; ++battle) {
-            ASSERT_TRUE(PlayedGame::WaitFor([&] { return IsBattle(Shot()); }, std::chrono::seconds(90)))
-                << "no group came in dungeon 2\n"
-                << Tail();
-            Fight("dungeon-2");
+        // Its variant is rolled on entering, so there is no replica to walk
+        // by: the hero roams until a group finds him.
+        const char* const roam[] = {"Right", "Down", "Left", "Up"};
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+        for (int step = 0; !m_lostBattle && std::chrono::steady_clock::now() < end; ++step) {
+            const sf::Image shot = Shot();
+            if (IsBattle(shot)) Fight("dungeon-2");
+            else if (IsMessage(shot)) CloseMessages();
+            else Hold(roam[(step / 2) % 4], 900);
         }
-        ASSERT_TRUE(m_lostBattle) << "dungeon 2 was not lost";
+        ASSERT_TRUE(m_lostBattle) << "dungeon 2 was not lost\n" << Tail();
     }
-    ASSERT_TRUE(gameOver(ended ? "in dungeon 2" : "of the lone hero"));
+    ASSERT_TRUE(GameOver(ended ? "in dungeon 2" : "of the lone hero"));
     ExpectAlive("after the game over");
     EXPECT_GE(m_skillsUsed, 1) << "no skill was used in any battle";
-    ASSERT_EQ(quit(), 0) << "quitting after the game over\n" << Tail();
+    ASSERT_EQ(Quit(), 0) << "quitting after the game over\n" << Tail();
+}
 
+TEST_F(PlayThrough, AReturningPlayerShopsOpensTheChestAndClearsDungeonOne) {
+    m_player = "returning-player";
+    // The battle menu as a lone hero's turn shows it: the same for any hero.
+    *m_controller->GetPersistentProgress() = PersistentProgress();
+    FirstParty(m_controller);
+    LearnBattle();
     // ==== A returning player: a party of three and start money.
     const PersistentProgress returning = ReturningPlayer(m_controller, m_dir);
     ASSERT_EQ(ReadProgress(m_dir / "saves" / "progress.data"), std::optional<PersistentProgress>(returning));
-    FirstParty(m_controller);
-    Start();
+    StartAtTheMainMenu("main-menu-returning");
     if (HasFatalFailure()) return;
-    {
-        SceneManagerMainMenu menu;
-        menu.GetMenu()->SetAvailableForOption(0, false);
-        ASSERT_TRUE(ExpectScreen("main-menu-returning", Reference(menu)));
-    }
-    ASSERT_TRUE(newJourney(2));
+    FirstParty(m_controller);
+    LearnRoute();
+    ASSERT_TRUE(NewJourney(1));
     // ---- A purchase in the armour shop (which then has nothing more) and
     // a night at the inn, the money in the game menu after each.
-    VisitShops(village, returning.GetStartMoney(), true);
+    VisitShops(*m_village, returning.GetStartMoney(), true);
     if (HasFatalFailure()) return;
     {
-        Pilot villagePilot(*m_game, village);
-        ASSERT_TRUE(EnterDungeon(villagePilot, entrance));
+        Pilot villagePilot(*m_game, *m_village);
+        ASSERT_TRUE(EnterDungeon(villagePilot, m_entrance));
     }
-    ASSERT_TRUE(ExpectScreen("dungeon-1-level-1-returning", Reference(level1), 0.9));
+    ASSERT_TRUE(ExpectScreen("dungeon-1-level-1-returning", Reference(*m_level1), 0.9));
     m_lostBattle = false;
     {
-        Pilot pilot(*m_game, level1);
-        ASSERT_TRUE(openChest(pilot, level1, "level-1-returning"));
-        ASSERT_TRUE(toStairs(pilot, level1, "level-1-returning"));
+        Pilot pilot(*m_game, *m_level1);
+        ASSERT_TRUE(OpenChest(pilot, *m_level1, "level-1-returning"));
+        ASSERT_TRUE(ToStairs(pilot, *m_level1, "level-1-returning"));
     }
-    ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(level2).Locate(Shot()).has_value(); }, kScreen))
+    ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(*m_level2).Locate(Shot()).has_value(); }, kScreen))
         << "level 2 did not come\n"
         << Tail();
-    ASSERT_TRUE(ExpectScreen("dungeon-1-level-2", Reference(level2), 0.9));
+    ASSERT_TRUE(ExpectScreen("dungeon-1-level-2", Reference(*m_level2), 0.9));
     {
-        Pilot pilot(*m_game, level2);
-        ASSERT_TRUE(toStairs(pilot, level2, "level-2-returning"));
+        Pilot pilot(*m_game, *m_level2);
+        ASSERT_TRUE(ToStairs(pilot, *m_level2, "level-2-returning"));
     }
     // ---- The dungeon's end: a repeat clear of dungeon 1 unlocks the next
     // class and a hero joins; the rest of the progress stays.
@@ -935,7 +983,7 @@ TEST_F(PlayThrough, ANewPlayerLosesAndAReturningPlayerShopsOpensTheChestAndClear
     EXPECT_EQ(after->GetShopLevel(), returning.GetShopLevel());
     EXPECT_EQ(after->GetShopNrItems(), returning.GetShopNrItems());
     {
-        Pilot villagePilot(*m_game, village);
+        Pilot villagePilot(*m_game, *m_village);
         ASSERT_TRUE(BackInVillage(villagePilot));
         Shot("village-after-dungeon");
     }
