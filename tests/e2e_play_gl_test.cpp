@@ -14,9 +14,10 @@
 //     dungeon 1, level 1. The game menu saves there, its message leads to
 //     the main menu, which quits; started again, "continue" brings back the
 //     level with the hero where he stood. Every battle goes through the
-//     battle menu (the hero's skill once). The chest's guards beat the lone
-//     hero all but always; should he win, the stairs, level 2 and its boss
-//     follow, and past the dungeon's end dungeon 2, whose groups win. The
+//     battle menu (the hero's skill once). The lone hero walks to the chest
+//     past its guards, then to the stairs, level 2, its boss and the
+//     dungeon's end, as far as he comes (mostly not past level 2); past the
+//     end, dungeon 2's groups win. Every way ends in a lost battle: the
 //     game-over screen, the main menu without the loaded run's save, quit.
 //  2. A returning player (a progress file with dungeon 1 cleared, start
 //     money and a party of three): a new journey, a purchase in the armour
@@ -658,9 +659,9 @@ PersistentProgress ReturningPlayer(GameController* controller, const fs::path& f
 }
 
 // Two players, each in a test of its own, side by side. A new player's lone
-// hero rarely outlives the chest's guards (two enemies of a deeper level), so
-// his journey ends in a game over wherever its battles go (past the dungeon's
-// end, dungeon 2's groups win). A returning player's party of three wins
+// hero falls to the chest's guards (two enemies of a deeper level) or on
+// level 2 mostly, and past the dungeon's end dungeon 2's groups win, so his
+// journey ends in a game over wherever its battles go. A returning player's party of three wins
 // dungeon 1 all but always, so the shops, the chest and the dungeon's end
 // come on every run. Battles still go by chance (they share the generator
 // with the wandering groups, whose moves follow the frame timing), which no
