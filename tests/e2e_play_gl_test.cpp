@@ -37,8 +37,6 @@
 #include <optional>
 #include <string>
 
-#include "battle/Entity.h"
-#include "battle/Skill.h"
 #include "core/CRandom.h"
 #include "core/FileConfig.h"
 #include "core/GameController.h"
@@ -47,7 +45,6 @@
 #include "core/SaveArchive.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"
-#include "map/MapEventHero.h"
 #include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
 #include "party/CharacterClass.h"
@@ -366,7 +363,7 @@ protected:
         bool shown = false;
         // The hero's skill in the first battles until it has been used once
         // (it only hastens him), then attacks, which win more.
-        bool shield = m_skillsUsed == 0;
+        bool trySkill = m_skillsUsed == 0;
         while (std::chrono::steady_clock::now() < end) {
             const sf::Image shot = Shot();
             if (!IsBattle(shot)) break;
@@ -378,7 +375,7 @@ protected:
                 // The skill list left open (its skill greyed out): back.
                 Press("Escape");
                 Press("Up");
-                shield = false;
+                trySkill = false;
                 continue;
             }
             if (!MenuShown(shot) && MenuRowsBelow(shot)) {
@@ -398,11 +395,11 @@ protected:
                 std::cout << "screen battle-menu: " << LikenessIn(shot, m_battleMenu, kBattleMenu) * 100
                           << "% of its pixels as expected" << std::endl;
             }
-            if (shield && UseSkill()) {
+            if (trySkill && UseSkill()) {
                 ++m_skillsUsed;
                 continue;
             }
-            shield = false;
+            trySkill = false;
             // Attack, on the first enemy standing.
             Press("Return");
             Press("Return");
