@@ -17,6 +17,7 @@
 #include "party/Party.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
+#include "tests/TestSupport.h"
 
 namespace test {
 
@@ -44,9 +45,7 @@ class BattleScreen : public ::testing::Test {
 protected:
     using K = Configuration::Keys;
 
-    static std::filesystem::path ScreenshotDir() {
-        return std::filesystem::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
-    }
+    static std::filesystem::path ScreenshotDir() { return ScreenshotFolder(); }
 
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";

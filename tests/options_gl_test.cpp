@@ -29,8 +29,6 @@ namespace fs = std::filesystem;
 using K = Configuration::Keys;
 using Key = sf::Keyboard::Key;
 
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
-
 class StoredConfig : public FileConfig {
 public:
     StoredConfig() { LoadFromFile("data/config.txt"); }
@@ -79,8 +77,7 @@ protected:
     std::string Row(K action) const { return m_options->GetKeyBindingsMenu()->GetOption(action)->GetValue(); }
     void Shoot(const std::string& name) {
         m_target.display();
-        fs::create_directories(kScreenshots);
-        m_target.getTexture().copyToImage().saveToFile((kScreenshots / name).string());
+        m_target.getTexture().copyToImage().saveToFile((test::ScreenshotFolder() / name).string());
     }
 
     test::ScratchDir m_scratch;

@@ -313,8 +313,7 @@ echo done >> result.txt
     EXPECT_EQ(test::ReadFile(dir / "read.data"), prepared);
     EXPECT_EQ(test::ReadFile(dir / "written.data"), prepared) << "the program wrote back what it read";
 
-    const fs::path shots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
-    fs::create_directories(shots);
+    const fs::path shots = test::ScreenshotFolder();
     sf::Image images[4];
     const char* names[] = {"before", "saved", "mainmenu", "after"};
     for (int i = 0; i < 4; ++i) {

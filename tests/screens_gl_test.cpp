@@ -29,8 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using K = Configuration::Keys;
 
-const fs::path kScreenshots = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
-
 // A scene that does nothing, to stand below the screens under test.
 class StillScene : public SceneManager {
 public:
@@ -97,8 +95,7 @@ protected:
     void Hold(K action) { m_keys.Press(Configuration::GetInstance()->GetDefaultKey(action)); }
 
     static void Save(const sf::Image& image, const std::string& name) {
-        fs::create_directories(kScreenshots);
-        image.saveToFile((kScreenshots / name).string());
+        image.saveToFile((test::ScreenshotFolder() / name).string());
     }
     // Sum of the colour differences of two pictures inside a rectangle.
     static long Difference(const sf::Image& a, const sf::Image& b, sf::IntRect area) {

@@ -171,9 +171,7 @@ public:
     }
 
     // Where screenshots worth keeping go: build*/screenshots/.
-    static std::filesystem::path kShots() {
-        return std::filesystem::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
-    }
+    static std::filesystem::path kShots() { return test::ScreenshotFolder(); }
 
 private:
     bool Shell(const std::string& command) const {
