@@ -1,8 +1,9 @@
 // Cost of whole frames of the heaviest scenes: one controller tick (logic and
-// drawing) into an off-screen 640 x 480 target, as the main loop runs it.
+// drawing) into an off-screen 640 x 480 target, then the hand-over to the
+// driver, waited for as the window's display() waits for it every frame.
 // Reports the median and 99th percentile of the main thread's CPU time per
-// frame (counters cpu_p50_us, cpu_p99_us) and of the wall time including the
-// hand-over of the frame (wall_p50_us, wall_p99_us). Needs a display
+// frame (counters cpu_p50_us, cpu_p99_us) and of the wall time (wall_p50_us,
+// wall_p99_us), both with the hand-over. Needs a display
 // (xvfb-run -a); without one each scene is reported as skipped. With
 // FRAME_BENCH_SHOTS set to a folder, the last frame of each scene is saved
 // there as <scene>.png, to see what was measured.
@@ -10,6 +11,7 @@
 
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/OpenGL.hpp>
 #include <time.h>
 
 #include <algorithm>
@@ -37,6 +39,8 @@
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerEquipment.h"
+#include "scenes/SceneManagerVillage.h"
+#include "map/MapFillVillage.h"
 #include "tests/PlainScene.h"
 
 namespace {
@@ -54,11 +58,20 @@ double Percentile(std::vector<double> values, double share) {
     return values[at];
 }
 
+// A frame handed over as the main loop hands it: the window's display()
+// waits for the driver, an off-screen target's does not, and without the
+// wait the software driver gathers many frames into one batch and draws
+// them all in some later frame.
+void EndFrame(sf::RenderTexture& target) {
+    target.display();
+    glFinish();
+}
+
 // One timed frame, kept out of line so that valgrind --tool=callgrind
 // --toggle-collect='*TimedFrame*' counts the timed frames only.
 __attribute__((noinline)) void TimedFrame(GameController* controller, sf::RenderTexture& target) {
     controller->Tick();
-    target.display();
+    EndFrame(target);
 }
 
 // The controller set up to draw into an off-screen target with a fixed frame
@@ -96,7 +109,7 @@ public:
         for (int i = 0; i < 120; ++i) {
             if (between) between();
             m_controller->Tick();
-            m_target.display();
+            EndFrame(m_target);
         }
         std::vector<double> cpu, wall;
         for (auto _ : state) {
@@ -138,14 +151,17 @@ public:
     void UseNextSkill() override {}
 };
 
-// Three heroes against three enemies, the battle menu open, and effect
-// animations and floating numbers over every combatant running all the time.
+// Three heroes against three or five enemies (the argument), the battle menu
+// open, and effect animations and floating numbers over every combatant
+// running all the time.
 void BM_FrameBattle(benchmark::State& state) {
     FrameRig rig;
     if (!rig.Begin(state)) return;
     Party* party = rig.Controller()->getParty();
     const TextureList::TextureFiles heroSprites[] = {TextureList::Barbarian, TextureList::Mage, TextureList::Cleric};
-    const TextureList::TextureFiles enemySprites[] = {TextureList::Bat, TextureList::WaterSlime, TextureList::WindEye};
+    const TextureList::TextureFiles enemySprites[] = {TextureList::Bat, TextureList::WaterSlime, TextureList::WindEye,
+                                                      TextureList::StoneGolem, TextureList::IceSpirit};
+    const int enemies = static_cast<int>(state.range(0));
     const char* heroNames[] = {"Aldric", "Brena", "Cato"};
     for (int i = 0; i < 3; ++i) {
         auto* hero = new PartyMember();
@@ -156,7 +172,7 @@ void BM_FrameBattle(benchmark::State& state) {
         party->AddPartyMember(hero);
     }
     auto* battle = new SceneManagerBattle();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < enemies; ++i) {
         auto* enemy = new Entity(4);
         enemy->SetName("Enemy");
         enemy->SetTeamId(1);
@@ -170,7 +186,7 @@ void BM_FrameBattle(benchmark::State& state) {
     for (const auto& hero : *party->GetActivePartyMembers()) all.push_back(hero.get());
     for (Entity* enemy : *battle->GetEnemies()) all.push_back(enemy);
     int frame = 0;
-    rig.Run(state, "battle", [&] {
+    rig.Run(state, "battle3v" + std::to_string(enemies), [&] {
         // A new effect on some combatant every few frames, each with its number.
         if (frame++ % 4 == 0) {
             Entity* target = all[static_cast<std::size_t>(frame / 4) % all.size()];
@@ -226,6 +242,33 @@ void BM_FrameDungeon(benchmark::State& state) {
     controller->SetDungeonConfiguration(nullptr);
     controller->SetCurrentLevel(0);
     DungeonConfiguration::SetEnemyMaker(nullptr);
+}
+
+// The village (30 x 20, its houses, shops and the entrance), the minimap
+// shown, the hero walking a square along the streets and bumping into houses.
+// A shop or the entrance that opens is closed untimed.
+void BM_FrameVillage(benchmark::State& state) {
+    FrameRig rig;
+    if (!rig.Begin(state)) return;
+    GameController* controller = rig.Controller();
+    auto* hero = new PartyMember();
+    hero->SetName("Aldric");
+    hero->SetTeamId(0);
+    hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
+    controller->getParty()->AddPartyMember(hero);
+    Configuration::GetInstance()->ShowMinimap(true);
+    auto* village = new SceneManagerVillage(30, 20, 17u, new MapFillVillage());
+    controller->LoadSceneManager(village);
+    int frame = 0;
+    rig.Run(state, "village", [&] {
+        while (controller->GetSceneCount() > 2 && controller->GetSceneAt(controller->GetSceneCount() - 1) != village)
+            controller->CloseActiveSceneManger();
+        const int leg = (frame++ / 120) % 4;
+        rig.Keys().ReleaseAll();
+        rig.Keys().Press(leg == 0 ? sf::Keyboard::Right : leg == 1 ? sf::Keyboard::Down
+                         : leg == 2 ? sf::Keyboard::Left : sf::Keyboard::Up);
+    });
+    rig.End();
 }
 
 // The equipment screen of a full party (three heroes shown, two more below)
@@ -296,4 +339,5 @@ int FramesToTime() {
 BENCHMARK(BM_FrameEmpty)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
 BENCHMARK(BM_FrameDungeon)->Arg(Enums::CellularAutomata)->Arg(Enums::ConnectedRooms)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
 BENCHMARK(BM_FrameEquipment)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
-BENCHMARK(BM_FrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
+BENCHMARK(BM_FrameVillage)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
+BENCHMARK(BM_FrameBattle)->Arg(3)->Arg(5)->Unit(benchmark::kMicrosecond)->Iterations(FramesToTime());
