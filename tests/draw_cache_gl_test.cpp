@@ -1,7 +1,7 @@
 // The frame-cost savings must not change a pixel: a tile layer drawing only
-// the tiles near its view gives the picture of the whole layer drawn, for
-// views inside, across and off the edges of a level, under a moved and
-// scaled layer; combatant bars that keep their fill and label between frames
+// the tiles near its view, from its vertex buffer or copied into a batch,
+// gives the picture of the whole layer drawn, for views inside, across and
+// off the edges of a level, under a moved and scaled layer; combatant bars that keep their fill and label between frames
 // show exactly what new bars show, after every change of value; menus that
 // keep their rows' texts show what new menus show after every change of
 // rows, values, colours, size and scrolling, and a transparent background
@@ -95,22 +95,25 @@ TEST_F(DrawCacheGlTest, ATileLayerDrawsTheSamePictureAsAllItsQuads) {
         {"layer doubled", {2500.f, 1500.f}, {0.f, 0.f}, {2.f, 2.f}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        sf::View view = m_target.getDefaultView();
-        view.setCenter(c.centre);
-        layer.setPosition(c.position);
-        layer.setScale(c.scale);
-        const sf::Image culled = Picture([&] {
-            m_target.setView(view);
-            m_target.draw(layer);
-        });
-        const sf::Image whole = Picture([&] {
-            m_target.setView(view);
-            sf::RenderStates states(layer.getTransform());
-            states.texture = tiles;
-            m_target.draw(layer.GetVertices(), states);
-        });
-        EXPECT_EQ(Differences(culled, whole), 0);
+        for (const TileMap::DrawMode mode : {TileMap::DrawMode::Buffered, TileMap::DrawMode::Batched}) {
+            SCOPED_TRACE(std::string(c.name) + (mode == TileMap::DrawMode::Buffered ? ", buffered" : ", batched"));
+            layer.SetDrawMode(mode);
+            sf::View view = m_target.getDefaultView();
+            view.setCenter(c.centre);
+            layer.setPosition(c.position);
+            layer.setScale(c.scale);
+            const sf::Image culled = Picture([&] {
+                m_target.setView(view);
+                m_target.draw(layer);
+            });
+            const sf::Image whole = Picture([&] {
+                m_target.setView(view);
+                sf::RenderStates states(layer.getTransform());
+                states.texture = tiles;
+                m_target.draw(layer.GetVertices(), states);
+            });
+            EXPECT_EQ(Differences(culled, whole), 0);
+        }
     }
 }
 
