@@ -59,6 +59,8 @@ void SceneManagerMoveable::Init() {
 
     m_minimapImage.create(m_map.GetWidth(), m_map.GetHeight(), sf::Color::Transparent);
     m_minimapTexture.loadFromImage(m_minimapImage);
+    m_minimapStale = false;
+    m_minimapChanged = NothingChanged();
     auto* minimapPicture = new DrawableNode(new sf::Sprite(m_minimapTexture));
     m_minimapScale = 2.f;
     m_minimapNode = new Node();
@@ -215,7 +217,11 @@ void SceneManagerMoveable::UpdateMinimap() {
     const int heroX = std::isfinite(fx) ? static_cast<int>(std::clamp(fx, -1e6, 1e6)) : -1000000;
     const int heroY = std::isfinite(fy) ? static_cast<int>(std::clamp(fy, -1e6, 1e6)) : -1000000;
     if (m_minimapNode->IsVisible()) m_heroDot->setPosition(heroX * m_minimapScale, heroY * m_minimapScale);
-    if (m_fullyRevealed) return;
+    if (m_fullyRevealed) {
+        // Revealed while hidden: shown now.
+        if (m_minimapNode->IsVisible()) UploadMinimap();
+        return;
+    }
 
     const int width = static_cast<int>(m_map.GetWidth());
     const int height = static_cast<int>(m_map.GetHeight());
@@ -227,13 +233,47 @@ void SceneManagerMoveable::UpdateMinimap() {
         for (int x = 0; x < width; ++x)
             for (int y = 0; y < height; ++y) m_minimapImage.setPixel(x, y, colorOf(m_map.GetTileType(x, y)));
         m_fullyRevealed = true;
+        m_minimapStale = true;
     } else {
         const int x0 = std::max(heroX - m_revealRadius, 0), x1 = std::min(heroX + m_revealRadius, width - 1);
         const int y0 = std::max(heroY - m_revealRadius, 0), y1 = std::min(heroY + m_revealRadius, height - 1);
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y) m_minimapImage.setPixel(x, y, colorOf(m_map.GetTileType(x, y)));
+        for (int x = x0; x <= x1; ++x) {
+            for (int y = y0; y <= y1; ++y) {
+                const sf::Color color = colorOf(m_map.GetTileType(x, y));
+                if (m_minimapImage.getPixel(x, y) == color) continue;
+                m_minimapImage.setPixel(x, y, color);
+                m_minimapChanged.left = std::min(m_minimapChanged.left, x);
+                m_minimapChanged.top = std::min(m_minimapChanged.top, y);
+                m_minimapChanged.width = std::max(m_minimapChanged.width, x + 1);
+                m_minimapChanged.height = std::max(m_minimapChanged.height, y + 1);
+            }
+        }
     }
-    if (m_minimapNode->IsVisible() && width > 0 && height > 0) m_minimapTexture.update(m_minimapImage);
+    if (m_minimapNode->IsVisible()) UploadMinimap();
+}
+
+void SceneManagerMoveable::UploadMinimap() {
+    const int width = static_cast<int>(m_minimapImage.getSize().x);
+    const int height = static_cast<int>(m_minimapImage.getSize().y);
+    if (width > 0 && height > 0) {
+        if (m_minimapStale) {
+            m_minimapTexture.update(m_minimapImage);
+        } else if (m_minimapChanged.left < m_minimapChanged.width) {
+            // Only the cells revealed since the last upload (left, top and
+            // one past right, bottom).
+            const sf::IntRect& r = m_minimapChanged;
+            const int w = r.width - r.left, h = r.height - r.top;
+            m_minimapPixels.resize(static_cast<std::size_t>(w) * h * 4u);
+            const sf::Uint8* image = m_minimapImage.getPixelsPtr();
+            for (int y = 0; y < h; ++y)
+                std::copy_n(image + (static_cast<std::size_t>(r.top + y) * width + r.left) * 4u,
+                            static_cast<std::size_t>(w) * 4u, m_minimapPixels.data() + static_cast<std::size_t>(y) * w * 4u);
+            m_minimapTexture.update(m_minimapPixels.data(), static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                    static_cast<unsigned>(r.left), static_cast<unsigned>(r.top));
+        }
+    }
+    m_minimapStale = false;
+    m_minimapChanged = NothingChanged();
 }
 
 sf::Vector2f SceneManagerMoveable::GetHeroPosition() const {

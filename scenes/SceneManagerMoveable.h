@@ -49,6 +49,7 @@ public:
     // Minimap colour of each tile type, indexed by type.
     void SetTileColors(std::vector<sf::Color> colors) { m_tileColors = std::move(colors); }
     const sf::Image& GetMinimapImage() const { return m_minimapImage; }
+    const sf::Texture& GetMinimapTexture() const { return m_minimapTexture; }
     Node* GetMinimapNode() const { return m_minimapNode; }
     Node* GetMiddleNode() const { return m_middleNode; }
     float GetCameraX() const { return m_cameraX; }
@@ -87,6 +88,9 @@ public:
                                  const std::function<bool()>& acceptPressed, bool mayActivate);
 
 protected:
+    // Sends the minimap's changed cells to its texture.
+    void UploadMinimap();
+    static sf::IntRect NothingChanged() { return {1 << 30, 1 << 30, -1, -1}; }
     // Pushes the game menu; true when a scene was pushed.
     virtual bool OpenGameMenu();
     Node* m_belowNode = nullptr;
@@ -111,6 +115,12 @@ protected:
     AnimatedNode* m_heroDot = nullptr;
     sf::Image m_minimapImage;
     sf::Texture m_minimapTexture;
+    // What the texture lacks of the image: everything, or the cells in the
+    // rectangle (left, top, one past right, one past bottom) revealed while
+    // it was not uploaded. A hidden minimap is uploaded when shown again.
+    bool m_minimapStale = false;
+    sf::IntRect m_minimapChanged = NothingChanged();
+    std::vector<sf::Uint8> m_minimapPixels;
     float m_walked = 0.f;
     int m_revealRadius = 5;
     std::vector<sf::Color> m_tileColors;

@@ -1,0 +1,193 @@
+// The walkable maps draw the same pixels from their cached layers as from
+// every quad of every layer drawn each frame: dungeon levels of each layout
+// and wall style and the village, with the camera on the hero and with views
+// at fractional places. Their minimaps show what their pictures hold after
+// every reveal, also when cells were revealed while the minimap was hidden,
+// and the layers go to the driver once.
+#include <gtest/gtest.h>
+
+#include <SFML/Graphics/VertexBuffer.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/PassiveEffect.h"
+#include "core/Configuration.h"
+#include "map/MapFillDungeon.h"
+#include "map/MapFillVillage.h"
+#include "map/TileMap.h"
+#include "party/PartyMember.h"
+#include "presentation/AnimatedNode.h"
+#include "presentation/Node.h"
+#include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerVillage.h"
+#include "tests/BattleScreen.h"
+#include "tests/MapTestLevel.h"
+
+namespace {
+
+using Mode = TileMap::DrawMode;
+
+const sf::IntRect kWindow(0, 0, 640, 480);
+
+struct MapCase {
+    const char* name;
+    std::function<SceneManagerMoveable*()> make;
+};
+
+const MapCase kMaps[] = {
+    {"cave level, walls above",
+     [] {
+         return new SceneManagerDungeon(100, 70, 4242u, 1, nullptr, new MapFillDungeon(), Enums::CellularAutomata,
+                                        true);
+     }},
+    {"rooms level, walls above",
+     [] {
+         return new SceneManagerDungeon(100, 70, 777u, 2, nullptr, new MapFillDungeon2(), Enums::ConnectedRooms,
+                                        true);
+     }},
+    {"ice cave level, walls below",
+     [] {
+         return new SceneManagerDungeon(100, 70, 31u, 1, nullptr, new MapFillIceDungeon(), Enums::CellularAutomata,
+                                        false);
+     }},
+    {"first dungeon's level", [] {
+         return new SceneManagerDungeon(40, 30, 9u, 1, nullptr, new MapFillDungeon(), Enums::CellularAutomata, true);
+     }},
+    {"village", [] { return new SceneManagerVillage(30, 20, 17u, new MapFillVillage()); }},
+};
+
+class MapDrawGlTest : public test::BattleScreen {
+protected:
+    void SetUp() override {
+        BattleScreen::SetUp();
+        if (IsSkipped() || !m_controller) return;
+        auto* hero = new PartyMember();
+        hero->SetName("Aldo");
+        hero->SetTeamId(0);
+        hero->InitAllAttributes(30, 20, 5, 5, 5, 5, 5);
+        party()->AddPartyMember(hero);
+        m_hero = hero;
+        m_minimapShown = Configuration::GetInstance()->ShowMinimap();
+        Configuration::GetInstance()->ShowMinimap(true);
+    }
+    void TearDown() override {
+        if (m_controller) Configuration::GetInstance()->ShowMinimap(m_minimapShown);
+        BattleScreen::TearDown();
+    }
+    // The scene's picture with its layers drawn one way: through its own
+    // camera, or with the world seen from centre.
+    sf::Image Frame(SceneManagerMoveable& scene, Mode mode, const sf::Vector2f* centre = nullptr) {
+        for (int layer = 0; layer < 7; ++layer) scene.GetTileMap(layer)->SetDrawMode(mode);
+        m_target.clear(sf::Color(10, 20, 30));
+        if (centre) {
+            sf::View view = m_target.getDefaultView();
+            view.setCenter(*centre);
+            m_target.setView(view);
+            scene.DrawScene();
+            m_target.setView(m_target.getDefaultView());
+            scene.DrawGui();
+        } else {
+            scene.Draw();
+        }
+        m_target.display();
+        return m_target.getTexture().copyToImage();
+    }
+    // Every cached way against every quad drawn; returns that picture.
+    sf::Image ExpectSamePicture(SceneManagerMoveable& scene, const sf::Vector2f* centre) {
+        const sf::Image whole = Frame(scene, Mode::Whole, centre);
+        EXPECT_EQ(test::Differences(Frame(scene, Mode::Buffered, centre), whole, kWindow), 0);
+        EXPECT_EQ(test::Differences(Frame(scene, Mode::Batched, centre), whole, kWindow), 0);
+        return whole;
+    }
+    static void ExpectMinimapShowsItsImage(const SceneManagerMoveable& scene) {
+        const sf::Image shown = scene.GetMinimapTexture().copyToImage();
+        const sf::Image& image = scene.GetMinimapImage();
+        ASSERT_EQ(shown.getSize(), image.getSize());
+        EXPECT_EQ(test::Differences(shown, image, sf::IntRect(0, 0, image.getSize().x, image.getSize().y)), 0);
+    }
+    static void PutHero(SceneManagerMoveable& scene, float x, float y) {
+        scene.GetHero()->setPosition(x, y);
+        scene.UpdateCamPosition();
+        scene.UpdateMinimap();
+    }
+
+    PartyMember* m_hero = nullptr;
+    bool m_minimapShown = true;
+    maptest::QuietOutput m_quiet;
+};
+
+TEST_F(MapDrawGlTest, CachedLayersDrawWhatEveryQuadDrawsWhereverTheCameraIs) {
+    for (const MapCase& map : kMaps) {
+        SCOPED_TRACE(map.name);
+        std::unique_ptr<SceneManagerMoveable> scene(map.make());
+        const sf::Vector2f start = scene->GetHeroPosition();
+        const float right = scene->GetMap().GetWidth() * 32.f, bottom = scene->GetMap().GetHeight() * 32.f;
+        // The hero's place: the camera follows it to the pixel, and stops
+        // at the map's edges.
+        const sf::Vector2f heroPlaces[] = {start,          start + sf::Vector2f(37.5f, 0.25f),
+                                           {0.f, 0.f},     {right - 33.f, bottom - 37.f},
+                                           {right / 2.f, 5.75f}, {10.f, bottom / 2.f + 0.5f}};
+        for (const sf::Vector2f& place : heroPlaces) {
+            SCOPED_TRACE("hero at " + std::to_string(place.x) + ", " + std::to_string(place.y));
+            PutHero(*scene, place.x, place.y);
+            const sf::Image picture = ExpectSamePicture(*scene, nullptr);
+            // The camera stays over the map: tiles show.
+            EXPECT_LT(test::PixelsOfColour(picture, kWindow, sf::Color(10, 20, 30)), 640 * 480 * 3 / 4);
+            ExpectMinimapShowsItsImage(*scene);
+        }
+        // Views between pixels and across the map's edges.
+        const sf::Vector2f centres[] = {{320.5f, 240.5f},
+                                        {right / 2.f + 0.25f, bottom / 2.f + 0.75f},
+                                        {right / 3.f + 0.5f, bottom / 3.f},
+                                        {right - 100.3f, bottom - 50.6f},
+                                        {-200.5f, 130.25f},
+                                        {right / 2.f, bottom + 100.5f}};
+        for (const sf::Vector2f& centre : centres) {
+            SCOPED_TRACE("view at " + std::to_string(centre.x) + ", " + std::to_string(centre.y));
+            ExpectSamePicture(*scene, &centre);
+        }
+    }
+}
+
+TEST_F(MapDrawGlTest, TheMinimapShowsEveryRevealedCellAfterBeingHidden) {
+    std::unique_ptr<SceneManagerMoveable> scene(kMaps[0].make());
+    Node* minimap = scene->GetMinimapNode();
+    PutHero(*scene, 300.f, 300.f);
+    ExpectMinimapShowsItsImage(*scene);
+    // Cells revealed while hidden come with the next reveal after showing.
+    minimap->setVisibility(false);
+    PutHero(*scene, 600.f, 340.f);
+    PutHero(*scene, 900.f, 700.f);
+    minimap->setVisibility(true);
+    scene->UpdateMinimap();
+    ExpectMinimapShowsItsImage(*scene);
+    // The whole map, revealed while hidden, shows once shown again.
+    minimap->setVisibility(false);
+    auto reveal = std::make_shared<PassiveEffect>(-1, nullptr, true);
+    reveal->SetShowCompleteMap(true);
+    m_hero->AddPassiveEffect(reveal);
+    scene->UpdateMinimap();
+    minimap->setVisibility(true);
+    scene->UpdateMinimap();
+    ExpectMinimapShowsItsImage(*scene);
+}
+
+TEST_F(MapDrawGlTest, ALayerGoesToTheDriverOncePerLoad) {
+    if (!sf::VertexBuffer::isAvailable()) GTEST_SKIP() << "no vertex buffers here";
+    std::unique_ptr<SceneManagerMoveable> scene(kMaps[1].make());
+    for (int frame = 0; frame < 20; ++frame) {
+        PutHero(*scene, 200.f + 40.f * frame, 300.f + 13.f * frame);
+        Frame(*scene, Mode::Buffered);
+    }
+    TileMap* ground = scene->GetTileMap(0);
+    EXPECT_EQ(ground->GetBufferUploads(), 1);
+    scene->GetMap().writeToTileMap(*ground, 0, sf::Color::White);
+    Frame(*scene, Mode::Buffered);
+    Frame(*scene, Mode::Buffered);
+    EXPECT_EQ(ground->GetBufferUploads(), 2);
+}
+
+}  // namespace
