@@ -4,6 +4,10 @@
 #include <cmath>
 
 namespace {
+// Rows of tiles in a band. Fewer draw calls against fewer quads outside the
+// view handed to the driver with each.
+constexpr unsigned int kBandRows = 2;
+
 void AppendQuad(sf::VertexArray& vertices, std::size_t& used, float x, float y, float size, float u, float v,
                 float texSize, sf::Color color) {
     sf::Vertex* quad = &vertices[used];
@@ -16,8 +20,8 @@ void AppendQuad(sf::VertexArray& vertices, std::size_t& used, float x, float y, 
 }  // namespace
 
 std::size_t TileMap::TileIndex(unsigned int x, unsigned int y) const {
-    const unsigned int top = y - y % BandRows;
-    const unsigned int bandRows = std::min(BandRows, m_rows - top);
+    const unsigned int top = y - y % kBandRows;
+    const unsigned int bandRows = std::min(kBandRows, m_rows - top);
     return static_cast<std::size_t>(top) * m_columns + static_cast<std::size_t>(x) * bandRows + (y - top);
 }
 
@@ -52,8 +56,8 @@ void TileMap::load(int** quarters, unsigned int width, unsigned int height, sf::
     const float quarter = static_cast<float>(m_quarterWidth);
     // The quads of a layer never overlap, so their order changes no pixel:
     // grouped by band, the tiles of a band in view are one range.
-    for (unsigned int top = 0; top < height; top += BandRows) {
-        const unsigned int bottom = std::min(height, top + BandRows);
+    for (unsigned int top = 0; top < height; top += kBandRows) {
+        const unsigned int bottom = std::min(height, top + kBandRows);
         for (unsigned int x = 0; x < width; ++x) {
             for (unsigned int y = top; y < bottom; ++y) {
                 m_tileStart.push_back(used);
@@ -142,28 +146,31 @@ void TileMap::draw(sf::RenderTarget& target, sf::RenderStates states) const {
         target.draw(m_vertices, states);
         return;
     }
-    // Tiles touching the rectangle. A quad lies within its tile, so one
-    // that ends before the rectangle's edge covers no pixel centre inside
-    // it; the pixel of margin only absorbs rounding in the inverse transform.
-    // (A whole tile of margin on each side handed the driver a third more
-    // quads than the view shows.)
+    // Tiles that cover a pixel centre in the rectangle. A quad lies within
+    // its tile, and the pixel centres lie half a pixel inside the
+    // rectangle's edges, so a tile that ends at an edge gives no pixel; a
+    // quarter of a pixel absorbs rounding in the inverse transform.
+    const sf::IntRect pixels = target.getViewport(view);
+    const float marginX = pixels.width > 0 ? 0.25f * (right - left) / static_cast<float>(pixels.width) : 0.f;
+    const float marginY = pixels.height > 0 ? 0.25f * (bottom - top) / static_cast<float>(pixels.height) : 0.f;
     const float tile = static_cast<float>(m_tileWidth);
-    auto range = [tile](float from, float to, unsigned int count, unsigned int& first, unsigned int& last) {
+    auto range = [tile](float from, float to, float margin, unsigned int count, unsigned int& first,
+                        unsigned int& last) {
         const float n = static_cast<float>(count);
-        first = static_cast<unsigned int>(std::clamp(std::floor((from - 1.f) / tile), 0.f, n));
-        last = static_cast<unsigned int>(std::clamp(std::floor((to + 1.f) / tile) + 1.f, 0.f, n));
+        first = static_cast<unsigned int>(std::clamp(std::floor((from + margin) / tile), 0.f, n));
+        last = static_cast<unsigned int>(std::clamp(std::floor((to - margin) / tile) + 1.f, 0.f, n));
     };
     unsigned int x0, x1, y0, y1;
-    range(left, right, m_columns, x0, x1);
-    range(top, bottom, m_rows, y0, y1);
+    range(left, right, marginX, m_columns, x0, x1);
+    range(top, bottom, marginY, m_rows, y0, y1);
     if (x0 >= x1 || y0 >= y1) return;
 
     // Columns x0 to x1 of a band lie together in the quads' order; the band's
     // rows outside the view cost the driver a few quads but no pixel.
     const bool buffered = m_mode == DrawMode::Buffered && UploadBuffer();
     if (!buffered) m_batch.clear();
-    for (unsigned int bandTop = y0 - y0 % BandRows; bandTop < y1; bandTop += BandRows) {
-        const unsigned int bandRows = std::min(BandRows, m_rows - bandTop);
+    for (unsigned int bandTop = y0 - y0 % kBandRows; bandTop < y1; bandTop += kBandRows) {
+        const unsigned int bandRows = std::min(kBandRows, m_rows - bandTop);
         const std::size_t bandStart = static_cast<std::size_t>(bandTop) * m_columns;
         if (buffered) {
             const std::size_t begin = m_tileStart[bandStart + static_cast<std::size_t>(x0) * bandRows];

@@ -25,9 +25,6 @@ public:
         Whole,     // every quad of the layer, every frame
     };
 
-    // Rows of tiles whose quads lie together: one draw call per band in view.
-    static constexpr unsigned int BandRows = 4;
-
     TileMap() = default;
     ~TileMap() override = default;
 
@@ -37,7 +34,8 @@ public:
     // quarter ids, indexed [column][row], every vertex tinted with color.
     void load(int** quarters, unsigned int width, unsigned int height, sf::Color color);
 
-    // Every quad of the layer, grouped by band of rows, then column, then row.
+    // Every quad of the layer, grouped by band of rows (a few rows of tiles:
+    // one draw call each when in view), then column, then row.
     const sf::VertexArray& GetVertices() const { return m_vertices; }
 
     void SetDrawMode(DrawMode mode) { m_mode = mode; }
