@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <iostream>
+#include <tuple>
 
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
@@ -45,38 +46,52 @@ void MapGeneratorDungeon::CellularAutomataStart(float p) {
 }
 
 void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool keepWalls) {
+    if (m_width <= 0 || m_height <= 0) return;
     // Collision of the grid before the step, with a one-tile colliding frame
     // for the outside.
-    const int ph = m_height + 2;
-    std::vector<char>& solid = m_scratch;
-    solid.assign(static_cast<std::size_t>(m_width + 2) * ph, 1);
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y) solid[(x + 1) * ph + y + 1] = m_map->DoesCollide(x, y) ? 1 : 0;
-    std::vector<char> wall(static_cast<std::size_t>(m_width) * m_height, 0);
+    const std::size_t ph = static_cast<std::size_t>(m_height) + 2;
+    std::vector<unsigned char>& solid = m_solid;
+    solid.assign((static_cast<std::size_t>(m_width) + 2) * ph, 1);
     for (int x = 0; x < m_width; ++x) {
+        unsigned char* column = &solid[(x + 1) * ph + 1];
+        for (int y = 0; y < m_height; ++y) column[y] = m_map->DoesCollide(x, y) ? 1 : 0;
+    }
+    // Each padded column's sums over three rows, so that a tile's count is
+    // three look-ups: row y of the sums covers the tile rows y - 1 to y + 1.
+    const std::size_t h = static_cast<std::size_t>(m_height);
+    std::vector<unsigned char>& sums = m_columnSums;
+    sums.resize((static_cast<std::size_t>(m_width) + 2) * h);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(m_width) + 2; ++x) {
+        const unsigned char* in = &solid[x * ph];
+        unsigned char* out = &sums[x * h];
+        for (std::size_t y = 0; y < h; ++y) out[y] = static_cast<unsigned char>(in[y] + in[y + 1] + in[y + 2]);
+    }
+    // What each count of walls in the 3 x 3 square makes of the tile.
+    enum : unsigned char { Floor, Wall, Drawn };
+    unsigned char rule[10];
+    for (int n = 0; n <= 9; ++n) {
+        if (n < low || n > high) rule[n] = Wall;
+        else if (n == low || n == high) rule[n] = p >= 1.f ? Wall : p <= 0.f ? Floor : Drawn;
+        else rule[n] = Floor;
+    }
+    // The map is written as the columns go: the counts come from the sums,
+    // which hold the grid as it was before the step.
+    for (int x = 0; x < m_width; ++x) {
+        const unsigned char* left = &sums[static_cast<std::size_t>(x) * h];
+        const unsigned char* mid = left + h;
+        const unsigned char* right = mid + h;
+        const unsigned char* self = &solid[(x + 1) * ph + 1];
         for (int y = 0; y < m_height; ++y) {
-            const char* left = &solid[x * ph + y];
-            const char* mid = left + ph;
-            const char* right = mid + ph;
-            const int n = left[0] + left[1] + left[2] + mid[0] + mid[1] + mid[2] + right[0] + right[1] + right[2];
             bool isWall;
-            if (keepWalls && mid[1]) {
+            if (keepWalls && self[y]) {
                 isWall = true;
-            } else if (n < low || n > high) {
-                isWall = true;
-            } else if (n == low || n == high) {
-                if (p >= 1.f) isWall = true;
-                else if (p <= 0.f) isWall = false;
-                else isWall = p > Fraction(CRandom::Rand());
             } else {
-                isWall = false;
+                const unsigned char r = rule[left[y] + mid[y] + right[y]];
+                isWall = r == Drawn ? p > Fraction(CRandom::Rand()) : r == Wall;
             }
-            wall[static_cast<std::size_t>(x) * m_height + y] = isWall;
+            m_map->SetTileToType(x, y, isWall ? 0 : 1);
         }
     }
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y)
-            m_map->SetTileToType(x, y, wall[static_cast<std::size_t>(x) * m_height + y] ? 0 : 1);
 }
 
 void MapGeneratorDungeon::MorphologicalCloseOperator() {
@@ -144,27 +159,25 @@ void MapGeneratorDungeon::SetUnconnected(int** grid, int x, int y) {
     if (grid[x][y] != 0) {
         grid[x][y] = 0;
         ++m_unconnected;
-        ++m_gridVersion;
+        ++m_unconnectedInColumn[x];
+        if (!IsInterior(x, y)) ++m_unconnectedOnBorder;
     }
 }
 
 void MapGeneratorDungeon::JoinMainRegion(int** grid, int x, int y) {
-    const int joined = m_util.SetTilesToChecked(grid, x, y, 0, 1, false);
-    m_unconnected -= joined;
-    if (joined > 0) ++m_gridVersion;
+    m_unconnected -= m_util.SetTilesToChecked(grid, x, y, 0, 1, false, [this](int tx, int ty) {
+        --m_unconnectedInColumn[tx];
+        if (!IsInterior(tx, ty)) --m_unconnectedOnBorder;
+    });
 }
 
-int MapGeneratorDungeon::CountUnconnectedOnBorder(int** grid) const {
-    int count = 0;
-    for (int x = 0; x < m_width; ++x) {
-        if (grid[x][0] == 0) ++count;
-        if (m_height > 1 && grid[x][m_height - 1] == 0) ++count;
-    }
-    for (int y = 1; y < m_height - 1; ++y) {
-        if (grid[0][y] == 0) ++count;
-        if (m_width > 1 && grid[m_width - 1][y] == 0) ++count;
-    }
-    return count;
+std::pair<int, int> MapGeneratorDungeon::NthUnconnected(int** grid, int n) const {
+    int x = 0;
+    while (n >= m_unconnectedInColumn[x]) n -= m_unconnectedInColumn[x++];
+    int y = 0;
+    for (;; ++y)
+        if (grid[x][y] == 0 && n-- == 0) break;
+    return {x, y};
 }
 
 void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
@@ -173,15 +186,28 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
     IntGrid connection(m_width, m_height);
     int** grid = connection.Get();
     m_unconnected = 0;
+    m_unconnectedOnBorder = 0;
+    m_unconnectedInColumn.assign(m_width, 0);
     for (int x = 0; x < m_width; ++x) {
+        int* column = grid[x];
+        int inColumn = 0;
         for (int y = 0; y < m_height; ++y) {
-            grid[x][y] = m_map->DoesCollide(x, y) ? 2 : 0;
-            if (grid[x][y] == 0) ++m_unconnected;
+            column[y] = m_map->DoesCollide(x, y) ? 2 : 0;
+            inColumn += column[y] == 0;
+        }
+        m_unconnectedInColumn[x] = inColumn;
+        m_unconnected += inColumn;
+        if (x == 0 || x == m_width - 1) {
+            m_unconnectedOnBorder += inColumn;
+        } else {
+            m_unconnectedOnBorder += column[0] == 0;
+            if (m_height > 1) m_unconnectedOnBorder += column[m_height - 1] == 0;
         }
     }
     // Without floor the main-region search below would draw forever.
     if (m_unconnected == 0) return;
 
+    const DrawModulus modWidth(m_width), modHeight(m_height);
     const int area = m_width * m_height;
     int d = 4;
     int x = 0;
@@ -199,8 +225,8 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
                     }
             break;
         }
-        x = CRandom::Rand() % m_width;
-        y = CRandom::Rand() % m_height;
+        x = modWidth(CRandom::Rand());
+        y = modHeight(CRandom::Rand());
         if (grid[x][y] != 0) continue;
         if (m_util.GetNumberOfConnected(grid, x, y, 0, area / d) >= area / d) break;
         ++d;
@@ -208,16 +234,11 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
     JoinMainRegion(grid, x, y);
     std::cout << "Check if all connected" << std::endl;
 
-    x = CRandom::Rand() % m_width;
-    y = CRandom::Rand() % m_height;
+    x = modWidth(CRandom::Rand());
+    y = modHeight(CRandom::Rand());
     int misses = 1;
     int fewest = m_unconnected;
     int stalled = 0;
-    // The border count and the list of unconnected tiles (column order) only
-    // change with the grid, so they are recounted only then.
-    long borderVersion = -1, listVersion = -1;
-    int onBorder = 0;
-    std::vector<int> unconnected;
     while (true) {
         if (grid[x][y] == 0) {
             CheckTiles(grid, x, y, tunnel);
@@ -226,11 +247,7 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
         const int count = m_unconnected;
         // Border tiles are never dug from, so a rest that lies wholly on the
         // border can never be joined; it is walled up like a small rest.
-        if (borderVersion != m_gridVersion) {
-            onBorder = CountUnconnectedOnBorder(grid);
-            borderVersion = m_gridVersion;
-        }
-        const bool done = count <= maxLeft || onBorder == count || stalled >= kConnectionStallPasses;
+        const bool done = count <= maxLeft || m_unconnectedOnBorder == count || stalled >= kConnectionStallPasses;
         if (done) {
             for (int tx = 0; tx < m_width; ++tx)
                 for (int ty = 0; ty < m_height; ++ty)
@@ -244,21 +261,17 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
             ++stalled;
         }
         ++misses;
-        x = CRandom::Rand() % m_width;
-        y = CRandom::Rand() % m_height;
+        x = modWidth(CRandom::Rand());
+        y = modHeight(CRandom::Rand());
         if (misses > 30) {
-            if (listVersion != m_gridVersion) {
-                unconnected.clear();
-                for (int tx = 0; tx < m_width; ++tx)
-                    for (int ty = 0; ty < m_height; ++ty)
-                        if (grid[tx][ty] == 0) unconnected.push_back(tx * m_height + ty);
-                listVersion = m_gridVersion;
-            }
-            for (int packed : unconnected)
-                if (CRandom::Rand() % count == 0) {
-                    x = packed / m_height;
-                    y = packed % m_height;
-                }
+            // One draw for each unconnected tile in column order; the last
+            // tile whose draw is a multiple of their count is taken.
+            const DrawModulus modCount(count);
+            long long taken = -1;
+            CRandom::RandEach(static_cast<std::uint64_t>(count), [&](std::uint64_t i, int r) {
+                if (modCount(r) == 0) taken = static_cast<long long>(i);
+            });
+            if (taken >= 0) std::tie(x, y) = NthUnconnected(grid, static_cast<int>(taken));
         }
     }
 }

@@ -50,7 +50,8 @@ private:
     // floor current, so no pass has to count the whole grid.
     void SetUnconnected(int** grid, int x, int y);
     void JoinMainRegion(int** grid, int x, int y);
-    int CountUnconnectedOnBorder(int** grid) const;
+    // The n-th unconnected tile (from 0) in column order.
+    std::pair<int, int> NthUnconnected(int** grid, int n) const;
     bool HasFreeTile(const MapRoom& room) const;
 
     int m_width = 0;
@@ -58,7 +59,10 @@ private:
     MapGeneratorUtil m_util;
     Map* m_map = nullptr;
     int m_unconnected = 0;
-    long m_gridVersion = 0;
+    int m_unconnectedOnBorder = 0;
+    std::vector<int> m_unconnectedInColumn;
     std::pair<int, int> m_fallbackPosition{0, 0};
-    std::vector<char> m_scratch;
+    // Scratch of the automaton steps, kept between them.
+    std::vector<unsigned char> m_solid;
+    std::vector<unsigned char> m_columnSums;
 };
