@@ -41,8 +41,10 @@ void MapGeneratorDungeon::Init(Map* map, unsigned int seed) {
 }
 
 void MapGeneratorDungeon::CellularAutomataStart(float p) {
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y) m_map->SetTileToType(x, y, p > Fraction(CRandom::Rand()) ? 0 : 1);
+    for (int x = 0; x < m_width; ++x) {
+        int* types = m_map->GetTypeColumn(x);
+        for (int y = 0; y < m_height; ++y) types[y] = p > Fraction(CRandom::Rand()) ? 0 : 1;
+    }
 }
 
 void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool keepWalls) {
@@ -52,9 +54,14 @@ void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool 
     const std::size_t ph = static_cast<std::size_t>(m_height) + 2;
     std::vector<unsigned char>& solid = m_solid;
     solid.assign((static_cast<std::size_t>(m_width) + 2) * ph, 1);
+    const bool wallCollides = m_map->IsCollidingType(0), floorCollides = m_map->IsCollidingType(1);
     for (int x = 0; x < m_width; ++x) {
         unsigned char* column = &solid[(x + 1) * ph + 1];
-        for (int y = 0; y < m_height; ++y) column[y] = m_map->DoesCollide(x, y) ? 1 : 0;
+        const int* types = m_map->GetTypeColumn(x);
+        for (int y = 0; y < m_height; ++y) {
+            const int type = types[y];
+            column[y] = type == 0 ? wallCollides : type == 1 ? floorCollides : m_map->IsCollidingType(type);
+        }
     }
     // Each padded column's sums over three rows, so that a tile's count is
     // three look-ups: row y of the sums covers the tile rows y - 1 to y + 1.
@@ -81,6 +88,7 @@ void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool 
         const unsigned char* mid = left + h;
         const unsigned char* right = mid + h;
         const unsigned char* self = &solid[(x + 1) * ph + 1];
+        int* types = m_map->GetTypeColumn(x);
         for (int y = 0; y < m_height; ++y) {
             bool isWall;
             if (keepWalls && self[y]) {
@@ -89,7 +97,7 @@ void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool 
                 const unsigned char r = rule[left[y] + mid[y] + right[y]];
                 isWall = r == Drawn ? p > Fraction(CRandom::Rand()) : r == Wall;
             }
-            m_map->SetTileToType(x, y, isWall ? 0 : 1);
+            types[y] = isWall ? 0 : 1;
         }
     }
 }
@@ -190,9 +198,10 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
     m_unconnectedInColumn.assign(m_width, 0);
     for (int x = 0; x < m_width; ++x) {
         int* column = grid[x];
+        const int* types = m_map->GetTypeColumn(x);
         int inColumn = 0;
         for (int y = 0; y < m_height; ++y) {
-            column[y] = m_map->DoesCollide(x, y) ? 2 : 0;
+            column[y] = m_map->IsCollidingType(types[y]) ? 2 : 0;
             inColumn += column[y] == 0;
         }
         m_unconnectedInColumn[x] = inColumn;

@@ -73,26 +73,30 @@ public:
     // The same, telling filled(x, y) of every tile it sets.
     template <typename Filled>
     int SetTilesToChecked(int** grid, int x, int y, int key, int newValue, bool alsoNew, Filled filled) {
-        return Flood(
-            grid, x, y, std::numeric_limits<int>::max(),
-            [&](int v) { return v == key || (alsoNew && v == newValue); },
-            [&](int tx, int ty, int& tile) {
-                tile = newValue;
-                filled(tx, ty);
-            });
+        auto set = [&](int tx, int ty, int& tile) {
+            tile = newValue;
+            filled(tx, ty);
+        };
+        // A tile set to a new value no longer qualifies, so it needs no mark.
+        if (!alsoNew && key != newValue)
+            return Flood<false>(grid, x, y, std::numeric_limits<int>::max(), [&](int v) { return v == key; }, set);
+        return Flood<true>(
+            grid, x, y, std::numeric_limits<int>::max(), [&](int v) { return v == key || (alsoNew && v == newValue); },
+            set);
     }
     // Size of the region of tiles equal to value around (x, y); may stop once
     // it has counted limit tiles. Changes no grid value.
     int GetNumberOfConnected(int** grid, int x, int y, int value, int limit) {
-        return Flood(
+        return Flood<true>(
             grid, x, y, limit, [&](int v) { return v == value; }, [](int, int, int&) {});
     }
 
 private:
     void ClearMarks();
-    // The one flood walk: marks and visits every tile of the 4-connected
-    // region around (x, y) that qualifies, stopping once limit are counted.
-    template <typename Qualifies, typename Visit>
+    // The one flood walk: marks (if Marked) and visits every tile of the
+    // 4-connected region around (x, y) that qualifies, stopping once limit
+    // are counted. Unmarked, the visit must make a tile stop qualifying.
+    template <bool Marked, typename Qualifies, typename Visit>
     int Flood(int** grid, int x, int y, int limit, Qualifies qualifies, Visit visit);
 
     int m_width = 0;
@@ -103,22 +107,27 @@ private:
     std::vector<int> m_stack;
 };
 
-template <typename Qualifies, typename Visit>
+template <bool Marked, typename Qualifies, typename Visit>
 int MapGeneratorUtil::Flood(int** grid, int x, int y, int limit, Qualifies qualifies, Visit visit) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
     if (!qualifies(grid[x][y])) return 0;
-    ClearMarks();
-    int** marks = m_marks.Get();
-    const int epoch = m_epoch;
+    int** marks = nullptr;
+    int epoch = 0;
+    if (Marked) {
+        ClearMarks();
+        marks = m_marks.Get();
+        epoch = m_epoch;
+        marks[x][y] = epoch;
+    }
     visit(x, y, grid[x][y]);
-    marks[x][y] = epoch;
     m_stack.clear();
     m_stack.push_back(x);
     m_stack.push_back(y);
     int count = 0;
     auto offer = [&](int nx, int ny) {
-        if (marks[nx][ny] == epoch || !qualifies(grid[nx][ny])) return;
-        marks[nx][ny] = epoch;
+        if (Marked && marks[nx][ny] == epoch) return;
+        if (!qualifies(grid[nx][ny])) return;
+        if (Marked) marks[nx][ny] = epoch;
         visit(nx, ny, grid[nx][ny]);
         m_stack.push_back(nx);
         m_stack.push_back(ny);
