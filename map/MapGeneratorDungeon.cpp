@@ -1,5 +1,6 @@
 #include "map/MapGeneratorDungeon.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
 #include <tuple>
@@ -35,6 +36,7 @@ void MapGeneratorDungeon::Init(Map* map, unsigned int seed) {
     m_width = static_cast<int>(map->GetWidth());
     m_height = static_cast<int>(map->GetHeight());
     m_util.SetSize(m_width, m_height);
+    m_numberingUtil.SetSize(m_width + 2, m_height + 2);
     m_map->AddCollidingType(0);
     m_map->AddCollidingType(3);
     CRandom::Srand(seed == 0 ? static_cast<unsigned int>(std::time(nullptr)) : seed);
@@ -331,31 +333,41 @@ void MapGeneratorDungeon::CheckTiles(int** grid, int x, int y, bool tunnel) {
 
 void MapGeneratorDungeon::NumberRooms() {
     if (m_width <= 0 || m_height <= 0) return;
-    // Numbering grid: 1 collides, 0 free floor, 2 held back, 3+ room labels.
-    IntGrid numbering(m_width, m_height);
-    int** grid = numbering.Get();
-    // Prefix sums of collision make each hold-back test O(1).
-    const int ph = m_height + 1;
-    std::vector<int> solid(static_cast<std::size_t>(m_width + 1) * ph, 0);
+    // Numbering grid: 1 collides, 0 free floor, 2 held back, 3+ room labels;
+    // framed by a colliding tile on every side so that no look-up needs a
+    // bounds test. Tile (x, y) lies at (x + 1) * ph + y + 1.
+    const int ph = m_height + 2;
+    IntGrid numbering(m_width + 2, ph, 1);
+    int** columns = numbering.Get();
+    int* grid = numbering.Values().data();
+    const std::size_t size = numbering.Values().size();
     for (int x = 0; x < m_width; ++x) {
-        for (int y = 0; y < m_height; ++y) {
-            const int c = m_map->DoesCollide(x, y) ? 1 : 0;
-            grid[x][y] = c;
-            solid[(x + 1) * ph + y + 1] = c + solid[x * ph + y + 1] + solid[(x + 1) * ph + y] - solid[x * ph + y];
-        }
+        const int* types = m_map->GetTypeColumn(x);
+        int* column = columns[x + 1] + 1;
+        for (int y = 0; y < m_height; ++y) column[y] = m_map->IsCollidingType(types[y]) ? 1 : 0;
     }
-    auto solidIn = [&](int x0, int y0, int x1, int y1) {
-        return solid[(x1 + 1) * ph + y1 + 1] - solid[x0 * ph + y1 + 1] - solid[(x1 + 1) * ph + y0] + solid[x0 * ph + y0];
-    };
+    // Distance of each tile to the nearest colliding tile, the frame counting,
+    // in steps of a king: a tile is held back at k when its square of
+    // radius k reaches a colliding tile or the outside, so when this is <= k.
+    std::vector<int>& distance = m_distance;
+    distance.assign(size, 0);
+    for (int i = ph + 1; i < static_cast<int>(size) - ph - 1; ++i) {
+        if (grid[i] == 1) continue;
+        distance[i] = 1 + std::min(std::min(distance[i - ph - 1], distance[i - ph]),
+                                   std::min(distance[i - ph + 1], distance[i - 1]));
+    }
+    for (int i = static_cast<int>(size) - ph - 2; i > ph; --i) {
+        if (grid[i] == 1) continue;
+        distance[i] = std::min(distance[i], 1 + std::min(std::min(distance[i + ph + 1], distance[i + ph]),
+                                                         std::min(distance[i + ph - 1], distance[i + 1])));
+    }
     // The label a free tile takes from its 3 x 3 square: the majority of the
     // first two labels met, a tie going to the second; 0 when none.
-    auto labelFromSquare = [&](int x, int y) {
+    auto labelFromSquare = [&](int i) {
         int a = 0, countA = 0, b = 0, countB = 0;
-        for (int tx = x - 1; tx <= x + 1; ++tx) {
-            if (tx < 0 || tx >= m_width) continue;
-            for (int ty = y - 1; ty <= y + 1; ++ty) {
-                if (ty < 0 || ty >= m_height) continue;
-                const int v = grid[tx][ty];
+        for (int column = i - ph - 1; column <= i + ph - 1; column += ph) {
+            for (int t = column; t <= column + 2; ++t) {
+                const int v = grid[t];
                 if (v <= 2) continue;
                 if (a == 0 || v == a) {
                     a = v;
@@ -371,65 +383,78 @@ void MapGeneratorDungeon::NumberRooms() {
     };
 
     int nextLabel = 3;
-    std::vector<int> free;
-    std::vector<std::pair<int, int>> decided;
+    std::vector<int>& free = m_free;
+    std::vector<int>& candidates = m_candidates;
+    std::vector<std::pair<int, int>>& decided = m_decided;
+    std::vector<int>& offered = m_offered;
+    offered.assign(size, 0);
+    int pass = 0;
     for (int k = 5; k >= 0; --k) {
         free.clear();
         for (int x = 0; x < m_width; ++x) {
-            for (int y = 0; y < m_height; ++y) {
-                if (grid[x][y] != 0) continue;
-                if (k > 0) {
-                    const bool nearEdge = x - k < 0 || y - k < 0 || x + k >= m_width || y + k >= m_height;
-                    if (nearEdge || solidIn(x - k, y - k, x + k, y + k) > 0) {
-                        grid[x][y] = 2;
-                        continue;
-                    }
+            const int first = (x + 1) * ph + 1;
+            for (int i = first; i < first + m_height; ++i) {
+                if (grid[i] != 0) continue;
+                if (k > 0 && distance[i] <= k) {
+                    grid[i] = 2;
+                    continue;
                 }
-                free.push_back(x * m_height + y);
+                free.push_back(i);
             }
         }
         // Grow: every pass decides from the grid as it was when the pass
-        // began, then writes its decisions.
+        // began, then writes its decisions. A tile none of whose neighbours
+        // changed would decide as before, so later passes look only at the
+        // free tiles around those just decided.
+        candidates = free;
         while (true) {
             decided.clear();
-            for (int packed : free) {
-                const int label = labelFromSquare(packed / m_height, packed % m_height);
-                if (label) decided.emplace_back(packed, label);
+            for (int i : candidates) {
+                const int label = labelFromSquare(i);
+                if (label) decided.emplace_back(i, label);
             }
             if (decided.empty()) break;
-            for (const auto& [packed, label] : decided) grid[packed / m_height][packed % m_height] = label;
-            std::size_t kept = 0;
-            for (int packed : free)
-                if (grid[packed / m_height][packed % m_height] == 0) free[kept++] = packed;
-            free.resize(kept);
+            for (const auto& [i, label] : decided) grid[i] = label;
+            ++pass;
+            candidates.clear();
+            for (const auto& [i, label] : decided)
+                for (int column = i - ph - 1; column <= i + ph - 1; column += ph)
+                    for (int t = column; t <= column + 2; ++t)
+                        if (grid[t] == 0 && offered[t] != pass) {
+                            offered[t] = pass;
+                            candidates.push_back(t);
+                        }
         }
-        // New rooms where no room reaches; free is in column order and no tile
-        // turns back to 0 here, so walking it finds each first free tile.
-        for (int packed : free) {
-            const int x = packed / m_height;
-            const int y = packed % m_height;
-            if (grid[x][y] != 0) continue;
-            const int label = labelFromSquare(x, y);
+        // New rooms where no room reaches, walking the free tiles left in
+        // column order; no tile turns back to 0 here, so this finds each
+        // first free tile.
+        for (int i : free) {
+            if (grid[i] != 0) continue;
+            const int label = labelFromSquare(i);
             if (label) {
-                grid[x][y] = label;
+                grid[i] = label;
             } else {
-                m_util.SetTilesToChecked(grid, x, y, 0, nextLabel, false);
+                m_numberingUtil.SetTilesToChecked(columns, i / ph, i % ph, 0, nextLabel, false);
                 ++nextLabel;
             }
         }
-        for (int x = 0; x < m_width; ++x)
-            for (int y = 0; y < m_height; ++y)
-                if (grid[x][y] == 2) grid[x][y] = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            if (grid[i] == 2) grid[i] = 0;
     }
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y)
-            if (grid[x][y] >= 3) m_map->SetRoomNr(x, y, grid[x][y] - 2);
     for (int x = 0; x < m_width; ++x) {
+        const int* column = columns[x + 1] + 1;
+        for (int y = 0; y < m_height; ++y)
+            if (column[y] >= 3) m_map->SetRoomNr(x, y, column[y] - 2);
+    }
+    for (int x = 0; x < m_width; ++x) {
+        const int* column = columns[x + 1] + 1;
+        const int* next = columns[x + 2] + 1;
         for (int y = 0; y < m_height; ++y) {
-            const int l = grid[x][y];
+            const int l = column[y];
             if (l <= 2) continue;
-            if (x + 1 < m_width && grid[x + 1][y] > 2 && grid[x + 1][y] != l) m_map->RoomsAreAdjacent(l - 2, grid[x + 1][y] - 2);
-            if (y + 1 < m_height && grid[x][y + 1] > 2 && grid[x][y + 1] != l) m_map->RoomsAreAdjacent(l - 2, grid[x][y + 1] - 2);
+            // The frame reads 1, so the last column and row need no test.
+            if (next[y] > 2 && next[y] != l) m_map->RoomsAreAdjacent(l - 2, next[y] - 2);
+            if (column[y + 1] > 2 && column[y + 1] != l) m_map->RoomsAreAdjacent(l - 2, column[y + 1] - 2);
         }
     }
 }

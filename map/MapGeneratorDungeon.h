@@ -57,6 +57,8 @@ private:
     int m_width = 0;
     int m_height = 0;
     MapGeneratorUtil m_util;
+    // Sized for the numbering's framed grid.
+    MapGeneratorUtil m_numberingUtil;
     Map* m_map = nullptr;
     int m_unconnected = 0;
     int m_unconnectedOnBorder = 0;
@@ -65,4 +67,10 @@ private:
     // Scratch of the automaton steps, kept between them.
     std::vector<unsigned char> m_solid;
     std::vector<unsigned char> m_columnSums;
+    // Scratch of the numbering.
+    std::vector<int> m_distance;
+    std::vector<int> m_free;
+    std::vector<int> m_candidates;
+    std::vector<std::pair<int, int>> m_decided;
+    std::vector<int> m_offered;
 };
