@@ -11,8 +11,20 @@ public:
     static void Srand(std::uint32_t seed) { s_next = seed; }
     static int Rand() {
         ++s_draws;
-        s_next = s_next * 1103515245u + 12345u;
-        return static_cast<int>((s_next / 65536u) % 32768u);
+        s_next = Next(s_next);
+        return Value(s_next);
+    }
+    // n draws, the very ones n calls of Rand() would make, with the state in a
+    // register: calls f(i, r) for the i-th draw r.
+    template <typename F>
+    static void RandEach(std::uint64_t n, F&& f) {
+        std::uint32_t next = s_next;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            next = Next(next);
+            f(i, Value(next));
+        }
+        s_next = next;
+        s_draws += n;
     }
     // A fraction from 0 to 1, both ends included, as the game draws them.
     static float RandFraction() { return static_cast<float>(Rand()) / static_cast<float>(RandMax); }
@@ -21,6 +33,9 @@ public:
     static std::uint64_t GetDrawCount() { return s_draws; }
 
 private:
+    static std::uint32_t Next(std::uint32_t state) { return state * 1103515245u + 12345u; }
+    static int Value(std::uint32_t state) { return static_cast<int>((state / 65536u) % 32768u); }
+
     static inline std::uint32_t s_next = 1;
     static inline std::uint64_t s_draws = 0;
 };

@@ -41,6 +41,10 @@ public:
     int GetTileType(unsigned int x, unsigned int y) const {
         return x < m_width && y < m_height ? m_tileTypes[Index(x, y)] : 0;
     }
+    // The types of column x (x below the width), rows from the top, for
+    // passes over the whole grid.
+    int* GetTypeColumn(unsigned int x) { return m_tileTypes.data() + Index(x, 0); }
+    const int* GetTypeColumn(unsigned int x) const { return m_tileTypes.data() + Index(x, 0); }
     void AddCollidingType(int type);
     const std::vector<int>& GetCollidingTypes() const { return m_collidingTypes; }
     bool IsCollidingType(int type) const {

@@ -1,5 +1,7 @@
 #include "map/MapFill.h"
 
+#include <algorithm>
+
 #include "core/SaveGame.h"
 
 #include "core/CRandom.h"
@@ -88,20 +90,30 @@ int MapFill::TypeAt(int x, int y) const {
 }
 
 void MapFill::FillLayerByTiles(int type, int layer, int base, MapFill::FillType mode) {
+    if (m_width <= 0 || m_height <= 0) return;
+    // The types with a frame of the outside type, so that no neighbour needs
+    // a bounds test; tile (x, y) lies at (x + 1) * ph + y + 1.
+    const int ph = m_height + 2;
+    std::vector<int>& framed = m_framed;
+    framed.assign(static_cast<std::size_t>(m_width + 2) * ph, m_outsideType);
+    for (int x = 0; x < m_width; ++x) {
+        const int* types = m_map->GetTypeColumn(x);
+        std::copy(types, types + m_height, framed.begin() + (x + 1) * ph + 1);
+    }
     for (int x = 0; x < m_width; ++x) {
         for (int y = 0; y < m_height; ++y) {
-            if (m_map->GetTileType(x, y) != type) continue;
+            const int* at = &framed[(x + 1) * ph + y + 1];
+            if (*at != type) continue;
             if (mode == Plain) {
                 m_map->SetTileId(x, y, base, layer);
                 continue;
             }
-            auto same = [&](int tx, int ty) { return TypeAt(tx, ty) == type; };
             // side: neighbour left or right; vert: above or below; the diagonal
             // counts only inside the map.
             auto quarter = [&](int sx, int vy, bool diagonalInside) {
-                int id = same(x + sx, y) ? base : base + 2;
-                if (!same(x, y + vy)) id += 1;
-                if (id == base && diagonalInside && m_map->GetTileType(x + sx, y + vy) != type) id = base + 4;
+                int id = at[sx * ph] == type ? base : base + 2;
+                if (at[vy] != type) id += 1;
+                if (id == base && diagonalInside && at[sx * ph + vy] != type) id = base + 4;
                 return id;
             };
             const bool left = x > 0, right = x < m_width - 1, up = y > 0, down = y < m_height - 1;

@@ -100,4 +100,6 @@ protected:
     int m_height = 0;
     int m_maxTries = 50;
     MapGeneratorUtil m_util;
+    // Scratch: the tile types framed by the outside type.
+    std::vector<int> m_framed;
 };

@@ -1,7 +1,9 @@
 #include "map/MapGeneratorDungeon.h"
 
+#include <algorithm>
 #include <ctime>
 #include <iostream>
+#include <tuple>
 
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
@@ -34,49 +36,72 @@ void MapGeneratorDungeon::Init(Map* map, unsigned int seed) {
     m_width = static_cast<int>(map->GetWidth());
     m_height = static_cast<int>(map->GetHeight());
     m_util.SetSize(m_width, m_height);
+    m_numberingUtil.SetSize(m_width + 2, m_height + 2);
     m_map->AddCollidingType(0);
     m_map->AddCollidingType(3);
     CRandom::Srand(seed == 0 ? static_cast<unsigned int>(std::time(nullptr)) : seed);
 }
 
 void MapGeneratorDungeon::CellularAutomataStart(float p) {
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y) m_map->SetTileToType(x, y, p > Fraction(CRandom::Rand()) ? 0 : 1);
+    for (int x = 0; x < m_width; ++x) {
+        int* types = m_map->GetTypeColumn(x);
+        for (int y = 0; y < m_height; ++y) types[y] = p > Fraction(CRandom::Rand()) ? 0 : 1;
+    }
 }
 
 void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool keepWalls) {
+    if (m_width <= 0 || m_height <= 0) return;
     // Collision of the grid before the step, with a one-tile colliding frame
     // for the outside.
-    const int ph = m_height + 2;
-    std::vector<char>& solid = m_scratch;
-    solid.assign(static_cast<std::size_t>(m_width + 2) * ph, 1);
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y) solid[(x + 1) * ph + y + 1] = m_map->DoesCollide(x, y) ? 1 : 0;
-    std::vector<char> wall(static_cast<std::size_t>(m_width) * m_height, 0);
+    const std::size_t ph = static_cast<std::size_t>(m_height) + 2;
+    std::vector<unsigned char>& solid = m_solid;
+    solid.assign((static_cast<std::size_t>(m_width) + 2) * ph, 1);
+    const bool wallCollides = m_map->IsCollidingType(0), floorCollides = m_map->IsCollidingType(1);
     for (int x = 0; x < m_width; ++x) {
+        unsigned char* column = &solid[(x + 1) * ph + 1];
+        const int* types = m_map->GetTypeColumn(x);
         for (int y = 0; y < m_height; ++y) {
-            const char* left = &solid[x * ph + y];
-            const char* mid = left + ph;
-            const char* right = mid + ph;
-            const int n = left[0] + left[1] + left[2] + mid[0] + mid[1] + mid[2] + right[0] + right[1] + right[2];
-            bool isWall;
-            if (keepWalls && mid[1]) {
-                isWall = true;
-            } else if (n < low || n > high) {
-                isWall = true;
-            } else if (n == low || n == high) {
-                if (p >= 1.f) isWall = true;
-                else if (p <= 0.f) isWall = false;
-                else isWall = p > Fraction(CRandom::Rand());
-            } else {
-                isWall = false;
-            }
-            wall[static_cast<std::size_t>(x) * m_height + y] = isWall;
+            const int type = types[y];
+            column[y] = type == 0 ? wallCollides : type == 1 ? floorCollides : m_map->IsCollidingType(type);
         }
     }
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y)
-            m_map->SetTileToType(x, y, wall[static_cast<std::size_t>(x) * m_height + y] ? 0 : 1);
+    // Each padded column's sums over three rows, so that a tile's count is
+    // three look-ups: row y of the sums covers the tile rows y - 1 to y + 1.
+    const std::size_t h = static_cast<std::size_t>(m_height);
+    std::vector<unsigned char>& sums = m_columnSums;
+    sums.resize((static_cast<std::size_t>(m_width) + 2) * h);
+    for (std::size_t x = 0; x < static_cast<std::size_t>(m_width) + 2; ++x) {
+        const unsigned char* in = &solid[x * ph];
+        unsigned char* out = &sums[x * h];
+        for (std::size_t y = 0; y < h; ++y) out[y] = static_cast<unsigned char>(in[y] + in[y + 1] + in[y + 2]);
+    }
+    // What each count of walls in the 3 x 3 square makes of the tile.
+    enum : unsigned char { Floor, Wall, Drawn };
+    unsigned char rule[10];
+    for (int n = 0; n <= 9; ++n) {
+        if (n < low || n > high) rule[n] = Wall;
+        else if (n == low || n == high) rule[n] = p >= 1.f ? Wall : p <= 0.f ? Floor : Drawn;
+        else rule[n] = Floor;
+    }
+    // The map is written as the columns go: the counts come from the sums,
+    // which hold the grid as it was before the step.
+    for (int x = 0; x < m_width; ++x) {
+        const unsigned char* left = &sums[static_cast<std::size_t>(x) * h];
+        const unsigned char* mid = left + h;
+        const unsigned char* right = mid + h;
+        const unsigned char* self = &solid[(x + 1) * ph + 1];
+        int* types = m_map->GetTypeColumn(x);
+        for (int y = 0; y < m_height; ++y) {
+            bool isWall;
+            if (keepWalls && self[y]) {
+                isWall = true;
+            } else {
+                const unsigned char r = rule[left[y] + mid[y] + right[y]];
+                isWall = r == Drawn ? p > Fraction(CRandom::Rand()) : r == Wall;
+            }
+            types[y] = isWall ? 0 : 1;
+        }
+    }
 }
 
 void MapGeneratorDungeon::MorphologicalCloseOperator() {
@@ -144,27 +169,25 @@ void MapGeneratorDungeon::SetUnconnected(int** grid, int x, int y) {
     if (grid[x][y] != 0) {
         grid[x][y] = 0;
         ++m_unconnected;
-        ++m_gridVersion;
+        ++m_unconnectedInColumn[x];
+        if (!IsInterior(x, y)) ++m_unconnectedOnBorder;
     }
 }
 
 void MapGeneratorDungeon::JoinMainRegion(int** grid, int x, int y) {
-    const int joined = m_util.SetTilesToChecked(grid, x, y, 0, 1, false);
-    m_unconnected -= joined;
-    if (joined > 0) ++m_gridVersion;
+    m_unconnected -= m_util.SetTilesToChecked(grid, x, y, 0, 1, false, [this](int tx, int ty) {
+        --m_unconnectedInColumn[tx];
+        if (!IsInterior(tx, ty)) --m_unconnectedOnBorder;
+    });
 }
 
-int MapGeneratorDungeon::CountUnconnectedOnBorder(int** grid) const {
-    int count = 0;
-    for (int x = 0; x < m_width; ++x) {
-        if (grid[x][0] == 0) ++count;
-        if (m_height > 1 && grid[x][m_height - 1] == 0) ++count;
-    }
-    for (int y = 1; y < m_height - 1; ++y) {
-        if (grid[0][y] == 0) ++count;
-        if (m_width > 1 && grid[m_width - 1][y] == 0) ++count;
-    }
-    return count;
+std::pair<int, int> MapGeneratorDungeon::NthUnconnected(int** grid, int n) const {
+    int x = 0;
+    while (n >= m_unconnectedInColumn[x]) n -= m_unconnectedInColumn[x++];
+    int y = 0;
+    for (;; ++y)
+        if (grid[x][y] == 0 && n-- == 0) break;
+    return {x, y};
 }
 
 void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
@@ -173,15 +196,29 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
     IntGrid connection(m_width, m_height);
     int** grid = connection.Get();
     m_unconnected = 0;
+    m_unconnectedOnBorder = 0;
+    m_unconnectedInColumn.assign(m_width, 0);
     for (int x = 0; x < m_width; ++x) {
+        int* column = grid[x];
+        const int* types = m_map->GetTypeColumn(x);
+        int inColumn = 0;
         for (int y = 0; y < m_height; ++y) {
-            grid[x][y] = m_map->DoesCollide(x, y) ? 2 : 0;
-            if (grid[x][y] == 0) ++m_unconnected;
+            column[y] = m_map->IsCollidingType(types[y]) ? 2 : 0;
+            inColumn += column[y] == 0;
+        }
+        m_unconnectedInColumn[x] = inColumn;
+        m_unconnected += inColumn;
+        if (x == 0 || x == m_width - 1) {
+            m_unconnectedOnBorder += inColumn;
+        } else {
+            m_unconnectedOnBorder += column[0] == 0;
+            if (m_height > 1) m_unconnectedOnBorder += column[m_height - 1] == 0;
         }
     }
     // Without floor the main-region search below would draw forever.
     if (m_unconnected == 0) return;
 
+    const DrawModulus modWidth(m_width), modHeight(m_height);
     const int area = m_width * m_height;
     int d = 4;
     int x = 0;
@@ -199,8 +236,8 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
                     }
             break;
         }
-        x = CRandom::Rand() % m_width;
-        y = CRandom::Rand() % m_height;
+        x = modWidth(CRandom::Rand());
+        y = modHeight(CRandom::Rand());
         if (grid[x][y] != 0) continue;
         if (m_util.GetNumberOfConnected(grid, x, y, 0, area / d) >= area / d) break;
         ++d;
@@ -208,16 +245,11 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
     JoinMainRegion(grid, x, y);
     std::cout << "Check if all connected" << std::endl;
 
-    x = CRandom::Rand() % m_width;
-    y = CRandom::Rand() % m_height;
+    x = modWidth(CRandom::Rand());
+    y = modHeight(CRandom::Rand());
     int misses = 1;
     int fewest = m_unconnected;
     int stalled = 0;
-    // The border count and the list of unconnected tiles (column order) only
-    // change with the grid, so they are recounted only then.
-    long borderVersion = -1, listVersion = -1;
-    int onBorder = 0;
-    std::vector<int> unconnected;
     while (true) {
         if (grid[x][y] == 0) {
             CheckTiles(grid, x, y, tunnel);
@@ -226,11 +258,7 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
         const int count = m_unconnected;
         // Border tiles are never dug from, so a rest that lies wholly on the
         // border can never be joined; it is walled up like a small rest.
-        if (borderVersion != m_gridVersion) {
-            onBorder = CountUnconnectedOnBorder(grid);
-            borderVersion = m_gridVersion;
-        }
-        const bool done = count <= maxLeft || onBorder == count || stalled >= kConnectionStallPasses;
+        const bool done = count <= maxLeft || m_unconnectedOnBorder == count || stalled >= kConnectionStallPasses;
         if (done) {
             for (int tx = 0; tx < m_width; ++tx)
                 for (int ty = 0; ty < m_height; ++ty)
@@ -244,21 +272,17 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
             ++stalled;
         }
         ++misses;
-        x = CRandom::Rand() % m_width;
-        y = CRandom::Rand() % m_height;
+        x = modWidth(CRandom::Rand());
+        y = modHeight(CRandom::Rand());
         if (misses > 30) {
-            if (listVersion != m_gridVersion) {
-                unconnected.clear();
-                for (int tx = 0; tx < m_width; ++tx)
-                    for (int ty = 0; ty < m_height; ++ty)
-                        if (grid[tx][ty] == 0) unconnected.push_back(tx * m_height + ty);
-                listVersion = m_gridVersion;
-            }
-            for (int packed : unconnected)
-                if (CRandom::Rand() % count == 0) {
-                    x = packed / m_height;
-                    y = packed % m_height;
-                }
+            // One draw for each unconnected tile in column order; the last
+            // tile whose draw is a multiple of their count is taken.
+            const DrawModulus modCount(count);
+            long long taken = -1;
+            CRandom::RandEach(static_cast<std::uint64_t>(count), [&](std::uint64_t i, int r) {
+                if (modCount(r) == 0) taken = static_cast<long long>(i);
+            });
+            if (taken >= 0) std::tie(x, y) = NthUnconnected(grid, static_cast<int>(taken));
         }
     }
 }
@@ -309,31 +333,41 @@ void MapGeneratorDungeon::CheckTiles(int** grid, int x, int y, bool tunnel) {
 
 void MapGeneratorDungeon::NumberRooms() {
     if (m_width <= 0 || m_height <= 0) return;
-    // Numbering grid: 1 collides, 0 free floor, 2 held back, 3+ room labels.
-    IntGrid numbering(m_width, m_height);
-    int** grid = numbering.Get();
-    // Prefix sums of collision make each hold-back test O(1).
-    const int ph = m_height + 1;
-    std::vector<int> solid(static_cast<std::size_t>(m_width + 1) * ph, 0);
+    // Numbering grid: 1 collides, 0 free floor, 2 held back, 3+ room labels;
+    // framed by a colliding tile on every side so that no look-up needs a
+    // bounds test. Tile (x, y) lies at (x + 1) * ph + y + 1.
+    const int ph = m_height + 2;
+    IntGrid numbering(m_width + 2, ph, 1);
+    int** columns = numbering.Get();
+    int* grid = numbering.Values().data();
+    const std::size_t size = numbering.Values().size();
     for (int x = 0; x < m_width; ++x) {
-        for (int y = 0; y < m_height; ++y) {
-            const int c = m_map->DoesCollide(x, y) ? 1 : 0;
-            grid[x][y] = c;
-            solid[(x + 1) * ph + y + 1] = c + solid[x * ph + y + 1] + solid[(x + 1) * ph + y] - solid[x * ph + y];
-        }
+        const int* types = m_map->GetTypeColumn(x);
+        int* column = columns[x + 1] + 1;
+        for (int y = 0; y < m_height; ++y) column[y] = m_map->IsCollidingType(types[y]) ? 1 : 0;
     }
-    auto solidIn = [&](int x0, int y0, int x1, int y1) {
-        return solid[(x1 + 1) * ph + y1 + 1] - solid[x0 * ph + y1 + 1] - solid[(x1 + 1) * ph + y0] + solid[x0 * ph + y0];
-    };
+    // Distance of each tile to the nearest colliding tile, the frame counting,
+    // in steps of a king: a tile is held back at k when its square of
+    // radius k reaches a colliding tile or the outside, so when this is <= k.
+    std::vector<int>& distance = m_distance;
+    distance.assign(size, 0);
+    for (int i = ph + 1; i < static_cast<int>(size) - ph - 1; ++i) {
+        if (grid[i] == 1) continue;
+        distance[i] = 1 + std::min(std::min(distance[i - ph - 1], distance[i - ph]),
+                                   std::min(distance[i - ph + 1], distance[i - 1]));
+    }
+    for (int i = static_cast<int>(size) - ph - 2; i > ph; --i) {
+        if (grid[i] == 1) continue;
+        distance[i] = std::min(distance[i], 1 + std::min(std::min(distance[i + ph + 1], distance[i + ph]),
+                                                         std::min(distance[i + ph - 1], distance[i + 1])));
+    }
     // The label a free tile takes from its 3 x 3 square: the majority of the
     // first two labels met, a tie going to the second; 0 when none.
-    auto labelFromSquare = [&](int x, int y) {
+    auto labelFromSquare = [&](int i) {
         int a = 0, countA = 0, b = 0, countB = 0;
-        for (int tx = x - 1; tx <= x + 1; ++tx) {
-            if (tx < 0 || tx >= m_width) continue;
-            for (int ty = y - 1; ty <= y + 1; ++ty) {
-                if (ty < 0 || ty >= m_height) continue;
-                const int v = grid[tx][ty];
+        for (int column = i - ph - 1; column <= i + ph - 1; column += ph) {
+            for (int t = column; t <= column + 2; ++t) {
+                const int v = grid[t];
                 if (v <= 2) continue;
                 if (a == 0 || v == a) {
                     a = v;
@@ -349,65 +383,78 @@ void MapGeneratorDungeon::NumberRooms() {
     };
 
     int nextLabel = 3;
-    std::vector<int> free;
-    std::vector<std::pair<int, int>> decided;
+    std::vector<int>& free = m_free;
+    std::vector<int>& candidates = m_candidates;
+    std::vector<std::pair<int, int>>& decided = m_decided;
+    std::vector<int>& offered = m_offered;
+    offered.assign(size, 0);
+    int pass = 0;
     for (int k = 5; k >= 0; --k) {
         free.clear();
         for (int x = 0; x < m_width; ++x) {
-            for (int y = 0; y < m_height; ++y) {
-                if (grid[x][y] != 0) continue;
-                if (k > 0) {
-                    const bool nearEdge = x - k < 0 || y - k < 0 || x + k >= m_width || y + k >= m_height;
-                    if (nearEdge || solidIn(x - k, y - k, x + k, y + k) > 0) {
-                        grid[x][y] = 2;
-                        continue;
-                    }
+            const int first = (x + 1) * ph + 1;
+            for (int i = first; i < first + m_height; ++i) {
+                if (grid[i] != 0) continue;
+                if (k > 0 && distance[i] <= k) {
+                    grid[i] = 2;
+                    continue;
                 }
-                free.push_back(x * m_height + y);
+                free.push_back(i);
             }
         }
         // Grow: every pass decides from the grid as it was when the pass
-        // began, then writes its decisions.
+        // began, then writes its decisions. A tile none of whose neighbours
+        // changed would decide as before, so later passes look only at the
+        // free tiles around those just decided.
+        candidates = free;
         while (true) {
             decided.clear();
-            for (int packed : free) {
-                const int label = labelFromSquare(packed / m_height, packed % m_height);
-                if (label) decided.emplace_back(packed, label);
+            for (int i : candidates) {
+                const int label = labelFromSquare(i);
+                if (label) decided.emplace_back(i, label);
             }
             if (decided.empty()) break;
-            for (const auto& [packed, label] : decided) grid[packed / m_height][packed % m_height] = label;
-            std::size_t kept = 0;
-            for (int packed : free)
-                if (grid[packed / m_height][packed % m_height] == 0) free[kept++] = packed;
-            free.resize(kept);
+            for (const auto& [i, label] : decided) grid[i] = label;
+            ++pass;
+            candidates.clear();
+            for (const auto& [i, label] : decided)
+                for (int column = i - ph - 1; column <= i + ph - 1; column += ph)
+                    for (int t = column; t <= column + 2; ++t)
+                        if (grid[t] == 0 && offered[t] != pass) {
+                            offered[t] = pass;
+                            candidates.push_back(t);
+                        }
         }
-        // New rooms where no room reaches; free is in column order and no tile
-        // turns back to 0 here, so walking it finds each first free tile.
-        for (int packed : free) {
-            const int x = packed / m_height;
-            const int y = packed % m_height;
-            if (grid[x][y] != 0) continue;
-            const int label = labelFromSquare(x, y);
+        // New rooms where no room reaches, walking the free tiles left in
+        // column order; no tile turns back to 0 here, so this finds each
+        // first free tile.
+        for (int i : free) {
+            if (grid[i] != 0) continue;
+            const int label = labelFromSquare(i);
             if (label) {
-                grid[x][y] = label;
+                grid[i] = label;
             } else {
-                m_util.SetTilesToChecked(grid, x, y, 0, nextLabel, false);
+                m_numberingUtil.SetTilesToChecked(columns, i / ph, i % ph, 0, nextLabel, false);
                 ++nextLabel;
             }
         }
-        for (int x = 0; x < m_width; ++x)
-            for (int y = 0; y < m_height; ++y)
-                if (grid[x][y] == 2) grid[x][y] = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            if (grid[i] == 2) grid[i] = 0;
     }
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y)
-            if (grid[x][y] >= 3) m_map->SetRoomNr(x, y, grid[x][y] - 2);
     for (int x = 0; x < m_width; ++x) {
+        const int* column = columns[x + 1] + 1;
+        for (int y = 0; y < m_height; ++y)
+            if (column[y] >= 3) m_map->SetRoomNr(x, y, column[y] - 2);
+    }
+    for (int x = 0; x < m_width; ++x) {
+        const int* column = columns[x + 1] + 1;
+        const int* next = columns[x + 2] + 1;
         for (int y = 0; y < m_height; ++y) {
-            const int l = grid[x][y];
+            const int l = column[y];
             if (l <= 2) continue;
-            if (x + 1 < m_width && grid[x + 1][y] > 2 && grid[x + 1][y] != l) m_map->RoomsAreAdjacent(l - 2, grid[x + 1][y] - 2);
-            if (y + 1 < m_height && grid[x][y + 1] > 2 && grid[x][y + 1] != l) m_map->RoomsAreAdjacent(l - 2, grid[x][y + 1] - 2);
+            // The frame reads 1, so the last column and row need no test.
+            if (next[y] > 2 && next[y] != l) m_map->RoomsAreAdjacent(l - 2, next[y] - 2);
+            if (column[y + 1] > 2 && column[y + 1] != l) m_map->RoomsAreAdjacent(l - 2, column[y + 1] - 2);
         }
     }
 }

@@ -50,15 +50,27 @@ private:
     // floor current, so no pass has to count the whole grid.
     void SetUnconnected(int** grid, int x, int y);
     void JoinMainRegion(int** grid, int x, int y);
-    int CountUnconnectedOnBorder(int** grid) const;
+    // The n-th unconnected tile (from 0) in column order.
+    std::pair<int, int> NthUnconnected(int** grid, int n) const;
     bool HasFreeTile(const MapRoom& room) const;
 
     int m_width = 0;
     int m_height = 0;
     MapGeneratorUtil m_util;
+    // Sized for the numbering's framed grid.
+    MapGeneratorUtil m_numberingUtil;
     Map* m_map = nullptr;
     int m_unconnected = 0;
-    long m_gridVersion = 0;
+    int m_unconnectedOnBorder = 0;
+    std::vector<int> m_unconnectedInColumn;
     std::pair<int, int> m_fallbackPosition{0, 0};
-    std::vector<char> m_scratch;
+    // Scratch of the automaton steps, kept between them.
+    std::vector<unsigned char> m_solid;
+    std::vector<unsigned char> m_columnSums;
+    // Scratch of the numbering.
+    std::vector<int> m_distance;
+    std::vector<int> m_free;
+    std::vector<int> m_candidates;
+    std::vector<std::pair<int, int>> m_decided;
+    std::vector<int> m_offered;
 };

@@ -1,7 +1,6 @@
 #include "map/MapGeneratorUtil.h"
 
 #include <algorithm>
-#include <limits>
 
 void IntGrid::Reset(int width, int height, int value) {
     m_width = std::max(width, 0);
@@ -29,46 +28,4 @@ void MapGeneratorUtil::ClearMarks() {
         std::fill(m_marks.Values().begin(), m_marks.Values().end(), 0);
         m_epoch = 1;
     }
-}
-
-template <typename Qualifies, typename Visit>
-int MapGeneratorUtil::Flood(int** grid, int x, int y, int limit, Qualifies qualifies, Visit visit) {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0;
-    if (!qualifies(grid[x][y])) return 0;
-    ClearMarks();
-    int** marks = m_marks.Get();
-    visit(grid[x][y]);
-    marks[x][y] = m_epoch;
-    m_stack.clear();
-    m_stack.push_back(x * m_height + y);
-    int count = 0;
-    static const int offsets[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-    while (!m_stack.empty()) {
-        const int packed = m_stack.back();
-        m_stack.pop_back();
-        if (++count >= limit) return count;
-        const int cx = packed / m_height;
-        const int cy = packed % m_height;
-        for (const auto& o : offsets) {
-            const int nx = cx + o[0];
-            const int ny = cy + o[1];
-            if (nx < 0 || ny < 0 || nx >= m_width || ny >= m_height) continue;
-            if (marks[nx][ny] == m_epoch || !qualifies(grid[nx][ny])) continue;
-            marks[nx][ny] = m_epoch;
-            visit(grid[nx][ny]);
-            m_stack.push_back(nx * m_height + ny);
-        }
-    }
-    return count;
-}
-
-int MapGeneratorUtil::SetTilesToChecked(int** grid, int x, int y, int key, int newValue, bool alsoNew) {
-    return Flood(
-        grid, x, y, std::numeric_limits<int>::max(),
-        [&](int v) { return v == key || (alsoNew && v == newValue); }, [&](int& tile) { tile = newValue; });
-}
-
-int MapGeneratorUtil::GetNumberOfConnected(int** grid, int x, int y, int value, int limit) {
-    return Flood(
-        grid, x, y, limit, [&](int v) { return v == value; }, [](int&) {});
 }

@@ -776,6 +776,14 @@ const PinnedLevel kPinned[] = {
     {100, 70, 42, Enums::ConnectedRooms, maptest::Style::Dungeon, 0x8f67463cdc88d11eull, 10365},
     {100, 70, 99991, Enums::CellularAutomata, maptest::Style::Ice, 0x7680b66e87482865ull, 45806},
     {100, 70, 3, Enums::ConnectedRooms, maptest::Style::Ice, 0x738a42f8dd05aa8bull, 10828},
+    {40, 30, 5, Enums::CellularAutomata, maptest::Style::Dungeon2, 0x51773d2e1544bd2aull, 8160},
+    {40, 30, 6, Enums::ConnectedRooms, maptest::Style::Dungeon, 0x83d46d2407ca69e9ull, 1548},
+    {40, 30, 8, Enums::ConnectedRooms, maptest::Style::Ice, 0x6031cee7e890e662ull, 1362},
+    {100, 70, 11, Enums::CellularAutomata, maptest::Style::Dungeon, 0x73515061ad523687ull, 84656},
+    {100, 70, 12, Enums::ConnectedRooms, maptest::Style::Dungeon2, 0xeda7a146d8116684ull, 7820},
+    // Wider than 200: the faster automaton.
+    {230, 40, 13, Enums::CellularAutomata, maptest::Style::Dungeon, 0xc00c6543810ad7f5ull, 37332},
+    {50, 210, 14, Enums::CellularAutomata, maptest::Style::Ice, 0xcda99e4bd27b451cull, 46907},
 };
 
 TEST(LevelDeterminism, PinnedChecksumsAndDrawCounts) {
@@ -783,9 +791,89 @@ TEST(LevelDeterminism, PinnedChecksumsAndDrawCounts) {
     for (const PinnedLevel& p : kPinned) {
         maptest::Level level;
         maptest::Generate(level, p.width, p.height, p.seed, p.generation, p.style);
-        EXPECT_EQ(maptest::Checksum(level.map), p.checksum)
-            << p.width << "x" << p.height << " seed " << p.seed << " kind " << p.generation;
+        const std::uint64_t checksum = maptest::Checksum(level.map);
+        EXPECT_EQ(checksum, p.checksum) << p.width << "x" << p.height << " seed " << p.seed << " kind " << p.generation
+                                        << std::hex << " got 0x" << checksum;
         EXPECT_EQ(level.draws, p.draws) << p.width << "x" << p.height << " seed " << p.seed << " kind " << p.generation;
+    }
+}
+
+// The layout alone (automaton or rooms, connection, numbering) on sizes down
+// to a single tile, where the frame around the grid and the border rules
+// meet; a layout a level cannot be made from is still laid out the same way.
+struct PinnedLayout {
+    int width, height;
+    unsigned int seed;
+    enum Kind { Caves, FasterCaves, Rooms } kind;
+    std::uint64_t checksum;
+    std::uint64_t draws;
+};
+
+const PinnedLayout kPinnedLayouts[] = {
+    {1, 1, 3, PinnedLayout::Caves, 0x789256dbc7bcf9a3ull, 1},
+    {1, 9, 3, PinnedLayout::Caves, 0xaee1b222bdc7ffa3ull, 9},
+    {9, 1, 3, PinnedLayout::FasterCaves, 0xaee1b222bdc7ffa3ull, 9},
+    {2, 2, 4, PinnedLayout::FasterCaves, 0xfffe92532c0423e3ull, 4},
+    {3, 17, 5, PinnedLayout::Caves, 0x1013960e326dad23ull, 270},
+    {5, 4, 6, PinnedLayout::Caves, 0x160a515c704f2fe3ull, 35},
+    {13, 7, 7, PinnedLayout::FasterCaves, 0x548b7bf38993cb23ull, 178},
+    {13, 7, 7, PinnedLayout::Caves, 0xfce3d0335ed22a23ull, 493},
+    {12, 10, 8, PinnedLayout::Rooms, 0xfd0a92420873e5a0ull, 360},
+    {64, 64, 9, PinnedLayout::FasterCaves, 0x55eae33772952d62ull, 11570},
+    {100, 70, 10, PinnedLayout::FasterCaves, 0xd4ee853c23abfbd1ull, 18536},
+    {71, 3, 11, PinnedLayout::Caves, 0xc3766489429798a3ull, 9770},
+    {33, 45, 12, PinnedLayout::Rooms, 0x49afd3fda75225eull, 4819},
+};
+
+TEST(LevelDeterminism, PinnedLayoutsOfEverySize) {
+    maptest::QuietOutput quiet;
+    for (const PinnedLayout& p : kPinnedLayouts) {
+        Map map(p.width, p.height);
+        MapGeneratorDungeon generator;
+        const std::uint64_t before = CRandom::GetDrawCount();
+        generator.Init(&map, p.seed);
+        if (p.kind == PinnedLayout::Caves) generator.CellularAutomata(0.45f);
+        else if (p.kind == PinnedLayout::FasterCaves) generator.FasterCellularAutomata(0.45f);
+        else generator.ConnectedRooms(4, 3, p.width * p.height / 20);
+        generator.NumberRooms();
+        const std::uint64_t draws = CRandom::GetDrawCount() - before;
+        const std::uint64_t checksum = maptest::Checksum(map);
+        EXPECT_EQ(checksum, p.checksum) << p.width << "x" << p.height << " seed " << p.seed << " kind " << p.kind
+                                        << std::hex << " got 0x" << checksum;
+        EXPECT_EQ(draws, p.draws) << p.width << "x" << p.height << " seed " << p.seed << " kind " << p.kind;
+    }
+}
+
+// Many seeds of each kind folded into one digest each, so that a branch only
+// a few levels take (ties, stalls, rests on the border, a search that gives
+// up) is pinned as well.
+TEST(LevelDeterminism, PinnedDigestsOfSeedRanges) {
+    maptest::QuietOutput quiet;
+    struct Range {
+        int width, height;
+        Enums::GenerationType generation;
+        maptest::Style style;
+        unsigned int first, count;
+        std::uint64_t digest;
+        std::uint64_t draws;
+    };
+    const Range ranges[] = {
+        {40, 30, Enums::CellularAutomata, maptest::Style::Dungeon, 1000, 120, 0xf87f4a311c09dd24ull, 790538},
+        {40, 30, Enums::ConnectedRooms, maptest::Style::Ice, 1000, 120, 0xfda4019703eed47eull, 168014},
+        {100, 70, Enums::CellularAutomata, maptest::Style::Dungeon2, 2000, 40, 0x4537911545af7cefull, 2372888},
+        {100, 70, Enums::ConnectedRooms, maptest::Style::Dungeon, 2000, 40, 0x21de1828eddbb9b6ull, 404851},
+    };
+    for (const Range& r : ranges) {
+        std::uint64_t digest = 0, draws = 0;
+        for (unsigned int seed = r.first; seed < r.first + r.count; ++seed) {
+            maptest::Level level;
+            maptest::Generate(level, r.width, r.height, seed, r.generation, r.style);
+            digest = digest * 31 + maptest::Checksum(level.map);
+            draws += level.draws;
+        }
+        EXPECT_EQ(digest, r.digest) << r.width << "x" << r.height << " kind " << r.generation << std::hex << " got 0x"
+                                    << digest;
+        EXPECT_EQ(draws, r.draws) << r.width << "x" << r.height << " kind " << r.generation;
     }
 }
 

@@ -1,6 +1,6 @@
 // Random integers: golden values for fixed seeds of both generators, the
-// number of draws each kind takes, the empty range, and the shape of the
-// clamped normal draw.
+// number of draws each kind takes, the empty range, the shape of the
+// clamped normal draw, and the fast paths of the C-style draws.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +9,7 @@
 #include "core/CRandom.h"
 #include "core/GameController.h"
 #include "core/MathHelper.h"
+#include "map/MapGeneratorUtil.h"
 
 namespace {
 
@@ -110,6 +111,37 @@ TEST_F(MathHelperTest, NormalIsClampedAndCentred) {
     }
     EXPECT_GT(within * 3, draws * 2) << "more than two thirds lie within one deviation";
     EXPECT_NEAR(static_cast<double>(sum) / draws, 100.0, 2.0);
+}
+
+// Draws made in one run leave the generator where single draws would.
+TEST(CRandomDraws, RandEachMakesTheDrawsOfRand) {
+    for (std::uint64_t n : {0ull, 1ull, 2ull, 5000ull}) {
+        CRandom::Srand(777);
+        std::vector<int> one;
+        for (std::uint64_t i = 0; i < n; ++i) one.push_back(CRandom::Rand());
+        const auto state = CRandom::GetState();
+        CRandom::Srand(777);
+        const auto before = CRandom::GetDrawCount();
+        std::vector<int> run;
+        std::uint64_t expectedIndex = 0;
+        CRandom::RandEach(n, [&](std::uint64_t i, int r) {
+            EXPECT_EQ(i, expectedIndex++);
+            run.push_back(r);
+        });
+        EXPECT_EQ(run, one) << n;
+        EXPECT_EQ(CRandom::GetDrawCount() - before, n);
+        EXPECT_EQ(CRandom::GetState(), state);
+    }
+}
+
+// Every draw's remainder, for divisors around the powers of two, the map
+// sizes and the ends of the draw range.
+TEST(CRandomDraws, DrawModulusIsTheRemainderOfEveryDraw) {
+    for (int d : {1, 2, 3, 5, 7, 10, 30, 40, 70, 99, 100, 127, 128, 129, 1000, 4095, 4096, 7000, 16385, 32766, 32767,
+                  32768, 40000, 65535, 65536, 1000000}) {
+        const DrawModulus mod(d);
+        for (int r = 0; r <= CRandom::RandMax; ++r) ASSERT_EQ(mod(r), r % d) << r << " % " << d;
+    }
 }
 
 }  // namespace
