@@ -49,15 +49,15 @@ void Panel(Canvas& c, int x, int y, int w, int h, std::uint32_t seed, bool studs
         }
 }
 
-// A dark, slightly see-through backdrop for the gaps between panels.
+// A dark backdrop for the gaps between panels. Opaque: the screens over it
+// are transparent to the game, and the words of the screen below must not
+// show through.
 void Backdrop(Canvas& c)
 {
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x) {
             float n = TileNoise(static_cast<float>(x % 128), static_cast<float>(y % 128), 128, 16, 2, 901);
-            sf::Color col = Mix(Pal::Hex(0x1a1214), Pal::Hex(0x2d2024), n);
-            col.a = 235;
-            c.Put(x, y, col);
+            c.Put(x, y, Mix(Pal::Hex(0x1a1214), Pal::Hex(0x2d2024), n));
         }
 }
 
@@ -195,6 +195,8 @@ Canvas MakeEquipmentMenu()
     Backdrop(c);
     // The rows of the members menu at (3, 3 + 104 i), on one panel: the
     // second line of values runs down to the next row, so no frame between.
+    // No attribute tags: the screen puts them in the rows of heroes only
+    // (taken from the status picture's), so a row without a hero is blank.
     Panel(c, 0, 0, 320, 318, 921);
     for (int i = 0; i < 3; ++i) {
         int top = 3 + 104 * i;
@@ -204,7 +206,6 @@ Canvas MakeEquipmentMenu()
         for (int x = 10; x < 310; ++x)
             if ((x / 2) % 2 == 0)
                 c.Put(x, top + 42, WithAlpha(Pal::Parchment[0], 110));
-        AttributeLabels(c, 3, top);
     }
     // The equipment list at (325, 4) and the skill panel at (485, 4).
     Panel(c, 321, 0, 158, 310, 931);
