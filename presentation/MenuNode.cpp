@@ -14,7 +14,10 @@ bool Pressed(Configuration::Keys key) { return GameController::getInstance()->Is
 
 }  // namespace
 
-MenuNode::MenuNode(int width) : m_width(width) { UpdateBackground(); }
+MenuNode::MenuNode(int width) : m_width(width) {
+    UpdateLineHeight();
+    UpdateBackground();
+}
 
 MenuNode::~MenuNode() {
     for (MenuNodeOption* option : m_options) delete option;
@@ -225,16 +228,27 @@ void MenuNode::SetSelectedTexture(Texture* texture) {
 void MenuNode::SetPadding(int x, int y) {
     m_paddingX = x;
     m_paddingY = y;
+    UpdateLineHeight();
 }
 
 void MenuNode::SetFontSize(int size) {
     m_fontSize = size;
-    m_lineHeight = m_fontSize + m_spacing;
+    UpdateLineHeight();
 }
 
 void MenuNode::SetSpacing(int spacing) {
     m_spacing = spacing;
-    m_lineHeight = m_fontSize + m_spacing;
+    UpdateLineHeight();
+}
+
+void MenuNode::UpdateLineHeight() {
+    // A text's baseline lies one font size below its top, and descenders
+    // reach a fifth of the size further down: rows as tall as the font alone
+    // run into the next row. Spaced rows (every screen with a picture) are
+    // tall enough already and keep their height.
+    const int size = std::max(0, m_fontSize);
+    const int textHeight = m_paddingY + size + (size + 3) / 4;
+    m_lineHeight = std::max(m_fontSize + m_spacing, textHeight);
 }
 
 sf::Text& MenuNode::ShownText(sf::Text& text, std::string& shown, const std::string& words, const sf::Font& font,
@@ -278,29 +292,46 @@ void MenuNode::onDraw(sf::RenderTarget& target, const sf::Transform& combined) c
         }
     }
 
-    const sf::Font& font = *Configuration::GetInstance()->GetFont();
-    const unsigned size = static_cast<unsigned>(std::max(0, m_fontSize));
-    if (m_rowTexts.size() < static_cast<std::size_t>(std::max(0, m_shownRows)))
-        m_rowTexts.resize(static_cast<std::size_t>(m_shownRows));
     for (int row = 0; row < m_shownRows; ++row) {
+        const RowTexts* texts = LayOutRow(row);
+        if (!texts) break;
         const MenuNodeOption* option = GetOption(m_scrollPosition + row);
-        if (!option) break;
         sf::Transform rowTransform = combined;
         rowTransform.translate(0.f, static_cast<float>(row * m_lineHeight));
-        const sf::Color color = option->IsAvailable() ? m_foregroundColor : m_disabledColor;
-        RowTexts& texts = m_rowTexts[static_cast<std::size_t>(row)];
-
-        sf::Text& name = ShownText(texts.name, texts.nameShown, option->GetName(), font, size, color);
-        name.setPosition(static_cast<float>(m_paddingX), static_cast<float>(m_paddingY));
-        target.draw(name, sf::RenderStates(rowTransform));
-
+        target.draw(texts->name, sf::RenderStates(rowTransform));
         if (option->GetNode()) option->GetNode()->draw(target, rowTransform);
-
-        if (!option->GetValue().empty()) {
-            sf::Text& value = ShownText(texts.value, texts.valueShown, option->GetValue(), font, size, color);
-            const float x = static_cast<float>(m_width - m_paddingX) - value.getLocalBounds().width;
-            value.setPosition(x, static_cast<float>(m_paddingY));
-            target.draw(value, sf::RenderStates(rowTransform));
-        }
+        if (!option->GetValue().empty()) target.draw(texts->value, sf::RenderStates(rowTransform));
     }
+}
+
+const MenuNode::RowTexts* MenuNode::LayOutRow(int row) const {
+    if (row < 0 || row >= m_shownRows) return nullptr;
+    const MenuNodeOption* option = GetOption(m_scrollPosition + row);
+    if (!option) return nullptr;
+    if (m_rowTexts.size() < static_cast<std::size_t>(m_shownRows)) m_rowTexts.resize(static_cast<std::size_t>(m_shownRows));
+    const sf::Font& font = *Configuration::GetInstance()->GetFont();
+    const unsigned size = static_cast<unsigned>(std::max(0, m_fontSize));
+    const sf::Color color = option->IsAvailable() ? m_foregroundColor : m_disabledColor;
+    RowTexts& texts = m_rowTexts[static_cast<std::size_t>(row)];
+
+    sf::Text& name = ShownText(texts.name, texts.nameShown, option->GetName(), font, size, color);
+    name.setPosition(static_cast<float>(m_paddingX), static_cast<float>(m_paddingY));
+    if (!option->GetValue().empty()) {
+        sf::Text& value = ShownText(texts.value, texts.valueShown, option->GetValue(), font, size, color);
+        // Aligned by where its glyphs end, so the last one stops at the
+        // padding and not past it by its side bearing.
+        const sf::FloatRect bounds = value.getLocalBounds();
+        value.setPosition(static_cast<float>(m_width - m_paddingX) - bounds.left - bounds.width,
+                          static_cast<float>(m_paddingY));
+    }
+    return &texts;
+}
+
+sf::FloatRect MenuNode::GetRowTextBounds(int row, bool value) const {
+    const RowTexts* texts = LayOutRow(row);
+    const MenuNodeOption* option = GetOption(m_scrollPosition + row);
+    if (!texts || (value && option->GetValue().empty())) return sf::FloatRect();
+    sf::FloatRect bounds = (value ? texts->value : texts->name).getGlobalBounds();
+    bounds.top += static_cast<float>(row * m_lineHeight);
+    return bounds;
 }

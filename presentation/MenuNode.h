@@ -1,7 +1,8 @@
 #pragma once
 // The one menu widget of the game: a vertical list of options over a
 // rectangular background, driven by single presses (CheckKeyboardInput once
-// per tick). Rows are line height (font size + spacing) apart; at most the
+// per tick). Rows are line height (font size + spacing) apart, and never less
+// than a row's text needs, descenders included; at most the
 // maximum shown options are drawn, scrolling keeps the selection in view and
 // there is no wrap-around. The children of a menu are its open submenus: the
 // last visible one takes the keys; a submenu closes by hiding itself and is
@@ -74,6 +75,10 @@ public:
     int GetWidth() const { return m_width; }
     // Null outside the list.
     MenuNodeOption* GetOption(int index) const;
+    // Where the shown row's name or value text is drawn, in the menu's own
+    // coordinates (its glyphs' bounds); empty for a row or value not shown.
+    // Lays the text out, so it needs the graphics device.
+    sf::FloatRect GetRowTextBounds(int row, bool value) const;
 
     // For n above 0: rows visible at once.
     void SetMaxShownOptions(int n);
@@ -111,7 +116,7 @@ protected:
     bool m_showSelected = true;
     int m_width;
     int m_shownRows = 0;
-    int m_lineHeight = 24;
+    int m_lineHeight = 30;
     int m_selected = 0;
     int m_scrollPosition = 0;
     int m_maxShownOptions = 4;
@@ -148,6 +153,11 @@ private:
 
     void AddNewOption(std::string name, std::function<void()> function, std::function<void()> selectFunction,
                       bool available);
+    // Line height from the font size, spacing and padding.
+    void UpdateLineHeight();
+    // The texts of shown row r laid out at their places in the row, or null
+    // when no option is shown there.
+    const RowTexts* LayOutRow(int row) const;
 
     mutable std::vector<RowTexts> m_rowTexts;
 };

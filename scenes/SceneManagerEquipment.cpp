@@ -11,6 +11,7 @@
 #include "party/Party.h"
 #include "party/PartyMember.h"
 #include "presentation/DrawableNode.h"
+#include "presentation/Texture.h"
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
 
@@ -23,6 +24,35 @@ std::string Text(const std::string& key) { return Localization::GetInstance()->G
 // The row height of the skill panel: font size 15 plus spacing 10.
 constexpr float kSkillRow = 25.f;
 constexpr float kPanelWidth = 150.f;
+
+// The mark of a piece worn by another hero: the initial of the wearer's
+// name, which the hero's row shows in full; a longer mark would run into the
+// piece's name in the narrow list.
+std::string WearerMark(PartyMember& wearer) {
+    const std::string name = wearer.GetName();
+    return name.empty() ? "*" : name.substr(0, 1);
+}
+
+// The attribute tags of a hero's row. The status picture draws them beside
+// the same value places of its one block (at (0, 210)); the rows of heroes
+// take them from there, so that a row without a hero stays blank.
+Node* AttributeTags() {
+    struct Tag {
+        int x, y, width;  // the value's place and the tag's width before it
+    };
+    static const Tag kTags[] = {{25, 40, 15},  {110, 40, 21}, {190, 40, 21}, {263, 40, 21},
+                                {25, 75, 15},  {110, 75, 21}, {190, 75, 21}};
+    Texture* status = TextureList::getTexture(TextureList::StatusMenu);
+    auto* tags = new Node();
+    for (const Tag& tag : kTags) {
+        const int left = tag.x - 2 - tag.width;
+        const int top = tag.y + 11;
+        auto* node = new DrawableNode(new sf::Sprite(*status, sf::IntRect(left, 210 + top, tag.width, 11)));
+        node->moveNode(static_cast<float>(left), static_cast<float>(top));
+        tags->addChild(node);
+    }
+    return tags;
+}
 
 // The party's piece in a stack, if the stack holds equipment of that position.
 std::shared_ptr<Equipment> PieceOf(const Party::ItemStack& stack, Equipment::EquipmentPosition position) {
@@ -60,7 +90,9 @@ SceneManagerEquipment::SceneManagerEquipment() {
     for (std::size_t i = 0; i < m_members.size(); ++i) {
         PartyMember* hero = m_members[i].get();
         m_membersMenu->AddOption(hero->GetName(), std::bind(&MenuFunctions::SelectMember, this, hero));
-        m_membersMenu->AddNodeToOption(static_cast<int>(i), GetAttributeNode(hero, static_cast<int>(i)));
+        Node* values = GetAttributeNode(hero, static_cast<int>(i));
+        values->addChild(AttributeTags());
+        m_membersMenu->AddNodeToOption(static_cast<int>(i), values);
         hero->SaveBeforeEquipping();
     }
     m_background->addChild(m_membersMenu);
@@ -140,6 +172,11 @@ void SceneManagerEquipment::SelectMember(PartyMember* hero) {
         if (!piece) continue;
         m_equipmentMenu->AddOptionWithItem(Text(piece->GetName()), std::bind(&MenuFunctions::Equip, this, piece),
                                            piece);
+        // Trying on a piece another hero wears takes it off them: the list
+        // says whose it is before the highlight gets there.
+        const std::shared_ptr<PartyMember> wearer = piece->GetEquipTarget();
+        if (wearer && wearer != m_chosen)
+            m_equipmentMenu->AddValueToOption(m_equipmentMenu->GetNrOptions() - 1, WearerMark(*wearer));
         if (!first) continue;
         first = false;
         SetEquipmentSkillMenu(piece);
@@ -155,12 +192,13 @@ void SceneManagerEquipment::SelectEquipment(std::shared_ptr<Equipment> piece) {
         SetEquipmentSkillMenu(piece);
         if (std::shared_ptr<PartyMember> wearer = piece->GetEquipTarget()) wearer->SetEquipment(m_position, nullptr);
         m_chosen->SetEquipment(m_position, piece);
-        UpdateMemberStats(true);
         if (m_description) m_description->SetText(Text(piece->GetDescription()));
     } else {
         m_chosen->SetEquipment(m_position, nullptr);
         if (m_skillsMenu) m_skillsMenu->setVisibility(false);
     }
+    // The piece may have come off another hero, whose row must show it too.
+    UpdateMemberStats(false);
 }
 
 void SceneManagerEquipment::Equip(std::shared_ptr<Equipment> piece) {
@@ -284,8 +322,8 @@ void SceneManagerEquipment::UpdateMemberStats(bool onlyChosen) {
             if (chosen) {
                 const int now = hero->GetAttribute(attribute);
                 const int before = m_attributesBefore[attribute];
-                if (now > before) colour = sf::Color::Green;
-                if (now < before) colour = sf::Color::Red;
+                if (now > before) colour = BetterColor;
+                if (now < before) colour = WorseColor;
             }
             text->SetColor(colour);
         }

@@ -23,6 +23,11 @@ class TextNode;
 
 class SceneManagerEquipment : public AttributeNodesDisplay, public SceneManager {
 public:
+    // A value above and below the one before trying a piece on: a green and
+    // a red dark enough to read on the parchment of the screen's picture.
+    inline static const sf::Color BetterColor{0, 90, 0};
+    inline static const sf::Color WorseColor{160, 0, 0};
+
     SceneManagerEquipment();
     ~SceneManagerEquipment() override;
 

@@ -1,6 +1,7 @@
 #include "scenes/SceneManagerMessage.h"
 
 #include <SFML/Graphics/RectangleShape.hpp>
+#include <algorithm>
 
 #include "core/GameController.h"
 #include "presentation/DrawableNode.h"
@@ -17,7 +18,13 @@ SceneManagerMessage::SceneManagerMessage(std::string text, float minimumSeconds)
     const int x = static_cast<int>(static_cast<float>(m_windowWidth) - w) / 2;
     const int y = static_cast<int>(static_cast<float>(m_windowHeight) - h) / 2;
 
-    m_boxShape = new sf::RectangleShape(sf::Vector2f(w + 4.f, h + 10.f));
+    // The glyphs start bounds.left and bounds.top into the text: the box
+    // grows by as much (never shrinks), so that the text keeps clear of the
+    // outline on every side rather than touching it on the right and below.
+    const float inset = 2.f + std::max(0.f, bounds.left);
+    const float boxWidth = std::max(w + 4.f, w + 2.f * inset);
+    const float boxHeight = std::max(h + 10.f, bounds.top + h + std::max(4.f, bounds.top));
+    m_boxShape = new sf::RectangleShape(sf::Vector2f(boxWidth, boxHeight));
     m_boxShape->setFillColor(sf::Color::Black);
     m_boxShape->setOutlineColor(sf::Color::White);
     m_boxShape->setOutlineThickness(1.f);

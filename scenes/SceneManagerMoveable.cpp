@@ -10,6 +10,7 @@
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/DrawableNode.h"
+#include "presentation/FrameNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerGameMenu.h"
 
@@ -76,6 +77,9 @@ void SceneManagerMoveable::Init() {
     m_heroDot = new AnimatedNode(&dotSprite, dotTexture->GetNumberAnimationSteps());
     m_heroDot->SetAnimationSpeed(2.f);
     m_minimapNode->addChild(m_heroDot);
+    // Our own thin frame, outside the picture, so the minimap reads as a map.
+    m_minimapNode->addChild(new FrameNode(sf::Vector2f(static_cast<float>(m_map.GetWidth()) * m_minimapScale,
+                                                       static_cast<float>(m_map.GetHeight()) * m_minimapScale)));
 }
 
 Enums::Direction SceneManagerMoveable::ChooseFacing(Enums::Direction current, bool left, bool right, bool up,

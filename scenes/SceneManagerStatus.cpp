@@ -153,6 +153,13 @@ void SceneManagerStatus::ShowForEntity(Entity* entity) {
     if (!entity) return;
     m_shown = entity;
     m_showingHero = false;
+    // Another combatant: the lists start over without the keys, and no text
+    // of the one shown before stays.
+    m_skillsSelected = false;
+    m_passivesSelected = false;
+    m_skillsMenu->ShowSelected(false);
+    m_passivesMenu->ShowSelected(false);
+    SetDescription("");
     m_skillsMenu->SetEnableSorting(false);
     m_nameText->SetText(entity->GetName());
     m_levelText->SetText("");
@@ -269,6 +276,9 @@ void SceneManagerStatus::Tick() {
         m_skillsMenu->CheckKeyboardInput();
     else if (m_passivesSelected)
         m_passivesMenu->CheckKeyboardInput();
+    // While a skill is being moved, the keys the list leaves alone (right,
+    // left) reach neither the passives nor the browsing: the move ends first.
+    if (m_skillsSelected && m_skillsMenu->IsSortMode()) return;
 
     if (Pressed(Configuration::Accept) || Pressed(Configuration::MoveRight)) {
         if (!m_skillsSelected && !m_passivesSelected && m_skillsMenu->GetNrOptions() > 0) {

@@ -88,13 +88,13 @@ TEST_F(EquipmentScreenTest, TryingOnAndPuttingBackLeavesHitPointsAndManaAsTheyWe
     EXPECT_EQ(screen->GetEquipmentMenu()->GetNrOptions(), 2);
     EXPECT_EQ(ann->GetEquipment(Equipment::Position0), ring);
     EXPECT_EQ(screen->GetAttributeText(0, A::MaxHp)->GetText(), "40");
-    EXPECT_EQ(screen->GetAttributeText(0, A::MaxHp)->GetColor(), sf::Color::Green);
+    EXPECT_EQ(screen->GetAttributeText(0, A::MaxHp)->GetColor(), SceneManagerEquipment::BetterColor);
     Press(K::MoveDown);  // the cloak instead: mana above its new maximum is cut
     EXPECT_EQ(ann->GetEquipment(Equipment::Position0), cloak);
     EXPECT_FALSE(ring->IsEquipped());
     EXPECT_EQ(ann->GetMp(), 5);
-    EXPECT_EQ(screen->GetAttributeText(0, A::MaxMp)->GetColor(), sf::Color::Red);
-    EXPECT_EQ(screen->GetAttributeText(0, A::Speed)->GetColor(), sf::Color::Green);
+    EXPECT_EQ(screen->GetAttributeText(0, A::MaxMp)->GetColor(), SceneManagerEquipment::WorseColor);
+    EXPECT_EQ(screen->GetAttributeText(0, A::Speed)->GetColor(), SceneManagerEquipment::BetterColor);
     EXPECT_EQ(screen->GetAttributeText(0, A::MaxHp)->GetColor(), sf::Color::Black);
     EXPECT_EQ(screen->GetDescription()->GetText(), Localization::GetInstance()->GetLocalization(cloak->GetDescription()));
     Shoot("equipment-trying");
@@ -256,7 +256,7 @@ TEST_F(EquipmentScreenTest, ValuesFollowTheMembersMenuScroll) {
     EXPECT_EQ(screen->GetMembersMenu()->GetScrollPosition(), 1);
     Press(K::Accept);  // Dee tries the ring on
     EXPECT_EQ(screen->GetAttributeText(3, A::Speed)->GetText(), "7");
-    EXPECT_EQ(screen->GetAttributeText(3, A::Speed)->GetColor(), sf::Color::Green);
+    EXPECT_EQ(screen->GetAttributeText(3, A::Speed)->GetColor(), SceneManagerEquipment::BetterColor);
     Shoot("equipment-scrolled");
     Press(K::Accept);
     EXPECT_EQ((*party()->GetAllPartyMembers())[3]->GetEquipment(Equipment::Position0), ring);
@@ -289,6 +289,53 @@ TEST_F(EquipmentScreenTest, TheBattleMenuOpensItAndTheTurnGoesOnAfterwards) {
     EXPECT_EQ(battle->GetActor(), ann);
     EXPECT_TRUE(battle->GetMenu()->IsVisible());
     EXPECT_EQ(ann->GetAttribute(A::PhysicalAttack), 9);
+}
+
+TEST_F(EquipmentScreenTest, APieceTakenOffAnotherHeroShowsInHisRowAndIsMarkedAsHis) {
+    PartyMember* ann = AddHero("Ann");
+    PartyMember* bob = AddHero("Bob");
+    PartyMember* cid = AddHero("Cidonia");
+    Piece ring = AddPiece(1, {{A::PhysicalAttack, 3}});
+    Piece cloak = AddPiece(2, {{A::Speed, 2}});
+    Piece boots = AddPiece(3, {});
+    Piece belt = AddPiece(4, {});
+    bob->SetEquipment(Equipment::Position0, ring);
+    cid->SetEquipment(Equipment::Position0, cloak);
+    ann->SetEquipment(Equipment::Position0, belt);
+    SceneManagerEquipment* screen = Open();
+    ASSERT_EQ(screen->GetAttributeText(1, A::PhysicalAttack)->GetText(), "8");
+
+    Press(K::Accept);  // Ann's list: each worn piece carries its wearer's initial
+    MenuNode* list = screen->GetEquipmentMenu();
+    ASSERT_EQ(list->GetNrOptions(), 4);
+    EXPECT_EQ(list->GetOption(0)->GetValue(), "B");
+    EXPECT_EQ(list->GetOption(1)->GetValue(), "C");
+    EXPECT_EQ(list->GetOption(2)->GetValue(), "") << "nobody wears it";
+    EXPECT_EQ(list->GetOption(3)->GetValue(), "") << "the chosen hero's own piece";
+
+    // Each piece the highlight takes off a hero shows in that hero's row at once.
+    struct Step {
+        K key;
+        int slot;
+        A attribute;
+        const char* shown;
+    };
+    const Step steps[] = {{K::MoveDown, 2, A::Speed, "5"},         // the cloak: off Cid
+                          {K::MoveUp, 1, A::PhysicalAttack, "5"},  // the ring: off Bob
+                          {K::MoveUp, 2, A::Speed, "5"}};          // Cid stays without it while Ann chooses
+    for (const Step& step : steps) {
+        Press(step.key);
+        EXPECT_EQ(screen->GetAttributeText(step.slot, step.attribute)->GetText(), step.shown) << step.slot;
+        EXPECT_EQ(screen->GetAttributeText(step.slot, step.attribute)->GetColor(), sf::Color::Black);
+    }
+    EXPECT_EQ(screen->GetAttributeText(0, A::PhysicalAttack)->GetText(), "8");
+    Shoot("equipment-worn-by-others");
+
+    // Keeping the ring: Cid gets his cloak back, Bob's position stays empty.
+    Press(K::Accept);
+    EXPECT_EQ(cid->GetEquipment(Equipment::Position0), cloak);
+    EXPECT_EQ(screen->GetAttributeText(2, A::Speed)->GetText(), "7");
+    EXPECT_EQ(screen->GetAttributeText(1, A::PhysicalAttack)->GetText(), "5");
 }
 
 }  // namespace

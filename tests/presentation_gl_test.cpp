@@ -236,7 +236,7 @@ TEST(DrawableNodeDrawing, DrawsItsShapeUnderTheCombinedTransform) {
 
 // ---------------------------------------------------------- menu drawing
 
-// A menu at (10, 10), 200 wide, rows of 24 pixels: row 0 "Aa" (selected),
+// A menu at (10, 10), 200 wide, rows as tall as the 24-pixel text needs: row 0 "Aa" (selected),
 // row 1 the unavailable "Bb" with the value "88".
 class MenuDrawing : public ::testing::Test {
 protected:
@@ -266,18 +266,20 @@ protected:
 
 TEST_F(MenuDrawing, RowsHighlightColoursAndRightAlignedValue) {
     const sf::Image image = Draw();
+    const int line = m_menu.GetLineHeight();
+    ASSERT_GE(line, 24 + 6) << "room below the baseline for descenders";
     EXPECT_EQ(image.getPixel(10 + 190, 10 + 2), sf::Color::Blue) << "highlight bar over the whole row";
-    EXPECT_EQ(image.getPixel(10 + 120, 10 + 24 + 2), sf::Color::Black) << "background";
+    EXPECT_EQ(image.getPixel(10 + 120, 10 + line + 2), sf::Color::Black) << "background";
     EXPECT_EQ(image.getPixel(10 + 200, 10 + 30), sf::Color::White) << "outline just outside";
-    EXPECT_EQ(image.getPixel(10 + 100, 10 + 49), sf::Color::Magenta) << "two rows only";
-    const sf::IntRect row0(10, 10, 200, 24), row1(10, 34, 200, 24);
+    EXPECT_EQ(image.getPixel(10 + 100, 10 + 2 * line + 4), sf::Color::Magenta) << "two rows only";
+    const sf::IntRect row0(10, 10, 200, line), row1(10, 10 + line, 200, line);
     EXPECT_TRUE(Has(image, row0, sf::Color::White)) << "available text";
     EXPECT_TRUE(Has(image, row1, sf::Color(120, 120, 120))) << "unavailable text";
     EXPECT_FALSE(Has(image, row1, sf::Color::White));
     // The value ends at the right padding (within the glyph's side bearing).
     int right = -1;
     for (int x = 10; x < 210; ++x)
-        for (int y = 34; y < 58; ++y)
+        for (int y = row1.top; y < row1.top + row1.height; ++y)
             if (image.getPixel(x, y) != sf::Color::Black) right = x;
     EXPECT_NEAR(right, 10 + 200 - 8, 3);
 }

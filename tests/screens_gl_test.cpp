@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <SFML/Graphics.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -125,7 +126,12 @@ TEST_F(ScreenTest, MessageBoxIsCentredAroundItsText) {
         const sf::FloatRect bounds = message.GetTextNode()->getBoundingBox();
         const int x = static_cast<int>(640.f - bounds.width) / 2;
         const int y = static_cast<int>(480.f - bounds.height) / 2;
-        EXPECT_EQ(message.GetBoxShape()->getSize(), sf::Vector2f(bounds.width + 4.f, bounds.height + 10.f)) << text;
+        // At least 4 wider and 10 taller than the text, grown by where the
+        // glyphs start so they keep clear of the outline.
+        const sf::Vector2f size = message.GetBoxShape()->getSize();
+        EXPECT_EQ(size.x, std::max(bounds.width + 4.f, bounds.width + 4.f + 2.f * std::max(0.f, bounds.left))) << text;
+        EXPECT_EQ(size.y, std::max(bounds.height + 10.f, bounds.top + bounds.height + std::max(4.f, bounds.top)))
+            << text;
         EXPECT_EQ(Origin(message.GetBoxNode()), sf::Vector2f(static_cast<float>(x - 2), static_cast<float>(y)))
             << text;
         EXPECT_EQ(Origin(message.GetTextNode()), sf::Vector2f(static_cast<float>(x), static_cast<float>(y)))

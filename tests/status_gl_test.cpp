@@ -356,4 +356,56 @@ TEST_F(StatusTest, TheBattleMenuOpensItAndAnAnalysisThatEndsTheBattleLeavesItSaf
     EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Other) << "the map below";
 }
 
+TEST_F(StatusTest, WhileASkillIsBeingMovedNoKeyReachesThePassivesOrTheNextHero) {
+    PartyMember* ann = AddHero("Ann");
+    PartyMember* bob = AddHero("Bob");
+    auto* fire = new NamedSkill("Fire", 1, BattleEnums::TargetEnemy);
+    auto* heal = new NamedSkill("Heal", 1, BattleEnums::TargetFriend);
+    ann->AddSkill(fire);
+    ann->AddSkill(heal);
+    ann->AddSkill(new test::FakePassiveSkill());
+    bob->AddSkill(new NamedSkill("Bolt", 1, BattleEnums::TargetEnemy));
+    party()->GetActivePartyMembers()->resize(2);
+    SceneManagerBattle* battle = PushBattle({MakeEnemy("E1")});
+    SceneManagerStatus* status = Open(battle, ann);
+
+    Press(K::Accept);
+    Press(K::Action);  // Fire picked up
+    for (K key : {K::MoveRight, K::MoveLeft, K::MoveDown}) {
+        Press(key);
+        EXPECT_TRUE(status->AreSkillsSelected()) << key << ": the skills keep the keys until the move ends";
+        EXPECT_FALSE(status->ArePassivesSelected()) << key;
+        EXPECT_EQ(status->GetShown(), ann) << key;
+        EXPECT_TRUE(status->GetSkillsMenu()->IsSortMode()) << key;
+    }
+    Press(K::Accept);  // put down below Heal
+    EXPECT_EQ((*ann->GetSkillList())[0].get(), heal);
+    EXPECT_EQ((*ann->GetSkillList())[1].get(), fire);
+    EXPECT_FALSE(status->GetSkillsMenu()->IsSortMode());
+}
+
+TEST_F(StatusTest, AnotherCombatantNeverShowsTheDescriptionOfTheOneBefore) {
+    PartyMember* ann = AddHero("Ann");
+    AddHero("Bob")->AddSkill(new NamedSkill("Bolt", 1, BattleEnums::TargetEnemy));
+    ann->AddSkill(new NamedSkill("Fire", 1, BattleEnums::TargetEnemy));
+    SceneManagerBattle* battle = PushBattle({MakeEnemy("E1")});
+    // Browsing by the screen's own calls while Ann's skill list holds the
+    // keys and shows its text.
+    for (bool down : {true, false}) {
+        SceneManagerStatus* status = Open(battle, ann);
+        Press(K::Accept);
+        ASSERT_EQ(status->GetDescriptionText()->GetText(), "Fire desc");
+        if (down)
+            status->MoveDown();
+        else
+            status->MoveUp();
+        EXPECT_NE(status->GetShown(), ann);
+        EXPECT_EQ(status->GetDescriptionText()->GetText(), "") << down;
+        EXPECT_FALSE(status->AreSkillsSelected()) << "the keys are back with the browsing";
+        Press(down ? K::MoveUp : K::MoveDown);
+        EXPECT_EQ(status->GetShown(), ann);
+        m_controller->CloseActiveSceneManger();
+    }
+}
+
 }  // namespace

@@ -4,8 +4,10 @@
 #include "Palette.h"
 #include "PixelFont.h"
 #include "Shapes.h"
+#include "TrueTypeText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -49,16 +51,38 @@ void Panel(Canvas& c, int x, int y, int w, int h, std::uint32_t seed, bool studs
         }
 }
 
-// A dark, slightly see-through backdrop for the gaps between panels.
+// A dark backdrop for the gaps between panels. Opaque: the screens over it
+// are transparent to the game, and the words of the screen below must not
+// show through.
 void Backdrop(Canvas& c)
 {
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x) {
             float n = TileNoise(static_cast<float>(x % 128), static_cast<float>(y % 128), 128, 16, 2, 901);
-            sf::Color col = Mix(Pal::Hex(0x1a1214), Pal::Hex(0x2d2024), n);
-            col.a = 235;
-            c.Put(x, y, col);
+            c.Put(x, y, Mix(Pal::Hex(0x1a1214), Pal::Hex(0x2d2024), n));
         }
+}
+
+// A line of words centred on x = 320 with its baseline at y, with a dark
+// shadow one step down and right; the pixel font stands in when the
+// TrueType font cannot be read.
+void CentredWords(Canvas& c, const std::string& font, const std::string& words, int size, int baseline,
+                  sf::Color colour, int fallbackScale)
+{
+    const int width = TrueTypeText::TextWidth(font, words, size);
+    if (width < 0) {
+        std::string upper = words;
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        const int w = PixelFont::TextWidth(upper, fallbackScale);
+        const int top = baseline - PixelFont::GlyphHeight * fallbackScale;
+        PixelFont::DrawText(c, 320 - w / 2 + fallbackScale, top + fallbackScale, upper, Pal::Ink, fallbackScale);
+        PixelFont::DrawText(c, 320 - w / 2, top, upper, colour, fallbackScale);
+        return;
+    }
+    const int shadow = std::max(1, size / 24);
+    TrueTypeText::DrawText(c, font, 320 - width / 2 + shadow, baseline + shadow, words, size, Pal::Ink);
+    TrueTypeText::DrawText(c, font, 320 - width / 2, baseline, words, size, colour);
 }
 
 // An attribute label: white letters on a coloured tag, right-aligned so it
@@ -195,6 +219,8 @@ Canvas MakeEquipmentMenu()
     Backdrop(c);
     // The rows of the members menu at (3, 3 + 104 i), on one panel: the
     // second line of values runs down to the next row, so no frame between.
+    // No attribute tags: the screen puts them in the rows of heroes only
+    // (taken from the status picture's), so a row without a hero is blank.
     Panel(c, 0, 0, 320, 318, 921);
     for (int i = 0; i < 3; ++i) {
         int top = 3 + 104 * i;
@@ -204,7 +230,6 @@ Canvas MakeEquipmentMenu()
         for (int x = 10; x < 310; ++x)
             if ((x / 2) % 2 == 0)
                 c.Put(x, top + 42, WithAlpha(Pal::Parchment[0], 110));
-        AttributeLabels(c, 3, top);
     }
     // The equipment list at (325, 4) and the skill panel at (485, 4).
     Panel(c, 321, 0, 158, 310, 931);
@@ -402,6 +427,12 @@ Canvas MakeGameOver()
             if (d > 0.6f)
                 c.Blend(x, y, sf::Color(0, 0, 0, static_cast<sf::Uint8>(std::min(200.0f, (d - 0.6f) * 400))));
         }
+    // The words, on the dark foot of the hill: what happened and the key
+    // that leaves (accept always answers to its default key, Enter).
+    const std::string fonts = "/usr/share/fonts/truetype/liberation/";
+    CentredWords(c, fonts + "LiberationSerif-Bold.ttf", "GAME OVER", 72, 402, Pal::Blood[4], 7);
+    CentredWords(c, fonts + "LiberationSans-Regular.ttf", "Press Enter to return to the main menu", 22, 446,
+                 Pal::Bone[3], 2);
     return c;
 }
 
