@@ -18,12 +18,16 @@ namespace test {
 
 class GameProcess {
 public:
-    explicit GameProcess(const std::filesystem::path& dir) {
+    // With `errorsToFile` its error output goes to "stderr.txt" there too;
+    // otherwise it shares the test's.
+    explicit GameProcess(const std::filesystem::path& dir, bool errorsToFile = false) {
         m_pid = fork();
         if (m_pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
             const std::string out = (dir / "stdout.txt").string();
             if (!freopen(out.c_str(), "w", stdout)) _exit(127);
+            const std::string err = (dir / "stderr.txt").string();
+            if (errorsToFile && !freopen(err.c_str(), "w", stderr)) _exit(127);
             execl(RPG_GAME_EXE, RPG_GAME_EXE, static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -79,16 +79,16 @@ public:
     }
 
     // Starts the program in `dir` on the display with the clock fixed at
-    // `fixedTime` seconds.
-    PlayedGame(const std::filesystem::path& dir, const std::string& display, long fixedTime)
+    // `fixedTime` seconds; with `errorsToFile` its error output goes to
+    // "stderr.txt" there (Errors).
+    PlayedGame(const std::filesystem::path& dir, const std::string& display, long fixedTime,
+               bool errorsToFile = false)
         : m_dir(dir), m_display(display) {
         const std::string time = std::to_string(fixedTime);
         const char* names[] = {"DISPLAY", "LD_PRELOAD", "RPG_FIXED_TIME", "ASAN_OPTIONS", "ALSOFT_DRIVERS"};
         // The sanitizer runtime wants to be first; the clock must come first
-        // to be seen, which is harmless here. The GL driver keeps memory to
-        // the end, which leak checking would report.
-        const std::string values[] = {display, RPG_FIXED_TIME_LIB, time,
-                                      "verify_asan_link_order=0:detect_leaks=0", "null"};
+        // to be seen, which is harmless here.
+        const std::string values[] = {display, RPG_FIXED_TIME_LIB, time, "verify_asan_link_order=0", "null"};
         std::string saved[5];
         bool had[5];
         for (int i = 0; i < 5; ++i) {
@@ -97,7 +97,7 @@ public:
             if (old) saved[i] = old;
             setenv(names[i], values[i].c_str(), 1);
         }
-        m_process = std::make_unique<GameProcess>(dir);
+        m_process = std::make_unique<GameProcess>(dir, errorsToFile);
         for (int i = 0; i < 5; ++i) {
             if (had[i]) setenv(names[i], saved[i].c_str(), 1);
             else unsetenv(names[i]);
@@ -111,6 +111,7 @@ public:
     const std::string& WindowId() const { return m_window; }
     const std::filesystem::path& Folder() const { return m_dir; }
     std::string Output() const { return ReadFile(m_dir / "stdout.txt"); }
+    std::string Errors() const { return ReadFile(m_dir / "stderr.txt"); }
     bool Running() { return m_process->WaitExit(std::chrono::milliseconds(0)) == -1; }
 
     // Holds a key (an X key name: Return, Escape, Up, ...) for `ms`, then
