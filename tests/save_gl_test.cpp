@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <filesystem>
 #include <memory>
@@ -34,9 +39,11 @@
 #include "presentation/AnimatedNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/MenuNodeOption.h"
+#include "presentation/TextNode.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
+#include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerVillage.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
@@ -395,6 +402,158 @@ TEST_F(SaveGlTest, WalkRoundEveryEdgeSavesAndContinuesAtEveryStop) {
     EXPECT_GE(highest.x, width - 24.f - step);
     EXPECT_GE(highest.y, height - 36.f - step);
     std::cerr << "walk round the village: saved and continued at " << stops << " stops" << std::endl;
+}
+
+// --- When saving or continuing fails -------------------------------------------
+
+// A scene's text when it is a message box, on one line.
+std::string MessageText(SceneManager* scene) {
+    auto* message = dynamic_cast<SceneManagerMessage*>(scene);
+    if (!message) return "";
+    // Wrapping breaks lines after their spaces.
+    std::istringstream words(message->GetTextNode()->GetText());
+    std::string text, word;
+    while (words >> word) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+std::string TopMessage(GameController* controller) { return MessageText(controller->GetActiveSceneManager()); }
+
+std::string Text(const std::string& key, std::vector<std::string> words = {}) {
+    return Localization::GetInstance()->GetLocalizationWithStrings(key, &words);
+}
+
+// A file size limit below the file: the bytes fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit tiny = m_previous;
+        tiny.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_previous); }
+
+private:
+    rlimit m_previous{};
+};
+
+// A save that cannot be written ends nothing: a message box says so and why,
+// the old file stays as it was, and once the box is closed the game menu is
+// still there over the map. (Tests run as root, whom file modes do not stop:
+// the folder is made unusable instead, or the file size limited.)
+TEST_F(SaveGlTest, ASaveThatCannotBeWrittenKeepsTheJourneyAndTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* reason;
+        bool oldFile;  // a save was there before
+    };
+    const std::string temp = std::string(kSave) + ".tmp";
+    std::unique_ptr<FileSizeLimit> limit;
+    const Case cases[] = {
+        {"temporary name taken by a folder", [&] { fs::create_directories(temp + "/blocker"); },
+         "file.write_error.folder", true},
+        {"saves is a file", [&] { fs::remove_all("saves"); test::WriteFile("saves", "a file"); },
+         "file.write_error.folder", false},
+        {"disk full", [&] { limit = std::make_unique<FileSizeLimit>(100); }, "file.write_error.disk_full", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseAll();
+        m_controller->setParty(Party());
+        fs::remove_all("saves");
+        fs::create_directories("saves");
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        MakeParty(1);
+        PushVillage(77u);
+        auto* menu = new SceneManagerGameMenu();
+        m_controller->LoadSceneManager(menu);
+        const std::string old = SaveBytes();
+        m_controller->getParty()->AddMoney(1000);
+        c.damage();
+        const std::size_t scenes = m_controller->GetSceneCount();
+        EXPECT_NO_THROW(MenuFunctions::Save(menu));
+        limit.reset();
+        EXPECT_EQ(TopMessage(m_controller), Text("menu.save.failed", {Text(c.reason)}));
+        if (&c == &cases[0]) Shoot("save_failed");
+        EXPECT_EQ(m_controller->GetSceneCount(), scenes + 1);
+        if (c.oldFile) {
+            EXPECT_EQ(test::ReadFile(kSave), old);
+        }
+        m_keys.Frames(40);
+        m_keys.PressAction(Configuration::Accept);
+        m_keys.Frames(2);
+        EXPECT_EQ(m_controller->GetActiveSceneManager(), menu) << "play goes on in the game menu";
+        EXPECT_EQ(m_controller->GetSceneCount(), scenes);
+        EXPECT_EQ(m_controller->getParty()->GetMoney(), 1321);
+    }
+}
+
+// A continue that fails says why in a message box and moves the file aside,
+// whole: Continue is no longer offered for it, and nothing is deleted.
+TEST_F(SaveGlTest, ARefusedContinueSaysWhyAndKeepsTheFileAside) {
+    MakeParty(1);
+    PushVillage(13u);
+    OpenMenu();
+    const std::string damaged = SaveBytes() + "!";
+    test::WriteFile(kSave, damaged);
+    CloseAll();
+    m_controller->setParty(Party());
+    auto* menu = new SceneManagerMainMenu();
+    m_controller->LoadSceneManager(menu);
+    m_keys.Frames();
+    ASSERT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable());
+    m_keys.PressAction(Configuration::Accept);
+    const std::string bad = std::string(kSave) + ".bad";
+    EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed", {Text("file.read_error.damaged"), bad}));
+    Shoot("continue_failed");
+    EXPECT_FALSE(fs::exists(kSave));
+    EXPECT_TRUE(test::ReadFile(bad) == damaged) << "the file moved aside whole";
+    m_keys.Frames(40);
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames(2);
+    ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
+    EXPECT_FALSE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered for a file that fails";
+    EXPECT_FALSE(m_controller->IsLoadedFromSave());
+}
+
+// The lasting progress earned at a dungeon's end that cannot be written is
+// kept in memory, the player is told once, the end of the dungeon plays on,
+// and the next journey save writes it.
+TEST_F(SaveGlTest, ProgressThatCannotBeWrittenAtADungeonsEndIsKeptAndWrittenLater) {
+    MakeParty(1);
+    PushVillage(17u);
+    StartDungeon(1, 1, 99u);
+    Down();
+    const std::string progressTemp = Configuration::GetInstance()->GetProgressFilePath() + ".tmp";
+    fs::create_directories(progressTemp + "/blocker");
+    EXPECT_NO_THROW(Down());
+    m_keys.Frames();
+    EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1);
+    EXPECT_TRUE(m_controller->IsProgressUnsaved());
+    EXPECT_EQ(TopMessage(m_controller), Text("progress.save_failed", {Text("file.write_error.folder")}));
+    Shoot("progress_save_failed");
+    int notices = 0;
+    for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+        notices += MessageText(m_controller->GetSceneAt(i)) == TopMessage(m_controller);
+    EXPECT_EQ(notices, 1) << "one message for the whole dungeon's end";
+    // Every message closed: the dungeon's end takes the hero to the village.
+    for (int i = 0; i < 10 && m_controller->GetSceneCount() > 2; ++i) {
+        m_keys.Frames(40);
+        m_keys.PressAction(Configuration::Accept);
+        m_keys.Frames(2);
+    }
+    ASSERT_EQ(m_controller->GetSceneCount(), 2u);
+    EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Village);
+    EXPECT_FALSE(fs::exists(Configuration::GetInstance()->GetProgressFilePath()));
+    fs::remove_all(progressTemp);
+    OpenMenu();
+    SaveBytes();
+    EXPECT_FALSE(m_controller->IsProgressUnsaved());
+    m_controller->LoadProgress();
+    EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1) << "read back from the file";
 }
 
 }  // namespace
