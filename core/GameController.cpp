@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/CRandom.h"
 #include "core/Exceptions.h"
 #include "core/KeySource.h"
 #include "party/PartyMember.h"
@@ -36,6 +37,9 @@ GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource
     m_randomGenerator.seed(seed);
     // Asking for the progress file's path is the first use of the configuration.
     LoadProgress();
+    // Writes killed half way in an earlier run leave their temporary files.
+    SaveArchive::RemoveStaleTemporary(Configuration::GetInstance()->GetProgressFilePath());
+    SaveArchive::RemoveStaleTemporary(Configuration::GetInstance()->GetSaveFilePath());
     Configuration* configuration = Configuration::GetInstance();
     m_keyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
     m_defaultKeyHeld.assign(static_cast<std::size_t>(configuration->GetNumberKeys()), false);
@@ -99,6 +103,14 @@ void GameController::Tick() {
     if (m_quit) {
         ToQuitScreen();
         m_quit = false;
+    }
+
+    if (m_progressNotice) {
+        m_progressNotice = false;
+        Localization* texts = Localization::GetInstance();
+        std::vector<std::string> reason{texts->GetLocalization(m_progressFailureKey)};
+        LoadSceneManager(std::make_shared<SceneManagerMessage>(
+            texts->GetLocalizationWithStrings("progress.save_failed", &reason), 0.5f));
     }
 }
 
@@ -219,9 +231,29 @@ void GameController::SetWindowFocus(bool focused) {
     MusicController::GetInstance()->PauseMusic(!focused);
 }
 
-void GameController::SaveProgress() {
-    SaveArchive::WriteFileAtomically(Configuration::GetInstance()->GetProgressFilePath(),
-                                     [this](SaveArchive::Output& ar) { ar(m_persistentProgress); });
+bool GameController::SaveProgress() {
+    const std::string path = Configuration::GetInstance()->GetProgressFilePath();
+    try {
+        SaveArchive::WriteFileAtomically(path, [this](SaveArchive::Output& ar) { ar(m_persistentProgress); });
+    } catch (const std::exception& error) {
+        // What the player earned must not end the game nor be lost: it stays
+        // in memory and goes to the file at the next chance.
+        std::cout << "Could not save the progress to " << path << ": " << error.what() << std::endl;
+        m_progressUnsaved = true;
+        m_progressNotice = true;
+        m_progressFailureKey = SaveArchive::WriteErrorKey(error);
+        return false;
+    }
+    m_progressUnsaved = false;
+    return true;
+}
+
+void GameController::SaveUnsavedProgress() {
+    if (!m_progressUnsaved) return;
+    // Told once already: a retry that fails again stays quiet.
+    const bool notice = m_progressNotice;
+    SaveProgress();
+    m_progressNotice = notice;
 }
 
 void GameController::LoadProgress() {
@@ -257,6 +289,7 @@ bool GameController::LoadAvailable() {
 }
 
 void GameController::SaveToFile() {
+    SaveUnsavedProgress();
     const SaveGame::SceneList scenes = SaveGame::SavedScenes(m_sceneManagers);
     SaveArchive::WriteFileAtomically(Configuration::GetInstance()->GetSaveFilePath(), [&](SaveArchive::Output& ar) {
         SaveGame::Write(ar, m_party, scenes);
@@ -267,12 +300,19 @@ bool GameController::LoadFromFile() {
     const std::string path = Configuration::GetInstance()->GetSaveFilePath();
     // A copy shares the heroes and items: putting it back restores the party.
     Party previous = m_party;
+    // Rebuilding heroes and levels draws from both generators: a load that
+    // fails gives back what it drew, so the next journey is the one it would
+    // have been without it.
+    const std::uint32_t previousDraws = CRandom::GetState();
+    const RandomEngine previousEngine = m_randomGenerator;
     // Declared before the scenes, so that the levels go before their dungeon.
     SaveGame::Reading reading;
     SaveGame::SceneList scenes;
+    m_loadFailureKey = "file.read_error.unreadable";
     try {
         std::string bytes;
         if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
+        m_loadFailureKey = "file.read_error.damaged";
         SaveArchive::InputFile file(std::move(bytes));
         Party loaded;
         file.Archive()(loaded);
@@ -285,6 +325,8 @@ bool GameController::LoadFromFile() {
     } catch (const std::exception& error) {
         m_party = std::move(previous);
         scenes.clear();
+        CRandom::Srand(previousDraws);
+        m_randomGenerator = previousEngine;
         std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
         return false;
     }
@@ -308,6 +350,8 @@ bool GameController::LoadFromFile() {
 }
 
 void GameController::RemoveSaveFile() { std::remove(Configuration::GetInstance()->GetSaveFilePath().c_str()); }
+
+bool GameController::MoveSaveFileAside() { return SaveArchive::MoveAside(Configuration::GetInstance()->GetSaveFilePath()); }
 
 void GameController::SetDungeonConfiguration(DungeonConfiguration* configuration) {
     // The left levels refer to the old configuration, so they go before it.

@@ -58,8 +58,14 @@ public:
 
     Party* getParty() { return &m_party; }
     PersistentProgress* GetPersistentProgress() { return &m_persistentProgress; }
-    // Writes the whole progress file (atomically; throws when it cannot).
-    void SaveProgress();
+    // Writes the whole progress file (atomically). When it cannot, the
+    // progress stays in memory unsaved, a message box tells the player at
+    // the end of the tick, and it is written at the next chance: the next
+    // change, journey save, new journey or quit. False when it could not.
+    bool SaveProgress();
+    // Writes the progress again if the last write failed, without a message.
+    void SaveUnsavedProgress();
+    bool IsProgressUnsaved() const { return m_progressUnsaved; }
     // Reads the progress file if there is one. A damaged file is moved aside
     // to "<path>.bad" and the progress keeps the values it had.
     void LoadProgress();
@@ -94,11 +100,16 @@ public:
     // written whole. Throws when it cannot write.
     void SaveToFile();
     // Reads and checks the whole save file; only then replaces the party, the
-    // scene stack and the level bookkeeping. False, with nothing changed,
-    // after any fault.
+    // scene stack and the level bookkeeping. False, with nothing changed (the
+    // random generators included), after any fault.
     bool LoadFromFile();
+    // The localization key of a few words on why the last failed load failed.
+    const char* GetLoadFailureKey() const { return m_loadFailureKey; }
     bool LoadAvailable();
     void RemoveSaveFile();
+    // Moves a save file that cannot be loaded aside to "<path>.bad"
+    // (replacing an older one), so it is kept but no longer offered.
+    bool MoveSaveFileAside();
     bool IsLoadedFromSave() const { return m_loadedFromSave; }
 
     std::size_t GetSceneCount() const { return m_sceneManagers.size(); }
@@ -122,6 +133,11 @@ private:
     SceneManager::SceneManagerType m_quitTo = SceneManager::MainMenu;
     bool m_gameOver = false;
     bool m_loadedFromSave = false;
+    const char* m_loadFailureKey = "file.read_error.damaged";
+    bool m_progressUnsaved = false;
+    // A progress write failed in this tick: the message goes up at its end.
+    bool m_progressNotice = false;
+    const char* m_progressFailureKey = "file.write_error.other";
     Party m_party;
     PersistentProgress m_persistentProgress;
     sf::RenderTarget* m_renderTarget = nullptr;

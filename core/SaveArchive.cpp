@@ -1,5 +1,9 @@
 #include "core/SaveArchive.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,38 +25,81 @@ std::map<const Input*, const InputFile*>& OpenInputs() {
 
 }  // namespace
 
+const char* WriteErrorKey(int error) {
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return "file.write_error.disk_full";
+        case EACCES:
+        case EPERM:
+        case EROFS: return "file.write_error.not_allowed";
+        case ENOTDIR:
+        case EISDIR:
+        case ENOENT:
+        case EEXIST:
+        case ELOOP:
+        case ENAMETOOLONG: return "file.write_error.folder";
+        default: return "file.write_error.other";
+    }
+}
+
+const char* WriteErrorKey(const std::exception& error) {
+    if (const auto* write = dynamic_cast<const WriteError*>(&error)) return WriteErrorKey(write->Error());
+    return WriteErrorKey(0);
+}
+
+bool RemoveStaleTemporary(const std::string& path) {
+    const std::string temp = path + ".tmp";
+    struct stat info {};
+    if (::lstat(temp.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
+    if (S_ISDIR(info.st_mode)) return false;
+    // A link is removed, never followed: what it points at is not ours.
+    return ::unlink(temp.c_str()) == 0 || errno == ENOENT;
+}
+
 void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     if (target.has_parent_path()) {
         std::error_code ec;
         fs::create_directories(target.parent_path(), ec);
-        if (ec) throw GenericException("Could not create folder: " + target.parent_path().string());
+        if (ec) throw WriteError("Could not create folder: " + target.parent_path().string(), ec.value());
     }
     const std::string temp = path + ".tmp";
+    // Opening follows a link left at the temporary name: it goes first.
+    RemoveStaleTemporary(path);
+    errno = 0;
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     // Nothing was created when the open fails, so nothing is removed (the
     // temporary name may even be a folder of someone else's).
-    if (!out.is_open()) throw GenericException("Could not write file: " + temp);
+    if (!out.is_open()) throw WriteError("Could not write file: " + temp, errno);
     try {
-        {
-            Output archive(out);
-            write(archive);
+        try {
+            {
+                Output archive(out);
+                write(archive);
+            }
+            // cereal checks every write it makes, but not the final flush: a
+            // full disk shows only here.
+            out.flush();
+            if (!out) throw WriteError("Could not write file: " + temp, errno);
+            out.close();
+            if (out.fail()) throw WriteError("Could not write file: " + temp, errno);
+        } catch (const cereal::Exception& error) {
+            // The archive's own error when the file took fewer bytes than
+            // it was given (it writes to the buffer, past the stream's state).
+            if (std::string(error.what()).rfind("Failed to write", 0) == 0) throw WriteError(error.what(), errno);
+            throw;
         }
-        // cereal checks every write it makes, but not the final flush: a full
-        // disk shows only here.
-        out.flush();
-        if (!out) throw GenericException("Could not write file: " + temp);
-        out.close();
-        if (out.fail()) throw GenericException("Could not write file: " + temp);
     } catch (...) {
         if (out.is_open()) out.close();
         std::remove(temp.c_str());
         throw;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         std::remove(temp.c_str());
-        throw GenericException("Could not replace file: " + path);
+        throw WriteError("Could not replace file: " + path, error);
     }
 }
 

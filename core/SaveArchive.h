@@ -51,6 +51,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Exceptions.h"
+
 namespace SaveArchive {
 
 using Output = cereal::PortableBinaryOutputArchive;
@@ -59,13 +61,34 @@ using Input = cereal::PortableBinaryInputArchive;
 // Real files are a few kilobytes; anything beyond this is refused unread.
 constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
 
+// A file that could not be written, with the system's error number.
+class WriteError : public GenericException {
+public:
+    WriteError(std::string message, int error) : GenericException(std::move(message)), m_error(error) {}
+    int Error() const { return m_error; }
+
+private:
+    int m_error;
+};
+
+// The localization key of a few words for the player on why a write failed:
+// a full disk, no permission, an unusable folder, or anything else.
+const char* WriteErrorKey(int error);
+// The same for any exception a write raised.
+const char* WriteErrorKey(const std::exception& error);
+
 // Writes the archive that `write` fills to a temporary file beside `path`
 // ("<path>.tmp"), checks that every byte reached the disk cache (flush and
 // close included), then renames it over `path`. The folder is created if it
-// is missing. On any failure the temporary file is removed, the old file at
-// `path` is left as it was, and a GenericException (or the writer's own
+// is missing; a file left at the temporary name by a write that died is
+// removed first. On any failure the temporary file is removed, the old file
+// at `path` is left as it was, and a WriteError (or the writer's own
 // exception) is thrown.
 void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write);
+
+// Removes a file that a write killed half way left at "<path>.tmp" (a
+// folder there is someone else's and stays). True when nothing is left.
+bool RemoveStaleTemporary(const std::string& path);
 
 // Reads the whole file into `bytes`. False when it cannot be opened; throws
 // GenericException when it is larger than `maxSize`, is no regular file (a

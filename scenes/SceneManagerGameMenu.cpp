@@ -2,6 +2,7 @@
 
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,19 @@ void OpenStatus() { GameController::getInstance()->LoadSceneManager(new SceneMan
 
 void Save(SceneManagerGameMenu* scene) {
     GameController* controller = GameController::getInstance();
-    // While this menu is the top scene, so a loaded game resumes in it. A
-    // write that fails throws before the message and leaves the old file.
-    controller->SaveToFile();
-    auto* message = new SceneManagerMessage(Localization::GetInstance()->GetLocalization("menu.save.finished"), 0.5f);
+    Localization* texts = Localization::GetInstance();
+    // While this menu is the top scene, so a loaded game resumes in it.
+    try {
+        controller->SaveToFile();
+    } catch (const std::exception& error) {
+        // A full disk or a locked folder must not end the journey: the old
+        // file is left as it was, the player is told, and play goes on here.
+        std::cout << "Could not save the game: " << error.what() << std::endl;
+        std::vector<std::string> reason{texts->GetLocalization(SaveArchive::WriteErrorKey(error))};
+        controller->LoadSceneManager(new SceneManagerMessage(texts->GetLocalizationWithStrings("menu.save.failed", &reason), 0.5f));
+        return;
+    }
+    auto* message = new SceneManagerMessage(texts->GetLocalization("menu.save.finished"), 0.5f);
     message->OnAccept(std::bind(static_cast<void (*)(SceneManagerGameMenu*)>(&MenuFunctions::Quit), scene));
     controller->LoadSceneManager(message);
 }

@@ -3,7 +3,11 @@
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "core/Configuration.h"
 #include "core/GameController.h"
 #include "core/Localization.h"
 #include "core/SaveArchive.h"
@@ -11,15 +15,25 @@
 #include "presentation/MenuNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerChooseHero.h"
+#include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerOptions.h"
 
 namespace MenuFunctions {
 
-void Load() {
+void Load(SceneManagerMainMenu* scene) {
     GameController* controller = GameController::getInstance();
     if (!controller->LoadAvailable()) return;
-    // A failed load changes nothing, so the main menu simply stays.
-    controller->LoadFromFile();
+    if (controller->LoadFromFile()) return;
+    // A failed load changed nothing. The file is kept for whoever can mend
+    // it, but moved aside so Continue is no longer offered for it.
+    Localization* texts = Localization::GetInstance();
+    const std::string path = Configuration::GetInstance()->GetSaveFilePath();
+    std::vector<std::string> words{texts->GetLocalization(controller->GetLoadFailureKey()), path + ".bad"};
+    const bool kept = controller->MoveSaveFileAside();
+    controller->LoadSceneManager(std::make_shared<SceneManagerMessage>(
+        texts->GetLocalizationWithStrings(kept ? "menu.continue.failed" : "menu.continue.failed.in_place", &words),
+        0.5f));
+    if (scene) scene->Refresh();
 }
 
 void StartDungeon(SceneManagerMainMenu* scene) { scene->ChooseHero(); }
@@ -41,7 +55,7 @@ SceneManagerMainMenu::SceneManagerMainMenu() {
 
     m_menu = new MenuNode(static_cast<int>(m_background->getBoundingBox().width - 16.f));
     Localization* texts = Localization::GetInstance();
-    m_menu->AddOption(texts->GetLocalization("menu.continue"), std::bind(&MenuFunctions::Load),
+    m_menu->AddOption(texts->GetLocalization("menu.continue"), std::bind(&MenuFunctions::Load, this),
                       GameController::getInstance()->LoadAvailable());
     m_menu->AddOption(texts->GetLocalization("menu.startDungeon"), std::bind(&MenuFunctions::StartDungeon, this));
     m_menu->AddOption(texts->GetLocalization("menu.option"), std::bind(&MenuFunctions::Options));
@@ -68,12 +82,14 @@ void SceneManagerMainMenu::Tick() {
 void SceneManagerMainMenu::ChooseHero() {
     m_refresh = true;
     GameController* controller = GameController::getInstance();
+    controller->SaveUnsavedProgress();
     controller->InitValues();
     controller->setParty(Party());
     controller->LoadSceneManager(std::make_shared<SceneManagerChooseHero>());
 }
 
 void SceneManagerMainMenu::Quit() {
+    GameController::getInstance()->SaveUnsavedProgress();
     if (auto* window = dynamic_cast<sf::RenderWindow*>(GameController::getInstance()->GetRenderTarget()))
         window->close();
 }

@@ -20,6 +20,8 @@ public:
     // Closes the window; the main loop then ends.
     virtual void Quit();
 
+    // Tests again on the next tick whether Continue can be offered.
+    void Refresh() { m_refresh = true; }
     bool IsFinished() override { return false; }
     SceneManagerType GetType() override { return MainMenu; }
 
@@ -37,8 +39,10 @@ private:
 
 // Callbacks of the main menu's options, bound with std::bind.
 namespace MenuFunctions {
-// Loads the save game when it can be opened; a failed load changes nothing.
-void Load();
+// Loads the save game when it can be opened. A file that cannot be loaded
+// changes nothing in the game; a message box says why, and the file is moved
+// aside to "<path>.bad", so Continue is no longer offered for it.
+void Load(SceneManagerMainMenu* scene);
 void StartDungeon(SceneManagerMainMenu* scene);
 // Shows the options screen.
 void Options();

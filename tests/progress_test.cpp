@@ -340,14 +340,43 @@ TEST_F(ProgressTest, UncreatableTemporaryFileLeavesTheOldFile) {
     const std::string old = ReadFile(kPath);
     // Root ignores file modes, so block the temporary name with a folder.
     fs::create_directories(std::string(kPath) + ".tmp/blocker");
-    EXPECT_THROW(progress->AddStartMoney(10), std::exception);
+    EXPECT_NO_THROW(progress->AddStartMoney(10)) << "a failed write must not end the game";
+    EXPECT_TRUE(controller->IsProgressUnsaved());
+    EXPECT_EQ(progress->GetStartMoney(), 20) << "the progress stays in memory";
     EXPECT_EQ(ReadFile(kPath), old);
     EXPECT_TRUE(fs::exists(std::string(kPath) + ".tmp/blocker")) << "someone else's folder is left alone";
 }
 
+// What a killed write left at the temporary name goes before the next write:
+// a file is replaced, a link is removed, never followed to its target.
+TEST_F(ProgressTest, LeftoversAtTheTemporaryNameAreRemovedBeforeTheNextWrite) {
+    const std::string temp = std::string(kPath) + ".tmp";
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"half-written file", [&] { WriteFile(temp, "\x01\x01\x00"); }},
+        {"link to another file", [&] { fs::create_symlink(fs::absolute("outside.txt"), temp); }},
+        {"dangling link", [&] { fs::create_symlink("nowhere/at/all", temp); }},
+    };
+    std::int32_t money = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("outside.txt", "someone else's");
+        c.leave();
+        progress->AddStartMoney(1);
+        ++money;
+        EXPECT_FALSE(controller->IsProgressUnsaved());
+        EXPECT_EQ(ReadFile(kPath), ProgressFile(1, money, 1, 1, 1, 0, {0}));
+        EXPECT_EQ(ReadFile("outside.txt"), "someone else's");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+    }
+}
+
 TEST_F(ProgressTest, UnreplaceableTargetRemovesTheTemporaryFile) {
     fs::create_directories(std::string(kPath) + "/inside");
-    EXPECT_THROW(progress->AddStartMoney(10), std::exception);
+    EXPECT_NO_THROW(progress->AddStartMoney(10));
+    EXPECT_TRUE(controller->IsProgressUnsaved());
     EXPECT_TRUE(fs::is_directory(kPath));
     EXPECT_FALSE(fs::exists(std::string(kPath) + ".tmp"));
 }
@@ -370,9 +399,44 @@ TEST_F(ProgressTest, FullDiskAtTheFinalFlushLeavesTheOldFile) {
         threw = true;
     }
     setrlimit(RLIMIT_FSIZE, &previous);
-    EXPECT_TRUE(threw);
+    EXPECT_FALSE(threw);
+    EXPECT_TRUE(controller->IsProgressUnsaved());
     EXPECT_EQ(ReadFile(kPath), old);
     EXPECT_FALSE(fs::exists(std::string(kPath) + ".tmp"));
+}
+
+// Progress that could not be written is written at the next chance: the next
+// change, or a retry (a journey save, a new journey, quitting), once the
+// folder can be written again. A retry while it still cannot changes nothing.
+TEST_F(ProgressTest, UnsavedProgressIsWrittenAtTheNextChance) {
+    progress->AddStartMoney(10);
+    const std::string old = ReadFile(kPath);
+    struct Case {
+        const char* name;
+        std::function<void()> chance;
+        std::int32_t money;
+    };
+    const Case cases[] = {
+        {"a retry", [&] { controller->SaveUnsavedProgress(); }, 30},
+        {"the next change", [&] { progress->AddStartMoney(5); }, 55},
+    };
+    std::int32_t money = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(std::string(kPath) + ".tmp/blocker");
+        progress->AddStartMoney(20);
+        money += 20;
+        ASSERT_TRUE(controller->IsProgressUnsaved());
+        controller->SaveUnsavedProgress();
+        EXPECT_TRUE(controller->IsProgressUnsaved()) << "still blocked";
+        EXPECT_NE(ReadFile(kPath), ProgressFile(1, money, 1, 1, 1, 0, {0}));
+        fs::remove_all(std::string(kPath) + ".tmp");
+        c.chance();
+        money = c.money;
+        EXPECT_FALSE(controller->IsProgressUnsaved());
+        EXPECT_EQ(ReadFile(kPath), ProgressFile(1, c.money, 1, 1, 1, 0, {0}));
+    }
+    EXPECT_NE(ReadFile(kPath), old);
 }
 
 }  // namespace

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <iostream>
@@ -32,9 +39,11 @@
 #include "presentation/AnimatedNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/MenuNodeOption.h"
+#include "presentation/TextNode.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
+#include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerVillage.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
@@ -248,6 +257,303 @@ TEST_F(SaveGlTest, ScenesWithoutASavedFormAreLeftOut) {
     SaveBytes();
     ASSERT_TRUE(m_controller->LoadFromFile());
     EXPECT_EQ(m_controller->GetSceneCount(), 3u);
+}
+
+// --- Where the hero stands ---------------------------------------------------
+
+// The hero's collision box is his feet, (8, 20) inside his sprite, and walking
+// keeps only that box inside the map: his sprite reaches 8 px past the left
+// edge and 20 px past the top. Every such place saves and continues.
+struct EdgeCase {
+    const char* name;
+    // -1 the left or top edge, 0 the middle, 1 the right or bottom edge.
+    int across;
+    int down;
+};
+
+struct MapCase {
+    const char* name;
+    int dungeonId;  // 0: the village
+};
+
+void PrintTo(const MapCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveAtTheEdgeTest : public SaveGlTest, public ::testing::WithParamInterface<MapCase> {
+protected:
+    // The map scene on the stack: the village, or level 1 of a new dungeon.
+    SceneManagerMoveable* OpenMap(const MapCase& c) {
+        MakeParty(1);
+        SceneManagerVillage* village = PushVillage(4711u);
+        if (c.dungeonId == 0) return village;
+        StartDungeon(2, c.dungeonId, 6006u);
+        Down();
+        return LevelAt(2);
+    }
+};
+
+TEST_P(SaveAtTheEdgeTest, EveryEdgeAndCornerContinues) {
+    const EdgeCase edges[] = {{"left", -1, 0},     {"right", 1, 0},       {"top", 0, -1},
+                              {"bottom", 0, 1},    {"top left", -1, -1},  {"top right", 1, -1},
+                              {"bottom left", -1, 1}, {"bottom right", 1, 1}};
+    const float tile = 32.f;
+    for (const EdgeCase& edge : edges) {
+        SCOPED_TRACE(edge.name);
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        SceneManagerMoveable* map = OpenMap(GetParam());
+        ASSERT_NE(map, nullptr);
+        const std::size_t index = m_controller->GetSceneCount() - 1;
+        const float width = static_cast<float>(map->GetMap().GetWidth()) * tile;
+        const float height = static_cast<float>(map->GetMap().GetHeight()) * tile;
+        // The farthest places the feet box (16 by 16) reaches; the box never
+        // touches the right or bottom border itself.
+        const float xs[] = {-8.f, width / 2.f, width - 24.f - 0.25f};
+        const float ys[] = {-20.f, height / 2.f, height - 36.f - 0.25f};
+        const sf::Vector2f place(xs[edge.across + 1], ys[edge.down + 1]);
+        map->GetHero()->setPosition(place.x, place.y);
+        OpenMenu();
+        const std::string bytes = SaveBytes();
+        ASSERT_TRUE(m_controller->LoadFromFile());
+        auto* loaded = dynamic_cast<SceneManagerMoveable*>(m_controller->GetSceneAt(index));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded, map);
+        EXPECT_EQ(loaded->GetHeroPosition(), place);
+        EXPECT_EQ(SaveBytes(), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, SaveAtTheEdgeTest,
+                         ::testing::Values(MapCase{"Village30x20", 0}, MapCase{"Level40x30", 1},
+                                           MapCase{"Level100x70", 2}),
+                         [](const ::testing::TestParamInfo<MapCase>& info) { return info.param.name; });
+
+// Places no walk reaches are still refused: a box beyond an edge, a place
+// that is no number.
+TEST_F(SaveGlTest, UnreachablePlacesAreRefused) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float x, y;
+    } cases[] = {{"left", -9.f, 100.f},       {"top", 100.f, -21.f},     {"right", 30 * 32.f - 23.f, 100.f},
+                 {"bottom", 100.f, 20 * 32.f - 35.f}, {"far away", 1e9f, 1e9f}, {"not a number", nan, 100.f},
+                 {"infinite", 100.f, -inf}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(SceneManagerMoveable::IsReachableHeroPosition(30, 20, c.x, c.y));
+    }
+    MakeParty(1);
+    PushVillage(31u)->GetHero()->setPosition(-9.f, 100.f);
+    OpenMenu();
+    SaveBytes();
+    const std::vector<SceneManager*> before = StackPointers();
+    EXPECT_FALSE(m_controller->LoadFromFile());
+    EXPECT_EQ(StackPointers(), before);
+}
+
+// The hero walked by the walking code round every edge of a map whose tiles
+// all let him pass, each leg until the border stops him; every few steps and at every
+// corner the game is saved and continued, and the walk goes on in the
+// continued game.
+TEST_F(SaveGlTest, WalkRoundEveryEdgeSavesAndContinuesAtEveryStop) {
+    MakeParty(1);
+    PushVillage(2718u);
+    OpenMenu();
+    auto village = [this] { return dynamic_cast<SceneManagerMoveable*>(m_controller->GetSceneAt(1)); };
+    auto clearMap = [](SceneManagerMoveable& scene) {
+        Map& map = scene.GetMap();
+        for (unsigned int x = 0; x < map.GetWidth(); ++x)
+            for (unsigned int y = 0; y < map.GetHeight(); ++y) map.SetTileToType(x, y, 0);
+    };
+    clearMap(*village());
+    const float step = m_controller->getParty()->GetMovementSpeed(256.f) / 60.f;
+    // Left to the border, then round the map: up, right, down, left, up.
+    const sf::Vector2f legs[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    int stops = 0;
+    sf::Vector2f lowest(0, 0), highest(0, 0);
+    auto saveAndContinue = [&] {
+        const sf::Vector2f place = village()->GetHeroPosition();
+        lowest = {std::min(lowest.x, place.x), std::min(lowest.y, place.y)};
+        highest = {std::max(highest.x, place.x), std::max(highest.y, place.y)};
+        m_controller->SaveToFile();
+        ASSERT_TRUE(m_controller->LoadFromFile()) << "stop " << stops << " at " << place.x << "," << place.y;
+        ASSERT_EQ(village()->GetHeroPosition(), place);
+        clearMap(*village());
+        ++stops;
+    };
+    for (const sf::Vector2f& leg : legs) {
+        for (int frame = 0; frame < 2000; ++frame) {
+            SceneManagerMoveable* scene = village();
+            const sf::Vector2f move = SceneManagerMoveable::MoveWithCollision(
+                scene->GetMap(), scene->GetHero()->getGlobalBoundingBox(), leg.x * step, leg.y * step);
+            scene->GetHero()->moveNode(move.x, move.y);
+            const bool blocked = move.x == 0.f && move.y == 0.f;
+            if (blocked || frame % 8 == 7) saveAndContinue();
+            ASSERT_FALSE(HasFatalFailure());
+            if (blocked) break;
+        }
+    }
+    const float width = 30 * 32.f, height = 20 * 32.f;
+    // The walk came within a step of every border, the sprite past the left
+    // and top edges.
+    EXPECT_LE(lowest.x, -8.f + step);
+    EXPECT_LE(lowest.y, -20.f + step);
+    EXPECT_GE(highest.x, width - 24.f - step);
+    EXPECT_GE(highest.y, height - 36.f - step);
+    std::cerr << "walk round the village: saved and continued at " << stops << " stops" << std::endl;
+}
+
+// --- When saving or continuing fails -------------------------------------------
+
+// A scene's text when it is a message box, on one line.
+std::string MessageText(SceneManager* scene) {
+    auto* message = dynamic_cast<SceneManagerMessage*>(scene);
+    if (!message) return "";
+    // Wrapping breaks lines after their spaces.
+    std::istringstream words(message->GetTextNode()->GetText());
+    std::string text, word;
+    while (words >> word) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+std::string TopMessage(GameController* controller) { return MessageText(controller->GetActiveSceneManager()); }
+
+std::string Text(const std::string& key, std::vector<std::string> words = {}) {
+    return Localization::GetInstance()->GetLocalizationWithStrings(key, &words);
+}
+
+// A file size limit below the file: the bytes fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit tiny = m_previous;
+        tiny.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_previous); }
+
+private:
+    rlimit m_previous{};
+};
+
+// A save that cannot be written ends nothing: a message box says so and why,
+// the old file stays as it was, and once the box is closed the game menu is
+// still there over the map. (Tests run as root, whom file modes do not stop:
+// the folder is made unusable instead, or the file size limited.)
+TEST_F(SaveGlTest, ASaveThatCannotBeWrittenKeepsTheJourneyAndTheOldFile) {
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        const char* reason;
+        bool oldFile;  // a save was there before
+    };
+    const std::string temp = std::string(kSave) + ".tmp";
+    std::unique_ptr<FileSizeLimit> limit;
+    const Case cases[] = {
+        {"temporary name taken by a folder", [&] { fs::create_directories(temp + "/blocker"); },
+         "file.write_error.folder", true},
+        {"saves is a file", [&] { fs::remove_all("saves"); test::WriteFile("saves", "a file"); },
+         "file.write_error.folder", false},
+        {"disk full", [&] { limit = std::make_unique<FileSizeLimit>(100); }, "file.write_error.disk_full", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseAll();
+        m_controller->setParty(Party());
+        fs::remove_all("saves");
+        fs::create_directories("saves");
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        MakeParty(1);
+        PushVillage(77u);
+        auto* menu = new SceneManagerGameMenu();
+        m_controller->LoadSceneManager(menu);
+        const std::string old = SaveBytes();
+        m_controller->getParty()->AddMoney(1000);
+        c.damage();
+        const std::size_t scenes = m_controller->GetSceneCount();
+        EXPECT_NO_THROW(MenuFunctions::Save(menu));
+        limit.reset();
+        EXPECT_EQ(TopMessage(m_controller), Text("menu.save.failed", {Text(c.reason)}));
+        if (&c == &cases[0]) Shoot("save_failed");
+        EXPECT_EQ(m_controller->GetSceneCount(), scenes + 1);
+        if (c.oldFile) {
+            EXPECT_EQ(test::ReadFile(kSave), old);
+        }
+        m_keys.Frames(40);
+        m_keys.PressAction(Configuration::Accept);
+        m_keys.Frames(2);
+        EXPECT_EQ(m_controller->GetActiveSceneManager(), menu) << "play goes on in the game menu";
+        EXPECT_EQ(m_controller->GetSceneCount(), scenes);
+        EXPECT_EQ(m_controller->getParty()->GetMoney(), 1321);
+    }
+}
+
+// A continue that fails says why in a message box and moves the file aside,
+// whole: Continue is no longer offered for it, and nothing is deleted.
+TEST_F(SaveGlTest, ARefusedContinueSaysWhyAndKeepsTheFileAside) {
+    MakeParty(1);
+    PushVillage(13u);
+    OpenMenu();
+    const std::string damaged = SaveBytes() + "!";
+    test::WriteFile(kSave, damaged);
+    CloseAll();
+    m_controller->setParty(Party());
+    auto* menu = new SceneManagerMainMenu();
+    m_controller->LoadSceneManager(menu);
+    m_keys.Frames();
+    ASSERT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable());
+    m_keys.PressAction(Configuration::Accept);
+    const std::string bad = std::string(kSave) + ".bad";
+    EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed", {Text("file.read_error.damaged"), bad}));
+    Shoot("continue_failed");
+    EXPECT_FALSE(fs::exists(kSave));
+    EXPECT_TRUE(test::ReadFile(bad) == damaged) << "the file moved aside whole";
+    m_keys.Frames(40);
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames(2);
+    ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
+    EXPECT_FALSE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered for a file that fails";
+    EXPECT_FALSE(m_controller->IsLoadedFromSave());
+}
+
+// The lasting progress earned at a dungeon's end that cannot be written is
+// kept in memory, the player is told once, the end of the dungeon plays on,
+// and the next journey save writes it.
+TEST_F(SaveGlTest, ProgressThatCannotBeWrittenAtADungeonsEndIsKeptAndWrittenLater) {
+    MakeParty(1);
+    PushVillage(17u);
+    StartDungeon(1, 1, 99u);
+    Down();
+    const std::string progressTemp = Configuration::GetInstance()->GetProgressFilePath() + ".tmp";
+    fs::create_directories(progressTemp + "/blocker");
+    EXPECT_NO_THROW(Down());
+    m_keys.Frames();
+    EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1);
+    EXPECT_TRUE(m_controller->IsProgressUnsaved());
+    EXPECT_EQ(TopMessage(m_controller), Text("progress.save_failed", {Text("file.write_error.folder")}));
+    Shoot("progress_save_failed");
+    int notices = 0;
+    for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+        notices += MessageText(m_controller->GetSceneAt(i)) == TopMessage(m_controller);
+    EXPECT_EQ(notices, 1) << "one message for the whole dungeon's end";
+    // Every message closed: the dungeon's end takes the hero to the village.
+    for (int i = 0; i < 10 && m_controller->GetSceneCount() > 2; ++i) {
+        m_keys.Frames(40);
+        m_keys.PressAction(Configuration::Accept);
+        m_keys.Frames(2);
+    }
+    ASSERT_EQ(m_controller->GetSceneCount(), 2u);
+    EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Village);
+    EXPECT_FALSE(fs::exists(Configuration::GetInstance()->GetProgressFilePath()));
+    fs::remove_all(progressTemp);
+    OpenMenu();
+    SaveBytes();
+    EXPECT_FALSE(m_controller->IsProgressUnsaved());
+    m_controller->LoadProgress();
+    EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1) << "read back from the file";
 }
 
 }  // namespace

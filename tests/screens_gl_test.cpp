@@ -301,25 +301,31 @@ TEST_F(ScreenTest, ContinueFollowsTheSaveFile) {
     test::WriteFile(Configuration::GetInstance()->GetSaveFilePath(), "not a real save");
     Frame();
     EXPECT_TRUE(menu->GetOption(0)->IsAvailable());
-    Frame({Configuration::Accept});  // a load that cannot happen leaves the menu as it was
-    EXPECT_EQ(m_controller->GetSceneCount(), 1u);
+    // A load that cannot happen leaves the menu as it was, under a message
+    // that says why; the file is moved aside, so the refresh after the
+    // message disables the option.
+    Frame({Configuration::Accept});
+    EXPECT_EQ(m_controller->GetSceneCount(), 2u);
+    EXPECT_NE(dynamic_cast<SceneManagerMessage*>(m_controller->GetActiveSceneManager()), nullptr);
+    m_controller->CloseActiveSceneManger();
+    Frame();
     EXPECT_EQ(m_controller->GetActiveSceneManager(), scene);
+    EXPECT_FALSE(menu->GetOption(0)->IsAvailable());
+    Frame({Configuration::Accept});  // on the disabled option: nothing happens
+    EXPECT_EQ(m_controller->GetSceneCount(), 1u);
+    EXPECT_EQ(menu->GetSelected(), 0);
 
     // Starting a run sets the refresh again.
-    fs::remove(Configuration::GetInstance()->GetSaveFilePath());
+    test::WriteFile(Configuration::GetInstance()->GetSaveFilePath(), "not a real save");
     Frame();
-    EXPECT_TRUE(menu->GetOption(0)->IsAvailable()) << "tested only when refreshing";
+    EXPECT_FALSE(menu->GetOption(0)->IsAvailable()) << "tested only when refreshing";
     Frame({Configuration::MoveDown});
     Frame({Configuration::Accept});  // the hero choice comes on top
     EXPECT_EQ(m_controller->GetSceneCount(), 2u);
     Frame({Configuration::Cancel});  // back: the main menu's next frame refreshes
     Frame();
     EXPECT_EQ(m_controller->GetActiveSceneManager(), scene);
-    EXPECT_FALSE(menu->GetOption(0)->IsAvailable());
-    Frame({Configuration::MoveUp});
-    Frame({Configuration::Accept});  // on the disabled option: nothing happens
-    EXPECT_EQ(m_controller->GetSceneCount(), 1u);
-    EXPECT_EQ(menu->GetSelected(), 0);
+    EXPECT_TRUE(menu->GetOption(0)->IsAvailable());
 }
 
 TEST_F(ScreenTest, StartingARunBeginsWithAnEmptyParty) {

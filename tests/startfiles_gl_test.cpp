@@ -96,6 +96,22 @@ const StartCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, DamagedStart, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Writes killed half way in an earlier run left their temporary files: the
+// next start removes them and keeps the files they would have replaced.
+TEST_F(DamagedStart, LeftoverTemporaryFilesAreRemovedAtStart) {
+    test::ScratchDir dir;
+    const std::string own = "Deepdelve start leftovers";
+    SetTitle(own);
+    test::WriteFile("saves/save.data", "the last save");
+    test::WriteFile("saves/save.data.tmp", "half a save");
+    test::WriteFile("saves/progress.data.tmp", "half a progress");
+    test::GameProcess game(dir.Path());
+    ASSERT_TRUE(test::WaitForWindow(own, kLimit)) << test::ReadFile("stdout.txt");
+    EXPECT_FALSE(fs::exists("saves/save.data.tmp"));
+    EXPECT_FALSE(fs::exists("saves/progress.data.tmp"));
+    EXPECT_EQ(test::ReadFile("saves/save.data"), "the last save");
+}
+
 // Unreadable texts leave every key as its own text, the title too; these two
 // starts share that title, so they run one after the other.
 TEST_F(DamagedStart, UnreadableTextsShowTheTitleKey) {
