@@ -79,8 +79,9 @@ public:
     }
 
     // Starts the program in `dir` on the display with the clock fixed at
-    // `fixedTime` seconds.
-    PlayedGame(const std::filesystem::path& dir, const std::string& display, long fixedTime)
+    // `fixedTime` seconds; with `errorsToFile` its standard error goes to
+    // "stderr.txt" there.
+    PlayedGame(const std::filesystem::path& dir, const std::string& display, long fixedTime, bool errorsToFile = false)
         : m_dir(dir), m_display(display) {
         const std::string time = std::to_string(fixedTime);
         const char* names[] = {"DISPLAY", "LD_PRELOAD", "RPG_FIXED_TIME", "ASAN_OPTIONS", "ALSOFT_DRIVERS"};
@@ -97,7 +98,7 @@ public:
             if (old) saved[i] = old;
             setenv(names[i], values[i].c_str(), 1);
         }
-        m_process = std::make_unique<GameProcess>(dir);
+        m_process = std::make_unique<GameProcess>(dir, errorsToFile);
         for (int i = 0; i < 5; ++i) {
             if (had[i]) setenv(names[i], saved[i].c_str(), 1);
             else unsetenv(names[i]);
@@ -111,6 +112,7 @@ public:
     const std::string& WindowId() const { return m_window; }
     const std::filesystem::path& Folder() const { return m_dir; }
     std::string Output() const { return ReadFile(m_dir / "stdout.txt"); }
+    std::string Errors() const { return ReadFile(m_dir / "stderr.txt"); }
     bool Running() { return m_process->WaitExit(std::chrono::milliseconds(0)) == -1; }
 
     // Holds a key (an X key name: Return, Escape, Up, ...) for `ms`, then
