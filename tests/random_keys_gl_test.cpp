@@ -68,9 +68,9 @@ struct KeyEvent {
 };
 
 // About this many key events go by in a minute of play.
-constexpr int kKeysPerMinute = 150;
+constexpr int kKeysPerMinute = 100;
 // The default run: some two minutes.
-constexpr std::size_t kDefaultKeys = 300;
+constexpr std::size_t kDefaultKeys = 200;
 
 // Keys a rebinding may take: none of them is an action's default key (the
 // arrows, Return, Escape, M and E), so of any nine of them one is free.
@@ -461,9 +461,17 @@ protected:
         const std::string fresh = out.substr(m_outputSeen);
         m_outputSeen = out.size();
         for (std::size_t at = fresh.find(kRefused); at != std::string::npos; at = fresh.find(kRefused, at + 1)) {
-            const std::size_t end = fresh.find('\n', at);
-            Fail("the game refused its own save: " + fresh.substr(at, end - at));
             ++m_refused;
+            // Each refused file fails once: a Continue that stays offered
+            // may be pressed again and again.
+            const std::string bytes = test::ReadFile(m_dir / "saves" / "save.data");
+            const std::uint64_t print = Fingerprint(bytes);
+            if (std::find(m_refusedFiles.begin(), m_refusedFiles.end(), print) != m_refusedFiles.end()) continue;
+            m_refusedFiles.push_back(print);
+            const fs::path kept = Kept("refused-" + std::to_string(m_refusedFiles.size()) + ".data");
+            std::ofstream(kept, std::ios::binary) << bytes;
+            const std::size_t end = fresh.find('\n', at);
+            Fail("the game refused its own save (kept as " + kept.string() + "): " + fresh.substr(at, end - at));
         }
     }
 
@@ -504,12 +512,7 @@ protected:
         std::this_thread::sleep_for(milliseconds(300));
         ReadOutput();
         m_lastChange = Clock::now();
-        if (m_refused > refusedBefore || !m_game->Running()) {
-            if (Save* save = Find(print)) {
-                std::ofstream(Kept("refused-" + std::to_string(m_refused) + ".data"), std::ios::binary) << save->bytes;
-            }
-            return;
-        }
+        if (m_refused > refusedBefore || !m_game->Running()) return;
         if (!fs::exists(m_dir / "saves" / "save.data")) {
             Fail("the save was moved away when continued");
             return;
@@ -569,7 +572,9 @@ protected:
     // (the main menu's first choice), the map, then the window closed.
     void ContinueTheRest() {
         for (Save& save : m_saves) {
-            if (save.continued || m_failures >= kMaxFailures) continue;
+            const bool refused =
+                std::find(m_refusedFiles.begin(), m_refusedFiles.end(), save.fingerprint) != m_refusedFiles.end();
+            if (save.continued || refused || m_failures >= kMaxFailures) continue;
             fs::remove(m_dir / "saves" / "save.data.tmp");
             std::ofstream(m_dir / "saves" / "save.data", std::ios::binary | std::ios::trunc) << save.bytes;
             if (!Start()) return;
@@ -630,7 +635,7 @@ protected:
     }
 
     static constexpr long kFixedTimeBase = 1700000000;
-    static constexpr int kMaxFailures = 5;
+    static constexpr int kMaxFailures = 10;
 
     std::unique_ptr<test::PrivateDisplay> m_display;
     fs::path m_dir;
@@ -659,6 +664,7 @@ protected:
     int m_continued = 0;
     int m_secondStarts = 0;
     std::size_t m_refused = 0;
+    std::vector<std::uint64_t> m_refusedFiles;
     std::size_t m_alLines = 0;
 };
 
