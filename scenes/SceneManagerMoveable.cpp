@@ -54,7 +54,7 @@ void SceneManagerMoveable::Init() {
     Texture* heroTexture = TextureList::getTexture(TextureList::Hero);
     sf::Sprite heroSprite(*heroTexture, sf::IntRect(0, 0, 32, 36));
     m_hero = new AnimatedNode(&heroSprite, heroTexture->GetNumberAnimationSteps());
-    m_hero->setBoundingBox(sf::FloatRect(8.f, 20.f, 16.f, 16.f));
+    m_hero->setBoundingBox(sf::FloatRect(kHeroBoxLeft, kHeroBoxTop, kHeroBoxSize, kHeroBoxSize));
     m_middleNode->addChild(m_hero);
 
     m_minimapImage.create(m_map.GetWidth(), m_map.GetHeight(), sf::Color::Transparent);
@@ -243,6 +243,20 @@ sf::Vector2f SceneManagerMoveable::GetHeroPosition() const {
     return {global.left - own.left, global.top - own.top};
 }
 
+bool SceneManagerMoveable::IsReachableHeroPosition(int width, int height, float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    // Walking keeps the feet box, not the sprite, inside the map, so the
+    // sprite reaches beyond the top and left edges. A box saved on an edge
+    // may come back a rounding step beyond it.
+    constexpr float kRounding = 1.f / 64.f;
+    const float tile = static_cast<float>(TileMap::GetTileWidth());
+    const float left = x + kHeroBoxLeft;
+    const float top = y + kHeroBoxTop;
+    return left >= -kRounding && top >= -kRounding &&
+           left + kHeroBoxSize <= static_cast<float>(width) * tile + kRounding &&
+           top + kHeroBoxSize <= static_cast<float>(height) * tile + kRounding;
+}
+
 bool SceneManagerMoveable::IsSavedMapSize(int width, int height) {
     return (width == 30 && height == 20) || (width == 40 && height == 30) || (width == 100 && height == 70);
 }
@@ -263,10 +277,7 @@ void SceneManagerMoveable::load(SaveArchive::Input& ar, std::uint32_t version) {
     ar(width, height, x, y);
     // Sizes the game makes only: the grids and the minimap allocate by them.
     if (!IsSavedMapSize(width, height)) SaveGame::Fail("map size");
-    const float tile = static_cast<float>(TileMap::GetTileWidth());
-    if (!std::isfinite(x) || !std::isfinite(y) || x < 0.f || y < 0.f || x >= static_cast<float>(width) * tile ||
-        y >= static_cast<float>(height) * tile)
-        SaveGame::Fail("hero outside the map");
+    if (!IsReachableHeroPosition(width, height, x, y)) SaveGame::Fail("hero outside the map");
     EventList events;
     const std::uint64_t count = SaveArchive::LoadCount(ar, 4);
     for (std::uint64_t i = 0; i < count; ++i) {

@@ -60,6 +60,11 @@ public:
     void load(SaveArchive::Input& ar, std::uint32_t version);
     // The hero node's place on the map in pixels.
     sf::Vector2f GetHeroPosition() const;
+    // The hero's collision box: his feet, inside the 32 by 36 sprite.
+    static constexpr float kHeroBoxLeft = 8.f, kHeroBoxTop = 20.f, kHeroBoxSize = 16.f;
+    // Whether walking can bring the hero's sprite to (x, y) on a map of that
+    // size in tiles: his collision box lies inside the map.
+    static bool IsReachableHeroPosition(int width, int height, float x, float y);
     // Whether a map of this size in tiles is one the game makes.
     static bool IsSavedMapSize(int width, int height);
 

@@ -179,10 +179,12 @@ protected:
             auto* map = dynamic_cast<SceneManagerMoveable*>(m_controller->GetSceneAt(i));
             ASSERT_NE(map, nullptr);
             const sf::Vector2f hero = map->GetHeroPosition();
+            // The feet box inside the map (the sprite may reach past the edges).
+            const sf::FloatRect feet = map->GetHero()->getGlobalBoundingBox();
             const float tile = static_cast<float>(TileMap::GetTileWidth());
-            EXPECT_TRUE(std::isfinite(hero.x) && std::isfinite(hero.y) && hero.x >= 0.f && hero.y >= 0.f &&
-                        hero.x < static_cast<float>(map->GetMap().GetWidth()) * tile &&
-                        hero.y < static_cast<float>(map->GetMap().GetHeight()) * tile)
+            EXPECT_TRUE(std::isfinite(hero.x) && std::isfinite(hero.y) && feet.left > -1.f && feet.top > -1.f &&
+                        feet.left + feet.width < static_cast<float>(map->GetMap().GetWidth()) * tile + 1.f &&
+                        feet.top + feet.height < static_cast<float>(map->GetMap().GetHeight()) * tile + 1.f)
                 << hero.x << "," << hero.y;
             for (const auto& event : map->GetEvents()) {
                 ASSERT_NE(event, nullptr);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <iostream>
@@ -248,6 +250,151 @@ TEST_F(SaveGlTest, ScenesWithoutASavedFormAreLeftOut) {
     SaveBytes();
     ASSERT_TRUE(m_controller->LoadFromFile());
     EXPECT_EQ(m_controller->GetSceneCount(), 3u);
+}
+
+// --- Where the hero stands ---------------------------------------------------
+
+// The hero's collision box is his feet, (8, 20) inside his sprite, and walking
+// keeps only that box inside the map: his sprite reaches 8 px past the left
+// edge and 20 px past the top. Every such place saves and continues.
+struct EdgeCase {
+    const char* name;
+    // -1 the left or top edge, 0 the middle, 1 the right or bottom edge.
+    int across;
+    int down;
+};
+
+struct MapCase {
+    const char* name;
+    int dungeonId;  // 0: the village
+};
+
+void PrintTo(const MapCase& c, std::ostream* out) { *out << c.name; }
+
+class SaveAtTheEdgeTest : public SaveGlTest, public ::testing::WithParamInterface<MapCase> {
+protected:
+    // The map scene on the stack: the village, or level 1 of a new dungeon.
+    SceneManagerMoveable* OpenMap(const MapCase& c) {
+        MakeParty(1);
+        SceneManagerVillage* village = PushVillage(4711u);
+        if (c.dungeonId == 0) return village;
+        StartDungeon(2, c.dungeonId, 6006u);
+        Down();
+        return LevelAt(2);
+    }
+};
+
+TEST_P(SaveAtTheEdgeTest, EveryEdgeAndCornerContinues) {
+    const EdgeCase edges[] = {{"left", -1, 0},     {"right", 1, 0},       {"top", 0, -1},
+                              {"bottom", 0, 1},    {"top left", -1, -1},  {"top right", 1, -1},
+                              {"bottom left", -1, 1}, {"bottom right", 1, 1}};
+    const float tile = 32.f;
+    for (const EdgeCase& edge : edges) {
+        SCOPED_TRACE(edge.name);
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        SceneManagerMoveable* map = OpenMap(GetParam());
+        ASSERT_NE(map, nullptr);
+        const std::size_t index = m_controller->GetSceneCount() - 1;
+        const float width = static_cast<float>(map->GetMap().GetWidth()) * tile;
+        const float height = static_cast<float>(map->GetMap().GetHeight()) * tile;
+        // The farthest places the feet box (16 by 16) reaches; the box never
+        // touches the right or bottom border itself.
+        const float xs[] = {-8.f, width / 2.f, width - 24.f - 0.25f};
+        const float ys[] = {-20.f, height / 2.f, height - 36.f - 0.25f};
+        const sf::Vector2f place(xs[edge.across + 1], ys[edge.down + 1]);
+        map->GetHero()->setPosition(place.x, place.y);
+        OpenMenu();
+        const std::string bytes = SaveBytes();
+        ASSERT_TRUE(m_controller->LoadFromFile());
+        auto* loaded = dynamic_cast<SceneManagerMoveable*>(m_controller->GetSceneAt(index));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_NE(loaded, map);
+        EXPECT_EQ(loaded->GetHeroPosition(), place);
+        EXPECT_EQ(SaveBytes(), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, SaveAtTheEdgeTest,
+                         ::testing::Values(MapCase{"Village30x20", 0}, MapCase{"Level40x30", 1},
+                                           MapCase{"Level100x70", 2}),
+                         [](const ::testing::TestParamInfo<MapCase>& info) { return info.param.name; });
+
+// Places no walk reaches are still refused: a box beyond an edge, a place
+// that is no number.
+TEST_F(SaveGlTest, UnreachablePlacesAreRefused) {
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        float x, y;
+    } cases[] = {{"left", -9.f, 100.f},       {"top", 100.f, -21.f},     {"right", 30 * 32.f - 23.f, 100.f},
+                 {"bottom", 100.f, 20 * 32.f - 35.f}, {"far away", 1e9f, 1e9f}, {"not a number", nan, 100.f},
+                 {"infinite", 100.f, -inf}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(SceneManagerMoveable::IsReachableHeroPosition(30, 20, c.x, c.y));
+    }
+    MakeParty(1);
+    PushVillage(31u)->GetHero()->setPosition(-9.f, 100.f);
+    OpenMenu();
+    SaveBytes();
+    const std::vector<SceneManager*> before = StackPointers();
+    EXPECT_FALSE(m_controller->LoadFromFile());
+    EXPECT_EQ(StackPointers(), before);
+}
+
+// The hero walked by the walking code round every edge of a map whose tiles
+// all let him pass, each leg until the border stops him; every few steps and at every
+// corner the game is saved and continued, and the walk goes on in the
+// continued game.
+TEST_F(SaveGlTest, WalkRoundEveryEdgeSavesAndContinuesAtEveryStop) {
+    MakeParty(1);
+    PushVillage(2718u);
+    OpenMenu();
+    auto village = [this] { return dynamic_cast<SceneManagerMoveable*>(m_controller->GetSceneAt(1)); };
+    auto clearMap = [](SceneManagerMoveable& scene) {
+        Map& map = scene.GetMap();
+        for (unsigned int x = 0; x < map.GetWidth(); ++x)
+            for (unsigned int y = 0; y < map.GetHeight(); ++y) map.SetTileToType(x, y, 0);
+    };
+    clearMap(*village());
+    const float step = m_controller->getParty()->GetMovementSpeed(256.f) / 60.f;
+    // Left to the border, then round the map: up, right, down, left, up.
+    const sf::Vector2f legs[] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    int stops = 0;
+    sf::Vector2f lowest(0, 0), highest(0, 0);
+    auto saveAndContinue = [&] {
+        const sf::Vector2f place = village()->GetHeroPosition();
+        lowest = {std::min(lowest.x, place.x), std::min(lowest.y, place.y)};
+        highest = {std::max(highest.x, place.x), std::max(highest.y, place.y)};
+        m_controller->SaveToFile();
+        ASSERT_TRUE(m_controller->LoadFromFile()) << "stop " << stops << " at " << place.x << "," << place.y;
+        ASSERT_EQ(village()->GetHeroPosition(), place);
+        clearMap(*village());
+        ++stops;
+    };
+    for (const sf::Vector2f& leg : legs) {
+        for (int frame = 0; frame < 2000; ++frame) {
+            SceneManagerMoveable* scene = village();
+            const sf::Vector2f move = SceneManagerMoveable::MoveWithCollision(
+                scene->GetMap(), scene->GetHero()->getGlobalBoundingBox(), leg.x * step, leg.y * step);
+            scene->GetHero()->moveNode(move.x, move.y);
+            const bool blocked = move.x == 0.f && move.y == 0.f;
+            if (blocked || frame % 8 == 7) saveAndContinue();
+            ASSERT_FALSE(HasFatalFailure());
+            if (blocked) break;
+        }
+    }
+    const float width = 30 * 32.f, height = 20 * 32.f;
+    // The walk came within a step of every border, the sprite past the left
+    // and top edges.
+    EXPECT_LE(lowest.x, -8.f + step);
+    EXPECT_LE(lowest.y, -20.f + step);
+    EXPECT_GE(highest.x, width - 24.f - step);
+    EXPECT_GE(highest.y, height - 36.f - step);
+    std::cerr << "walk round the village: saved and continued at " << stops << " stops" << std::endl;
 }
 
 }  // namespace
