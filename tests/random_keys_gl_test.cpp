@@ -309,7 +309,11 @@ std::size_t EnvironmentNumber(const char* name, std::size_t fallback) {
 // What a refused load prints.
 const std::string kRefused = "Could not load the save file";
 const milliseconds kStart(30000);
-// A window that shows the same picture this long while keys go on hangs.
+// A window that shows the same picture this long while keys go on hangs,
+// once accept, cancel and a free key have each been pressed twice in that
+// time: a screen may rightly take no walking key (a lone hero's status),
+// and a rebinding takes nothing but a free key, but every screen answers
+// one of those three.
 const milliseconds kFrozen(20000);
 
 class RandomKeyPlayer : public ::testing::Test {
@@ -424,7 +428,7 @@ protected:
             Fail("no main menu within " + std::to_string(kStart.count() / 1000) + " s of the start");
             return false;
         }
-        m_lastChange = Clock::now();
+        Moved();
         m_lastPicture = 0;
         return true;
     }
@@ -511,17 +515,23 @@ protected:
             milliseconds(20000));
         std::this_thread::sleep_for(milliseconds(300));
         ReadOutput();
-        m_lastChange = Clock::now();
+        Moved();
         if (m_refused > refusedBefore || !m_game->Running()) return;
         if (!fs::exists(m_dir / "saves" / "save.data")) {
             Fail("the save was moved away when continued");
             return;
         }
         // Waiting, the window may rightly have stood still.
-        m_lastChange = Clock::now();
+        Moved();
         if (!left) return;  // the press did not reach the menu
         ++m_continued;
         if (Save* save = Find(print)) save->continued = true;
+    }
+
+    // The window changed, or may rightly not have.
+    void Moved() {
+        m_lastChange = Clock::now();
+        m_stillAccepts = m_stillCancels = m_stillFree = 0;
     }
 
     // One key event, and a look at what followed it. False once the run
@@ -542,7 +552,7 @@ protected:
         if (menu && menu->row == 0 && menu->continueOffered) CheckContinue(loading);
         if (menu && menu->row == 3) {
             m_game->Process().WaitExit(milliseconds(20000));
-            m_lastChange = Clock::now();
+            Moved();
         }
         ReadOutput();
         WatchSave();
@@ -556,10 +566,13 @@ protected:
         if (m_everyShot) shot.saveToFile(Kept("key-" + std::to_string(m_at) + ".png").string());
         const std::uint64_t picture = PictureFingerprint(shot);
         const auto now = Clock::now();
+        if (key.key == "Return") ++m_stillAccepts;
+        else if (key.key == "Escape") ++m_stillCancels;
+        else if (std::find(FreeKeys().begin(), FreeKeys().end(), key.key) != FreeKeys().end()) ++m_stillFree;
         if (picture != m_lastPicture) {
             m_lastPicture = picture;
-            m_lastChange = now;
-        } else if (now - m_lastChange > kFrozen) {
+            Moved();
+        } else if (now - m_lastChange > kFrozen && m_stillAccepts >= 2 && m_stillCancels >= 2 && m_stillFree >= 2) {
             Fail("the window showed the same picture for " +
                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - m_lastChange).count()) +
                  " s while keys were pressed");
@@ -657,6 +670,9 @@ protected:
     std::vector<Save> m_saves;
     std::uint64_t m_lastPicture = 0;
     Clock::time_point m_lastChange;
+    int m_stillAccepts = 0;
+    int m_stillCancels = 0;
+    int m_stillFree = 0;
     int m_failures = 0;
     std::size_t m_pressed = 0;
     int m_starts = 0;
