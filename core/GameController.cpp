@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/CRandom.h"
 #include "core/Exceptions.h"
 #include "core/KeySource.h"
 #include "party/PartyMember.h"
@@ -267,6 +268,11 @@ bool GameController::LoadFromFile() {
     const std::string path = Configuration::GetInstance()->GetSaveFilePath();
     // A copy shares the heroes and items: putting it back restores the party.
     Party previous = m_party;
+    // Rebuilding heroes and levels draws from both generators: a load that
+    // fails gives back what it drew, so the next journey is the one it would
+    // have been without it.
+    const std::uint32_t previousDraws = CRandom::GetState();
+    const RandomEngine previousEngine = m_randomGenerator;
     // Declared before the scenes, so that the levels go before their dungeon.
     SaveGame::Reading reading;
     SaveGame::SceneList scenes;
@@ -285,6 +291,8 @@ bool GameController::LoadFromFile() {
     } catch (const std::exception& error) {
         m_party = std::move(previous);
         scenes.clear();
+        CRandom::Srand(previousDraws);
+        m_randomGenerator = previousEngine;
         std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
         return false;
     }

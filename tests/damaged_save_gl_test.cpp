@@ -26,7 +26,9 @@
 #include "party/Item.h"
 #include "party/PartyMember.h"
 #include "presentation/AnimatedNode.h"
+#include "scenes/SceneManagerChooseHero.h"
 #include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerMainMenu.h"
 #include "tests/TestSupport.h"
 #include "tests/support/Damage.h"
 #include "tests/support/SavedGame.h"
@@ -365,6 +367,46 @@ TEST_F(DamagedSave, MaximaThatLeaveNoHitPointsAreRefused) {
         // The next case changes the hero of the stack of the moment.
         hero = loaded;
     }
+}
+
+// A failed load rebuilds heroes and levels before it fails, drawing from
+// both generators; it gives the draws back. The next new journey after a
+// continue that failed at the file's very end (every level rebuilt) has the
+// heroes and pieces it has without that continue.
+TEST_F(DamagedSave, FailedLoadLeavesTheNextJourneyAsItWas) {
+    const std::string damaged = DungeonSave() + std::string("\x01", 1);
+    auto newJourney = [&](bool failedLoadFirst) {
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        CRandom::Srand(2024u);
+        m_controller->GetRandomGenerator()->seed(2024u);
+        if (failedLoadFirst) {
+            WriteFile(kSave, damaged);
+            EXPECT_FALSE(m_controller->LoadFromFile());
+        }
+        std::ostringstream out;
+        const GameController::RandomEngine engine = *m_controller->GetRandomGenerator();
+        out << "generators " << CRandom::GetState() << " " << GameController::RandomEngine(engine)() << "\n";
+        SceneManagerChooseHero choice;
+        choice.StartDungeon();
+        for (const auto& hero : *m_controller->getParty()->GetAllPartyMembers()) {
+            out << hero->GetName() << " class " << hero->GetClass()->GetClassType() << " hp " << hero->GetHp();
+            for (const auto& a : hero->GetBaseAttributes()) out << " " << a.first << "=" << a.second;
+            out << "\n";
+        }
+        for (const auto& stack : *m_controller->getParty()->GetItems()) {
+            auto* piece = dynamic_cast<Equipment*>(stack.second.get());
+            out << "item " << stack.second->GetItemId();
+            if (piece)
+                for (const auto& buff : piece->GetAttributeBuffs()) out << " " << buff.first << "=" << buff.second;
+            out << "\n";
+        }
+        return out.str();
+    };
+    const std::string without = newJourney(false);
+    const std::string after = newJourney(true);
+    EXPECT_EQ(after, without);
 }
 
 // A child saves two games in turn (they differ in the money and the hero's
