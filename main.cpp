@@ -13,6 +13,7 @@
 #include "core/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
+#include "core/SoundController.h"
 #include "scenes/SceneManagerMainMenu.h"
 
 namespace {
@@ -23,6 +24,13 @@ void ReportFatal(const char* message) {
     std::ofstream log("crash.log", std::ios::trunc);
     log << message << '\n';
     std::cout << message << std::endl;
+}
+
+// The audio device closes with the last sound object; one still open when
+// the audio library unloads makes its shutdown complain, and at times abort.
+void ReleaseAudio() {
+    MusicController::Release();
+    SoundController::Release();
 }
 
 }  // namespace
@@ -61,9 +69,9 @@ int main() {
         }
     } catch (const std::exception& error) {
         ReportFatal(error.what());
-        MusicController::StopIfPlaying();
+        ReleaseAudio();
         return 1;
     }
-    MusicController::StopIfPlaying();
+    ReleaseAudio();
     return 0;
 }

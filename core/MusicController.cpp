@@ -1,11 +1,23 @@
 #include "core/MusicController.h"
 
+#include <cstdlib>
+
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
 
 MusicController* MusicController::GetInstance() {
-    if (!m_instance) m_instance = new MusicController();
+    if (!m_instance) {
+        // Also at exit(), for any way out that skips the end of main.
+        static const bool releasedAtExit = std::atexit(Release) == 0;
+        (void)releasedAtExit;
+        m_instance = new MusicController();
+    }
     return m_instance;
+}
+
+void MusicController::Release() {
+    delete m_instance;
+    m_instance = nullptr;
 }
 
 MusicController::MusicController() : m_volume(Configuration::GetInstance()->GetMusicVolume()) {}

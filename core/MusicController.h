@@ -24,6 +24,11 @@ public:
     static void StopIfPlaying() {
         if (m_instance) m_instance->StopMusic();
     }
+    // Destroys the instance and its track, if there is one; a later
+    // GetInstance makes a new one at the configured volume. The audio device
+    // closes only once every sound object is gone, so this runs before the
+    // program ends.
+    static void Release();
     // Pauses, or resumes where it was paused, at the current volume.
     void PauseMusic(bool pause);
     float GetVolume() const { return m_volume; }

@@ -1,10 +1,22 @@
 #include "core/SoundController.h"
 
+#include <cstdlib>
+
 #include "core/Configuration.h"
 
 SoundController* SoundController::GetInstance() {
-    if (!m_instance) m_instance = new SoundController();
+    if (!m_instance) {
+        // Also at exit(), for any way out that skips the end of main.
+        static const bool releasedAtExit = std::atexit(Release) == 0;
+        (void)releasedAtExit;
+        m_instance = new SoundController();
+    }
     return m_instance;
+}
+
+void SoundController::Release() {
+    delete m_instance;
+    m_instance = nullptr;
 }
 
 SoundController::SoundController() : m_volume(Configuration::GetInstance()->GetSfxVolume()) {}
@@ -23,18 +35,27 @@ std::string SoundController::GetFile(SoundController::Sounds sound) const {
 void SoundController::PlaySound(SoundController::Sounds sound) {
     std::size_t voice = 0;
     while (voice < m_sounds.size() && m_sounds[voice].getStatus() != sf::Sound::Stopped) ++voice;
+    if (voice == static_cast<std::size_t>(MaxVoices)) {
+        voice = 0;
+        for (std::size_t i = 1; i < m_startedAt.size(); ++i)
+            if (m_startedAt[i] < m_startedAt[voice]) voice = i;
+    }
     PlaySound(sound, static_cast<int>(voice));
 }
 
 void SoundController::PlaySound(SoundController::Sounds sound, int voice) {
-    if (voice < 0) return;
+    if (voice < 0 || voice >= MaxVoices) return;
     sf::SoundBuffer& buffer = GetBuffer(sound);
     const std::size_t index = static_cast<std::size_t>(voice);
-    if (m_sounds.size() < index + 1) m_sounds.resize(index + 1);
+    if (m_sounds.size() < index + 1) {
+        m_sounds.resize(index + 1);
+        m_startedAt.resize(index + 1, 0);
+    }
     sf::Sound& target = m_sounds[index];
     target.setBuffer(buffer);
     target.play();
     target.setVolume(m_volume);
+    m_startedAt[index] = ++m_played;
 }
 
 sf::SoundBuffer& SoundController::GetBuffer(SoundController::Sounds sound) {

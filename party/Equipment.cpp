@@ -51,6 +51,7 @@ void Equipment::AttackEntity(Attack* attack, Entity* holder) {
 
 void Equipment::MakeRecord(const std::shared_ptr<PartyMember>& hero) {
     if (m_levelByMember.count(hero)) return;
+    DropGoneWearers();
     m_levelByMember[hero] = 1;
     m_expByMember[hero] = 0;
 }
@@ -134,21 +135,39 @@ void Equipment::ClearFunctions() {
     m_onTurnFunctions.clear();
 }
 
+void Equipment::DropGoneWearers() {
+    for (WearerTable* table : {&m_levelByMember, &m_expByMember}) {
+        for (auto it = table->begin(); it != table->end();) {
+            if (it->first.expired())
+                it = table->erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
 void Equipment::SetWearerRecord(std::shared_ptr<PartyMember> hero, int level, int experience) {
     if (!hero) return;
+    DropGoneWearers();
     m_levelByMember[hero] = level;
     m_expByMember[hero] = experience;
 }
 
 namespace {
+using StoredWearers = std::map<std::shared_ptr<PartyMember>, int>;
+
 void SaveWearers(SaveArchive::Output& ar, const Equipment::WearerTable& table) {
-    cereal::size_type count = table.size();
+    // Ordered by address, as the file always had them.
+    StoredWearers alive;
+    for (const auto& entry : table)
+        if (std::shared_ptr<PartyMember> hero = entry.first.lock()) alive.emplace(std::move(hero), entry.second);
+    cereal::size_type count = alive.size();
     ar(cereal::make_size_tag(count));
-    for (const auto& entry : table) ar(entry.first, static_cast<std::int32_t>(entry.second));
+    for (const auto& entry : alive) ar(entry.first, static_cast<std::int32_t>(entry.second));
 }
 
-Equipment::WearerTable LoadWearers(SaveArchive::Input& ar, int least) {
-    Equipment::WearerTable table;
+StoredWearers LoadWearers(SaveArchive::Input& ar, int least) {
+    StoredWearers table;
     const std::uint64_t count = SaveArchive::LoadCount(ar, 8);
     for (std::uint64_t i = 0; i < count; ++i) {
         std::shared_ptr<PartyMember> hero;
@@ -200,8 +219,8 @@ void Equipment::load(SaveArchive::Input& ar, std::uint32_t version) {
         if (level < 1) SaveGame::Fail("teaching level out of range");
         m_skillsToLearn[level] = std::move(skill);
     }
-    WearerTable levels = LoadWearers(ar, 1);
-    WearerTable experience = LoadWearers(ar, 0);
+    const StoredWearers levels = LoadWearers(ar, 1);
+    const StoredWearers experience = LoadWearers(ar, 0);
     if (levels.size() != experience.size()) SaveGame::Fail("wearer tables differ");
     for (const auto& entry : levels) {
         const auto exp = experience.find(entry.first);

@@ -2,9 +2,11 @@
 // A wearable piece: an item that, while worn, is one of its wearer's passive
 // effects (priority 0, never dropped by a turn or a battle's end) adding its
 // buffs, multiplying resistances and adding attack types. It refers to its
-// wearer weakly and never owns it, but keeps every hero who ever wore it in
-// its level and experience tables (shared, so a hero it remembers stays
-// alive). It owns the skills it teaches, which it shares with every learner.
+// wearer weakly and never owns it, and keeps every hero who ever wore it in
+// its level and experience tables, weakly too: a hero owns the pieces he
+// wears, so owning him back would keep a discarded party alive for good. A
+// record lasts as long as its hero does. It owns the skills it teaches, which
+// it shares with every learner.
 #include <map>
 #include <memory>
 #include <set>
@@ -21,7 +23,9 @@ public:
     enum EquipmentPosition { Position0 = 0, Position1 = 1, Position2 = 2, Position3 = 3, Position4 = 4 };
     static constexpr int PositionCount = 5;
 
-    using WearerTable = std::map<std::shared_ptr<PartyMember>, int>;
+    // Keyed by the hero's ownership, so an entry stays in its place after its
+    // hero is gone (such entries are dropped at the next new record).
+    using WearerTable = std::map<std::weak_ptr<PartyMember>, int, std::owner_less<std::weak_ptr<PartyMember>>>;
     using SkillTable = std::map<int, std::shared_ptr<Skill>>;
 
     // For loading: id, type and every table come from the file.
@@ -105,8 +109,10 @@ public:
     void SetEquipmentPosition(EquipmentPosition position) { m_position = position; }
     void SetSkillToLearn(int level, std::shared_ptr<Skill> skill) { m_skillsToLearn[level] = std::move(skill); }
     // [Item], position, buffs, resistances, attack types, the prepared
-    // skills and the per-wearer level and experience. Loading refuses what
-    // the game never writes and puts the id's extras back.
+    // skills and the per-wearer level and experience of the heroes still
+    // alive, in the order of their addresses. Loading refuses what the game
+    // never writes and puts the id's extras back; a hero only the tables name
+    // is read and let go.
     void save(SaveArchive::Output& ar, std::uint32_t version) const;
     void load(SaveArchive::Input& ar, std::uint32_t version);
 
@@ -116,6 +122,7 @@ public:
 private:
     // Level 1 and no experience for a hero seen for the first time.
     void MakeRecord(const std::shared_ptr<PartyMember>& hero);
+    void DropGoneWearers();
 
     SkillGenerator m_skillGenerator;
     EquipmentPosition m_position = Position0;

@@ -1,10 +1,8 @@
 #pragma once
 // The real program started in a folder of its own, with its standard output
-// in "stdout.txt" there (with `errorsToFile` its standard error too, where
-// the sanitizers report, in "stderr.txt"), watched from outside: its exit
-// status and, under an X server, its window (found by its exact title, since
-// the window carries no process id). The process is killed if it still runs
-// at the end.
+// in "stdout.txt" there, watched from outside: its exit status and, under an
+// X server, its window (found by its exact title, since the window carries
+// no process id). The process is killed if it still runs at the end.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,14 +18,16 @@ namespace test {
 
 class GameProcess {
 public:
+    // With `errorsToFile` its error output goes to "stderr.txt" there too;
+    // otherwise it shares the test's.
     explicit GameProcess(const std::filesystem::path& dir, bool errorsToFile = false) {
         m_pid = fork();
         if (m_pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
             const std::string out = (dir / "stdout.txt").string();
             if (!freopen(out.c_str(), "w", stdout)) _exit(127);
-            const std::string errors = (dir / "stderr.txt").string();
-            if (errorsToFile && !freopen(errors.c_str(), "w", stderr)) _exit(127);
+            const std::string err = (dir / "stderr.txt").string();
+            if (errorsToFile && !freopen(err.c_str(), "w", stderr)) _exit(127);
             execl(RPG_GAME_EXE, RPG_GAME_EXE, static_cast<char*>(nullptr));
             _exit(127);
         }

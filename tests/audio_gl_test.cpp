@@ -3,11 +3,15 @@
 // play side by side at the configured volume without cutting each other off,
 // and the shader is loaded once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SFML/Audio/OutputSoundFile.hpp>
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/System/Sleep.hpp>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tests/TestSupport.h"
@@ -127,9 +131,15 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetVolumes("35", "60");
-        const char* names[] = {"hit", "wind", "water", "stone", "fire"};
-        for (int i = 0; i < 5; ++i) WriteTone(std::string("sfx/") + names[i] + ".wav", 0.4f, 300.f + 100.f * i);
+        WriteEffects(0.4f);
+        // A fresh controller: no voices, no buffers, the volume read anew.
+        SoundController::Release();
         sounds = SoundController::GetInstance();
+    }
+    // Buffers load on first use, so this holds for effects not played yet.
+    static void WriteEffects(float seconds) {
+        const char* names[] = {"hit", "wind", "water", "stone", "fire"};
+        for (int i = 0; i < 5; ++i) WriteTone(std::string("sfx/") + names[i] + ".wav", seconds, 300.f + 100.f * i);
     }
     test::ScratchDir scratch;
     SoundController* sounds = nullptr;
@@ -171,6 +181,41 @@ TEST_F(SoundTest, PlayingOnAFarVoiceGrowsThePool) {
     EXPECT_EQ(sounds->GetVoice(2).getStatus(), sf::Sound::Stopped);
 }
 
+// The audio library has a few hundred sources in all: past them every sound
+// would fail with an error line and stay silent.
+TEST_F(SoundTest, AThousandSoundsAtOnceShareABoundedPoolWithoutAnError) {
+    WriteEffects(5.f);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i) sounds->PlaySound(static_cast<SoundController::Sounds>(i % 5));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(sounds->GetVoiceCount(), static_cast<std::size_t>(SoundController::MaxVoices));
+    for (std::size_t i = 0; i < sounds->GetVoiceCount(); ++i)
+        EXPECT_EQ(sounds->GetVoice(i).getStatus(), sf::Sound::Playing) << "voice " << i;
+}
+
+TEST_F(SoundTest, WithEveryVoiceBusyTheOneStartedLongestAgoIsTaken) {
+    WriteEffects(5.f);
+    const std::size_t all = static_cast<std::size_t>(SoundController::MaxVoices);
+    for (std::size_t i = 0; i < all; ++i) sounds->PlaySound(SoundController::Hit);
+    sounds->PlaySound(SoundController::Fire);
+    sounds->PlaySound(SoundController::Water);
+    ASSERT_EQ(sounds->GetVoiceCount(), all);
+    EXPECT_EQ(sounds->GetVoice(0).getBuffer(), &sounds->GetBuffer(SoundController::Fire));
+    EXPECT_EQ(sounds->GetVoice(1).getBuffer(), &sounds->GetBuffer(SoundController::Water));
+    EXPECT_EQ(sounds->GetVoice(2).getBuffer(), &sounds->GetBuffer(SoundController::Hit));
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(sounds->GetVoice(i).getStatus(), sf::Sound::Playing);
+
+    // A voice started again by its number counts as new.
+    sounds->PlaySound(SoundController::Stone, 2);
+    sounds->PlaySound(SoundController::Wind);
+    EXPECT_EQ(sounds->GetVoice(2).getBuffer(), &sounds->GetBuffer(SoundController::Stone));
+    EXPECT_EQ(sounds->GetVoice(3).getBuffer(), &sounds->GetBuffer(SoundController::Wind));
+    // Past the pool a voice number plays nothing.
+    sounds->PlaySound(SoundController::Hit, SoundController::MaxVoices);
+    EXPECT_EQ(sounds->GetVoiceCount(), all);
+}
+
 TEST_F(SoundTest, VolumeAppliesToLaterSoundsOnly) {
     sounds->PlaySound(SoundController::Hit);
     sounds->SetVolume(150.f);
@@ -190,6 +235,30 @@ TEST_F(SoundTest, BufferReferencesStayValidAndMissingFilesAreSilent) {
     fs::remove("sfx/fire.wav");
     EXPECT_NO_THROW(sounds->PlaySound(SoundController::Fire));
     EXPECT_EQ(sounds->GetBuffer(SoundController::Fire).getSampleCount(), 0u);
+}
+
+// Run again as a child, this test leaves music and effects playing to the
+// end of its process, as any test or a way out of the game may. The audio
+// device must still be closed on the way out: one left open makes the audio
+// library complain as it unloads, and at times abort.
+TEST(AudioAtExit, AProcessLeavingSoundsPlayingClosesTheDevice) {
+    if (std::getenv("RPG_AUDIO_CHILD")) {
+        SoundController::GetInstance()->PlaySound(SoundController::Hit);
+        SoundController::GetInstance()->PlaySound(SoundController::Fire);
+        MusicController::GetInstance()->PlayMusic(MusicController::Cave);
+        return;
+    }
+    const std::string command = "RPG_AUDIO_CHILD=1 /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_filter=AudioAtExit.* 2>&1; echo \"status $?\"";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("device not closed"), std::string::npos) << output;
+    EXPECT_NE(output.find("status 0\n"), std::string::npos) << output;
 }
 
 class ShaderTest : public ::testing::Test {

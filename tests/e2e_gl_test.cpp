@@ -9,6 +9,7 @@
 
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
+#include "tests/support/PlayedGame.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -64,6 +65,27 @@ TEST_F(EndToEndTest, MissingFontEndsWithAnErrorStatusAndACrashLog) {
     EXPECT_EQ(game.WaitExit(std::chrono::milliseconds(0)), status);
     EXPECT_EQ(test::ReadFile(m_dir / "crash.log"), "Could not load font!\n");
     EXPECT_NE(test::ReadFile(m_dir / "stdout.txt").find("Could not load font!"), std::string::npos);
+}
+
+// The window's first focus makes the music, which opens the audio device;
+// "quit" must close it again before the program ends, or the audio library
+// complains as it unloads and at times aborts.
+TEST_F(EndToEndTest, QuitFromTheMainMenuClosesTheAudioDeviceAndEndsWithStatusZero) {
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    test::PrivateDisplay display;  // the keys reach no other test's window
+    ASSERT_FALSE(display.Name().empty()) << "no X server of its own";
+    Texts texts;
+    texts.LoadFromFile((m_dir / "data" / "localization_en.txt").string());
+    const std::string title = texts.GetString("main.window.title");
+    test::PlayedGame game(m_dir, display.Name(), 1234567, true);
+    ASSERT_TRUE(test::PlayedGame::WaitFor([&] { return game.FindWindow(title); }, std::chrono::seconds(30)))
+        << game.Errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 5; ++i) game.Press("Down");  // "quit", the last choice
+    game.Press("Return");
+    EXPECT_EQ(game.Process().WaitExit(std::chrono::seconds(30)), 0) << game.Errors();
+    EXPECT_EQ(game.Errors().find("device not closed"), std::string::npos) << game.Errors();
+    EXPECT_FALSE(fs::exists(m_dir / "crash.log"));
 }
 
 }  // namespace

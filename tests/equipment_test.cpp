@@ -4,6 +4,7 @@
 // wearer, preparing skills, and trying real pieces on without losing points.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,19 +33,11 @@ protected:
         GameController::getInstance()->GetRandomGenerator()->seed(4242u);
         CRandom::Srand(99u);
     }
-    void TearDown() override {
-        // Worn pieces and the heroes they remember hold each other; take
-        // them off so both go.
-        for (auto& hero : m_heroes)
-            for (int p = 0; p < Equipment::PositionCount; ++p)
-                hero->SetEquipment(static_cast<Equipment::EquipmentPosition>(p), nullptr);
-        GameController::getInstance()->setParty(Party());
-    }
+    void TearDown() override { GameController::getInstance()->setParty(Party()); }
     std::shared_ptr<PartyMember> Hero(int maxHp = 40, int maxMp = 20) {
         auto hero = std::make_shared<PartyMember>(&m_class);
         hero->InitAllAttributes(maxHp, maxMp, 5, 5, 4, 4, 5);
         hero->SetTeamId(0);
-        m_heroes.push_back(hero);
         return hero;
     }
     // A piece that teaches only at `level`, far enough up that the tests
@@ -56,7 +49,6 @@ protected:
     }
 
     FakeClass m_class{0.f, kGrowth};
-    std::vector<std::shared_ptr<PartyMember>> m_heroes;
 };
 
 TEST_F(EquipmentTest, AnItemIsNamedAndDescribedByKeysFromItsId) {
@@ -231,6 +223,69 @@ TEST_F(EquipmentTest, ThePieceNeverOwnsItsWearerAndIgnoresAnEmptyOne) {
     EXPECT_FLOAT_EQ(piece->GetEquipmentExpPercent(), 0.f);
     piece->LevelUp(nullptr);
     EXPECT_TRUE(piece->GetLevelByWearer().empty());
+}
+
+// A hero owns what he wears and a piece remembers everyone who wore it; a
+// party given up must still go as a whole, pieces, heroes and records.
+TEST_F(EquipmentTest, HeroesAndThePiecesThatRememberThemGoWithTheirLastOwners) {
+    using Heroes = std::vector<std::shared_ptr<PartyMember>>;
+    using Pieces = std::vector<std::shared_ptr<Equipment>>;
+    const struct {
+        const char* what;
+        std::function<void(Heroes&, Pieces&)> wear;
+    } cases[] = {
+        {"a hero wearing a piece that remembers him",
+         [](Heroes& h, Pieces& p) {
+             h[0]->SetEquipment(Equipment::Position0, p[0]);
+             p[0]->AddExp(30);
+         }},
+        {"two heroes each wearing a piece that remembers the other",
+         [](Heroes& h, Pieces& p) {
+             h[0]->SetEquipment(Equipment::Position0, p[0]);
+             h[1]->SetEquipment(Equipment::Position0, p[1]);
+             p[0]->AddExp(h[1], 10);
+             p[1]->AddExp(h[0], 10);
+         }},
+        {"a piece passed on, and the equipment screen's copy of it",
+         [](Heroes& h, Pieces& p) {
+             h[0]->SetEquipment(Equipment::Position0, p[0]);
+             p[0]->AddExp(30);
+             h[0]->SaveBeforeEquipping();
+             h[1]->SetEquipment(Equipment::Position1, p[0]);
+             p[0]->AddExp(30);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::weak_ptr<PartyMember>> heroes;
+        std::vector<std::weak_ptr<Equipment>> pieces;
+        {
+            Heroes h{Hero(), Hero()};
+            Pieces p{PieceTeachingAt(50), PieceTeachingAt(50)};
+            c.wear(h, p);
+            heroes.assign(h.begin(), h.end());
+            pieces.assign(p.begin(), p.end());
+        }
+        for (const auto& hero : heroes) EXPECT_TRUE(hero.expired()) << "a hero outlived his last owner";
+        for (const auto& piece : pieces) EXPECT_TRUE(piece.expired()) << "a piece outlived its last owner";
+    }
+}
+
+TEST_F(EquipmentTest, ARecordLastsAsLongAsItsHero) {
+    auto piece = PieceTeachingAt(50);
+    auto stays = Hero();
+    piece->AddExp(stays, 30);
+    {
+        auto goes = Hero();
+        piece->AddExp(goes, 40);
+        EXPECT_EQ(piece->GetLevelByWearer().size(), 2u);
+    }
+    EXPECT_EQ(piece->GetEquipmentExp(stays), 30) << "the other hero's record is kept";
+    auto next = Hero();
+    EXPECT_EQ(piece->GetLevel(next), 1) << "a new hero starts afresh";
+    EXPECT_EQ(piece->GetEquipmentExp(next), 0);
+    EXPECT_EQ(piece->GetLevelByWearer().size(), 2u) << "the gone hero's record was dropped";
+    EXPECT_EQ(piece->GetExpByWearer().size(), 2u);
 }
 
 TEST_F(EquipmentTest, SkillsArePreparedForTheLevelsAfterTheHighest) {

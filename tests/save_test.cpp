@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -264,13 +265,6 @@ TEST_F(SaveRecordTest, FillsKeepTheirStoredLists) {
 // worn by the first that the item stacks list too.
 class SaveSharingTest : public SaveRecordTest {
 protected:
-    // A piece and the heroes in its wearer tables hold each other: taking
-    // the pieces off lets both go at the end of a test.
-    static void Undress(Party& party) {
-        for (auto& hero : *party.GetAllPartyMembers())
-            for (int p = 0; p < Equipment::PositionCount; ++p)
-                hero->SetEquipment(static_cast<Equipment::EquipmentPosition>(p), nullptr);
-    }
     std::shared_ptr<PartyMember> ClassHero(CharacterClass::CharacterClassEnum type) {
         std::shared_ptr<PartyMember> hero(CharacterClass::GetCharacterClass(type)->GetNewPartyMember());
         hero->SetTeamId(0);
@@ -304,7 +298,7 @@ TEST_F(SaveSharingTest, SharedPieceIsOneObjectWornByTheSameHero) {
     EXPECT_EQ(std::static_pointer_cast<Item>(piece), loaded.GetItems()->at(0).second) << "one object, two owners";
     EXPECT_EQ(piece->GetEquipTarget(), hero);
     ASSERT_EQ(piece->GetExpByWearer().size(), 1u);
-    EXPECT_EQ(piece->GetExpByWearer().begin()->first, hero) << "the wearer table names the party's hero";
+    EXPECT_EQ(piece->GetExpByWearer().begin()->first.lock(), hero) << "the wearer table names the party's hero";
     EXPECT_EQ(piece->GetEquipmentExp(hero), worn->GetEquipmentExp(second));
     EXPECT_EQ(piece->GetAttackFunctionCount() + piece->GetOnTurnFunctionCount(), extras) << "extras back";
     EXPECT_TRUE(hero->HasPassiveEffect(piece.get()));
@@ -322,13 +316,40 @@ TEST_F(SaveSharingTest, SharedPieceIsOneObjectWornByTheSameHero) {
     }
     EXPECT_EQ(loaded.GetAllPartyMembers()->at(1)->GetUseHpInsteadOfMp(), second->GetUseHpInsteadOfMp());
     EXPECT_EQ(loaded.GetAllPartyMembers()->at(0)->GetClass(), CharacterClass::GetCharacterClass(CharacterClass::Mage));
-    Undress(party);
-    Undress(loaded);
 }
 
-// A hero who died keeps his records in the pieces he wore; he comes back as
-// an object only those records hold.
-TEST_F(SaveSharingTest, DeadWearerComesBackInsideThePiece) {
+// The wearer tables as the file has always had them: a count, then each hero
+// (written in full where he first occurs) with his value, heroes in the
+// order of their addresses; levels first, then experience.
+TEST_F(SaveSharingTest, WearerTablesKeepTheirLayout) {
+    auto first = Hero("Ann", 30, 2);
+    auto second = Hero("Bertram", 20, 3);
+    auto piece = std::make_shared<Equipment>(1, Equipment::Position0);
+    piece->SetWearerRecord(first, 2, 25);
+    piece->SetWearerRecord(second, 4, 300);
+
+    const std::map<std::shared_ptr<PartyMember>, std::int32_t> levels{{first, 2}, {second, 4}};
+    const std::map<std::shared_ptr<PartyMember>, std::int32_t> experience{{first, 25}, {second, 300}};
+    std::ostringstream out(std::ios::binary);
+    {
+        SaveArchive::Output ar(out);
+        for (const auto* table : {&levels, &experience}) {
+            cereal::size_type count = table->size();
+            ar(cereal::make_size_tag(count));
+            for (const auto& entry : *table) ar(entry.first, entry.second);
+        }
+    }
+    // Past the archive's own first byte, the tables end the piece's record.
+    const std::string tables = out.str().substr(1);
+    const std::string bytes = Save(*piece);
+    ASSERT_GT(bytes.size(), tables.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tables.size()), tables);
+}
+
+// A hero who died keeps his records in the pieces he wore while anything
+// holds him; the save writes him in full inside the piece. Loading reads him
+// (so such files load) and lets him go: nothing holds him there any more.
+TEST_F(SaveSharingTest, DeadWearerIsReadInsideThePieceAndLetGo) {
     auto alive = ClassHero(CharacterClass::Paladin);
     auto dead = ClassHero(CharacterClass::Thief);
     dead->SetName("Gone");
@@ -336,14 +357,19 @@ TEST_F(SaveSharingTest, DeadWearerComesBackInsideThePiece) {
     piece->AddExp(dead, 5);
     Party party = PartyOf(0, {alive});
     party.AddItem(piece);
+    const std::string bytes = Save(party);
+    EXPECT_NE(bytes.find(Text("Gone")), std::string::npos) << "the dead hero is written inside the piece";
     Party loaded;
-    ASSERT_TRUE(Load(Save(party), loaded));
+    ASSERT_TRUE(Load(bytes, loaded));
     auto loadedPiece = std::dynamic_pointer_cast<Equipment>(loaded.GetItems()->at(0).second);
     ASSERT_NE(loadedPiece, nullptr);
-    ASSERT_EQ(loadedPiece->GetExpByWearer().size(), 1u);
-    EXPECT_EQ(loadedPiece->GetExpByWearer().begin()->first->GetName(), "Gone");
     EXPECT_FALSE(loadedPiece->IsEquipped());
     EXPECT_EQ(loaded.GetAllPartyMembers()->size(), 1u);
+    for (const auto& entry : loadedPiece->GetExpByWearer()) EXPECT_TRUE(entry.first.expired());
+    const std::string again = Save(loaded);
+    EXPECT_EQ(again.find(Text("Gone")), std::string::npos) << "a hero nothing holds is not written again";
+    Party reloaded;
+    EXPECT_TRUE(Load(again, reloaded));
 }
 
 TEST_F(SaveSharingTest, UnknownEffectIdOrItemIdFailsTheWholeRead) {

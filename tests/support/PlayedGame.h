@@ -79,17 +79,16 @@ public:
     }
 
     // Starts the program in `dir` on the display with the clock fixed at
-    // `fixedTime` seconds; with `errorsToFile` its standard error goes to
-    // "stderr.txt" there.
-    PlayedGame(const std::filesystem::path& dir, const std::string& display, long fixedTime, bool errorsToFile = false)
+    // `fixedTime` seconds; with `errorsToFile` its error output goes to
+    // "stderr.txt" there (Errors).
+    PlayedGame(const std::filesystem::path& dir, const std::string& display, long fixedTime,
+               bool errorsToFile = false)
         : m_dir(dir), m_display(display) {
         const std::string time = std::to_string(fixedTime);
         const char* names[] = {"DISPLAY", "LD_PRELOAD", "RPG_FIXED_TIME", "ASAN_OPTIONS", "ALSOFT_DRIVERS"};
         // The sanitizer runtime wants to be first; the clock must come first
-        // to be seen, which is harmless here. The GL driver keeps memory to
-        // the end, which leak checking would report.
-        const std::string values[] = {display, RPG_FIXED_TIME_LIB, time,
-                                      "verify_asan_link_order=0:detect_leaks=0", "null"};
+        // to be seen, which is harmless here.
+        const std::string values[] = {display, RPG_FIXED_TIME_LIB, time, "verify_asan_link_order=0", "null"};
         std::string saved[5];
         bool had[5];
         for (int i = 0; i < 5; ++i) {
