@@ -188,7 +188,7 @@ TEST_F(SoundTest, AThousandSoundsAtOnceShareABoundedPoolWithoutAnError) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < 1000; ++i) sounds->PlaySound(static_cast<SoundController::Sounds>(i % 5));
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors, "");
+    EXPECT_TRUE(errors.empty()) << errors.size() << " bytes of errors, from: " << errors.substr(0, 400);
     ASSERT_EQ(sounds->GetVoiceCount(), static_cast<std::size_t>(SoundController::MaxVoices));
     for (std::size_t i = 0; i < sounds->GetVoiceCount(); ++i)
         EXPECT_EQ(sounds->GetVoice(i).getStatus(), sf::Sound::Playing) << "voice " << i;
