@@ -38,17 +38,20 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
-    // The exit status, or -1 while it still runs after the given time.
+    // The exit status, or -1 while it still runs after the given time; once
+    // it has ended, its status again on every call.
     int WaitExit(std::chrono::milliseconds limit) {
+        if (m_exited) return m_status;
         const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
+        do {
             int status = 0;
             if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
                 m_exited = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return m_status;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            if (limit.count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        } while (std::chrono::steady_clock::now() < end);
         return -1;
     }
     pid_t Pid() const { return m_pid; }
@@ -56,6 +59,7 @@ public:
 private:
     pid_t m_pid = -1;
     bool m_exited = false;
+    int m_status = -1;
 };
 
 // The window carries no process id, so it is found by its exact title.

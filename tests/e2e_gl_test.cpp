@@ -60,6 +60,9 @@ TEST_F(EndToEndTest, MissingFontEndsWithAnErrorStatusAndACrashLog) {
     EXPECT_NE(status, -1) << "still running";
     EXPECT_NE(status, 0);
     EXPECT_LT(status, 128) << "ended by a signal (abort or core dump) instead of an orderly exit";
+    // Asked again, without waiting, an ended program still tells its end:
+    // a watcher polls with no wait to learn that it died.
+    EXPECT_EQ(game.WaitExit(std::chrono::milliseconds(0)), status);
     EXPECT_EQ(test::ReadFile(m_dir / "crash.log"), "Could not load font!\n");
     EXPECT_NE(test::ReadFile(m_dir / "stdout.txt").find("Could not load font!"), std::string::npos);
 }

@@ -99,6 +99,22 @@ void DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
 }
 
+bool DirectDisplay::Close() {
+    if (!Usable()) return false;
+    Display* display = m_connection->display;
+    Guard guard(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = m_connection->window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, m_connection->window, False, NoEventMask, &event);
+    XFlush(display);
+    return !guard.Failed();
+}
+
 sf::Image DirectDisplay::Screenshot() {
     sf::Image picture;
     if (!Usable()) return picture;

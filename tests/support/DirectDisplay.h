@@ -28,6 +28,9 @@ public:
     bool Key(const std::string& name, bool down);
     // Holds a key for `holdMs`, then waits `afterMs`.
     void Hold(const std::string& name, int holdMs, int afterMs);
+    // Asks the window to close, as its title bar's close button does (the
+    // window manager's delete message); false when it cannot be sent.
+    bool Close();
     // The window as it shows now; an empty image when it cannot be read
     // (gone, say).
     sf::Image Screenshot();
