@@ -1,6 +1,6 @@
 #include "map/MapFill.h"
 
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 
 #include "core/CRandom.h"
 #include "map/Map.h"

@@ -4,7 +4,7 @@
 #include <SFML/Graphics/Sprite.hpp>
 #include <functional>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/SaveArchive.h"
 #include "presentation/DrawableNode.h"
