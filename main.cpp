@@ -10,7 +10,7 @@
 
 #include "core/CRandom.h"
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
 #include "core/SoundController.h"

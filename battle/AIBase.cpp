@@ -7,7 +7,7 @@
 #include "battle/IBattleScene.h"
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
 

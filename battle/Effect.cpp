@@ -1,6 +1,6 @@
 #include "battle/Effect.h"
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "presentation/Animation.h"
 #include "scenes/SceneManager.h"
 

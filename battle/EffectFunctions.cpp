@@ -8,7 +8,7 @@
 #include "battle/IBattleScene.h"
 #include "battle/PassiveEffect.h"
 #include "battle/PassiveEffectFunctions.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 
 using namespace std::placeholders;
 

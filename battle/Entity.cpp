@@ -11,7 +11,7 @@
 #include "battle/IPassiveEffect.h"
 #include "battle/Skill.h"
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "presentation/Animation.h"
 #include "presentation/AnimationFactory.h"
 #include "presentation/EntityNode.h"

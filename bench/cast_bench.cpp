@@ -9,7 +9,7 @@
 
 #include "battle/EnemyFactory.h"
 #include "battle/Entity.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/CharacterClass.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventEnemy.h"
 #include "scenes/SceneManagerDungeon.h"

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
 #include "scenes/SceneManagerMoveable.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapFillVillage.h"
 #include "party/CharacterClass.h"

@@ -4,7 +4,7 @@
 // The draws (which generator, how many, in what order) are part of the game's
 // behaviour; the distribution math is our own so results never depend on the
 // standard library in use.
-#include "core/GameController.h"
+#include "game/GameController.h"
 
 class MathHelper {
 public:

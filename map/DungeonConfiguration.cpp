@@ -4,7 +4,7 @@
 
 #include "battle/EnemyFactory.h"
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
 #include "map/MapFillDungeon.h"

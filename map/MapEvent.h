@@ -9,7 +9,7 @@
 
 #include "core/Enums.h"
 #include "core/SaveArchive.h"
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 #include "presentation/Node.h"
 
 class SceneManager;

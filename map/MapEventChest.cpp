@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MathHelper.h"
 #include "map/DungeonConfiguration.h"

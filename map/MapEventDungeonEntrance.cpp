@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "map/DungeonConfiguration.h"
 
 void MapEventDungeonEntrance::Activate() {

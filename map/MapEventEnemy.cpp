@@ -5,7 +5,7 @@
 
 #include "battle/Entity.h"
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "map/Map.h"
 #include "map/MapEventTile.h"
 #include "map/TileMap.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/CharacterClass.h"
 #include "party/PartyMember.h"
 #include "presentation/Node.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 #include "party/Item.h"
 #include "party/ItemFactory.h"
 #include "party/Party.h"

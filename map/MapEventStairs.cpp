@@ -1,6 +1,6 @@
 #include "map/MapEventStairs.h"
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 
 void MapEventStairs::Activate() {
     MapEventTile::Activate();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 
 #include "core/CRandom.h"
 #include "map/Map.h"

@@ -9,8 +9,8 @@
 #include "battle/Skill.h"
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
-#include "core/GameController.h"
-#include "core/PersistentProgress.h"
+#include "game/GameController.h"
+#include "game/PersistentProgress.h"
 #include "party/PartyMember.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "battle/Attack.h"
 #include "battle/Skill.h"
 #include "core/Localization.h"
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 #include "party/ItemFactory.h"
 #include "party/PartyMember.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/SaveArchive.h"
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 
 class Item : public std::enable_shared_from_this<Item> {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Configuration.h"
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 #include "party/CharacterClass.h"
 #include "party/Item.h"
 #include "party/PartyMember.h"

@@ -1,6 +1,6 @@
 #include "presentation/AnimationPart.h"
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "presentation/Node.h"
 
 void AnimationPart::animate(float elapsed) {

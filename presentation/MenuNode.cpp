@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "presentation/Texture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <SFML/Graphics/Sprite.hpp>
 
-#include "core/GameController.h"
-#include "core/SaveGame.h"
+#include "game/GameController.h"
+#include "game/SaveGame.h"
 #include "presentation/Animation.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/EntityBarsNode.h"

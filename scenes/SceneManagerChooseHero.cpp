@@ -4,7 +4,7 @@
 #include <ctime>
 #include <memory>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "map/MapFillVillage.h"
 #include "party/ItemFactory.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "battle/Skill.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Item.h"
 #include "party/Party.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/SaveArchive.h"
 #include "core/Localization.h"
 #include "presentation/DrawableNode.h"

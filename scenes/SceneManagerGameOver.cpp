@@ -2,7 +2,7 @@
 
 #include <SFML/Graphics/Sprite.hpp>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/TextureList.h"
 

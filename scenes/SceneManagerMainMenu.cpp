@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/SaveArchive.h"
 #include "presentation/DrawableNode.h"

@@ -3,7 +3,7 @@
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <algorithm>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/TextNode.h"

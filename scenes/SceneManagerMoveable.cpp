@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
-#include "core/SaveGame.h"
+#include "game/GameController.h"
+#include "game/SaveGame.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/DrawableNode.h"

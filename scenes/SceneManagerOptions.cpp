@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
 #include "core/SoundController.h"

@@ -6,7 +6,7 @@
 #include "battle/Entity.h"
 #include "battle/IPassiveEffect.h"
 #include "battle/Skill.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/CharacterClass.h"
 #include "party/Party.h"

@@ -4,7 +4,7 @@
 
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 #include "map/MapEventDungeonEntrance.h"
 #include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"

@@ -3,7 +3,7 @@
 // living active hero, so a fight goes the same way every time.
 #include "battle/AIBase.h"
 #include "battle/Entity.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/PartyMember.h"
 
 namespace test {

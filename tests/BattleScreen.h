@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/Party.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"

@@ -3,8 +3,8 @@
 // pressed for one frame, then released. A press right after another first
 // lets a frame pass with every key up, so the controller sees a new press.
 #include "core/Configuration.h"
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 
 namespace test {
 

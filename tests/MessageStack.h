@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerMessage.h"
 

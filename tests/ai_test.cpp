@@ -17,7 +17,7 @@
 #include "battle/Skill.h"
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
 #include "scenes/SceneManagerBattle.h"

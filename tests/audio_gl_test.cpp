@@ -16,7 +16,7 @@
 
 #include "tests/TestSupport.h"
 #include "core/Exceptions.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/MusicController.h"
 #include "core/ShaderList.h"
 #include "core/SoundController.h"

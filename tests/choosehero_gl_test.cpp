@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Equipment.h"
 #include "party/PartyMember.h"

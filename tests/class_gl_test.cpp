@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/CRandom.h"
-#include "core/GameController.h"
-#include "core/PersistentProgress.h"
+#include "game/GameController.h"
+#include "game/PersistentProgress.h"
 #include "party/CharacterClass.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 #include "tests/TestSupport.h"
 
 namespace {

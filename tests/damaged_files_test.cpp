@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
-#include "core/PersistentProgress.h"
+#include "game/GameController.h"
+#include "game/PersistentProgress.h"
 #include "tests/TestSupport.h"
 #include "tests/support/Damage.h"
 

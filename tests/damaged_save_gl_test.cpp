@@ -18,7 +18,7 @@
 
 #include "core/CRandom.h"
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventEnemy.h"
 #include "map/TileMap.h"

@@ -17,7 +17,7 @@
 #include "battle/AIBase.h"
 #include "battle/Entity.h"
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
 #include "map/DungeonConfiguration.h"

@@ -12,7 +12,7 @@
 
 #include "battle/Entity.h"
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "map/DungeonConfiguration.h"
 #include "map/Map.h"

@@ -39,9 +39,9 @@
 
 #include "core/CRandom.h"
 #include "core/FileConfig.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
-#include "core/PersistentProgress.h"
+#include "game/PersistentProgress.h"
 #include "core/SaveArchive.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"

@@ -19,7 +19,7 @@
 #include "battle/PassiveEffectFunctions.h"
 #include "battle/PassiveSkill.h"
 #include "battle/Skill.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"

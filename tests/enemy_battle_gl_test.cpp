@@ -19,7 +19,7 @@
 #include "battle/PassiveSkill.h"
 #include "core/CRandom.h"
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/CharacterClass.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/Skill.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Equipment.h"
 #include "party/ItemFactory.h"

@@ -16,7 +16,7 @@
 #include "battle/Entity.h"
 #include "battle/Skill.h"
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Equipment.h"
 #include "party/Party.h"

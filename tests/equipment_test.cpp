@@ -12,7 +12,7 @@
 #include "battle/Attack.h"
 #include "battle/Skill.h"
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/Equipment.h"
 #include "party/ItemFactory.h"
 #include "party/Party.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
@@ -34,7 +34,7 @@
 #include "tests/TestSupport.h"
 
 // The save file's own code; until it is in the build, saving only confirms.
-#if __has_include("core/SaveGame.h")
+#if __has_include("game/SaveGame.h")
 #define RPG_TEST_SAVING 1
 #else
 #define RPG_TEST_SAVING 0

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "map/MapFill.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"

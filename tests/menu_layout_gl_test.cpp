@@ -13,7 +13,7 @@
 
 #include "battle/Entity.h"
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "map/MapEventShop.h"
 #include "party/ItemFactory.h"

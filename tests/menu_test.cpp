@@ -12,8 +12,8 @@
 
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 #include "presentation/MenuNode.h"
 #include "presentation/MenuNodeItems.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 #include "map/MapFillVillage.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"

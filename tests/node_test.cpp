@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "presentation/Animation.h"
 #include "presentation/Node.h"
 #include "scenes/SceneManager.h"

@@ -12,7 +12,7 @@
 
 #include "core/Configuration.h"
 #include "core/FileConfig.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
 #include "core/SoundController.h"

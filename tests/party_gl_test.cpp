@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"

@@ -12,7 +12,7 @@
 
 #include "battle/PassiveEffect.h"
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "party/Item.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/FileConfig.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapFillVillage.h"
 #include "party/Party.h"

@@ -10,8 +10,8 @@
 
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "tests/TestSupport.h"
-#include "core/GameController.h"
-#include "core/PersistentProgress.h"
+#include "game/GameController.h"
+#include "game/PersistentProgress.h"
 
 namespace {
 

@@ -40,8 +40,8 @@
 #include <vector>
 
 #include "core/FileConfig.h"
-#include "core/GameController.h"
-#include "core/PersistentProgress.h"
+#include "game/GameController.h"
+#include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "presentation/MenuNode.h"
 #include "scenes/SceneManagerMainMenu.h"

@@ -7,7 +7,7 @@
 
 #include "tests/TestSupport.h"
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/MathHelper.h"
 #include "map/MapGeneratorUtil.h"
 

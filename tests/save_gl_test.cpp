@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "battle/EnemyFactory.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"
 #include "map/MapEventDungeonEntrance.h"

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "core/Exceptions.h"
-#include "core/GameController.h"
-#include "core/SaveGame.h"
+#include "game/GameController.h"
+#include "game/SaveGame.h"
 #include "map/MapFillDungeon.h"
 #include "map/MapFillVillage.h"
 #include "battle/Skill.h"

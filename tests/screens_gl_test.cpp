@@ -13,8 +13,8 @@
 #include <cstdlib>
 
 #include "core/Configuration.h"
-#include "core/GameController.h"
-#include "core/KeySource.h"
+#include "game/GameController.h"
+#include "game/KeySource.h"
 #include "core/Localization.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"

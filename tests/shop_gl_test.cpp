@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"

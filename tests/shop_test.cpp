@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/CRandom.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "map/MapEventShop.h"
 #include "party/ItemFactory.h"
 #include "party/Party.h"

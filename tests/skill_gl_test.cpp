@@ -19,7 +19,7 @@
 #include "battle/Entity.h"
 #include "battle/Skill.h"
 #include "core/Configuration.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/SoundController.h"
 #include "party/Party.h"

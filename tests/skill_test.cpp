@@ -17,7 +17,7 @@
 #include "battle/SkillGenerator.h"
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"

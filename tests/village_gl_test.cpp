@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/Exceptions.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/MusicController.h"
 #include "map/MapEventDungeonEntrance.h"
 #include "map/MapEventShop.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "battle/EnemyFactory.h"
-#include "core/GameController.h"
+#include "game/GameController.h"
 #include "core/MusicController.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"

@@ -1,4 +1,4 @@
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 
 #include <cmath>
 #include <typeindex>

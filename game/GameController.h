@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "core/PersistentProgress.h"
+#include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "scenes/SceneManager.h"
 

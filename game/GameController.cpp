@@ -1,4 +1,4 @@
-#include "core/GameController.h"
+#include "game/GameController.h"
 
 #include <cstdio>
 #include <ctime>
@@ -7,13 +7,13 @@
 
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
-#include "core/KeySource.h"
+#include "game/KeySource.h"
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
 #include "core/Localization.h"
 #include "core/RegularFile.h"
 #include "core/SaveArchive.h"
-#include "core/SaveGame.h"
+#include "game/SaveGame.h"
 #include "map/DungeonConfiguration.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMessage.h"

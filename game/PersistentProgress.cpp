@@ -1,8 +1,8 @@
-#include "core/PersistentProgress.h"
+#include "game/PersistentProgress.h"
 
 #include <algorithm>
 
-#include "core/GameController.h"
+#include "game/GameController.h"
 
 bool PersistentProgress::IsClassUnlocked(CharacterClass::CharacterClassEnum characterClass) const {
     return m_unlockedClasses.count(characterClass) > 0;
