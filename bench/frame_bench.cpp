@@ -151,6 +151,15 @@ public:
     void UseNextSkill() override {}
 };
 
+// The lone hero who walks the maps: strong enough that no group ends the run.
+void AddWalkingHero(GameController* controller) {
+    auto* hero = new PartyMember();
+    hero->SetName("Aldric");
+    hero->SetTeamId(0);
+    hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
+    controller->getParty()->AddPartyMember(hero);
+}
+
 // Three heroes against three or five enemies (the argument), the battle menu
 // open, and effect animations and floating numbers over every combatant
 // running all the time.
@@ -206,11 +215,7 @@ void BM_FrameDungeon(benchmark::State& state) {
     FrameRig rig;
     if (!rig.Begin(state)) return;
     GameController* controller = rig.Controller();
-    auto* hero = new PartyMember();
-    hero->SetName("Aldric");
-    hero->SetTeamId(0);
-    hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
-    controller->getParty()->AddPartyMember(hero);
+    AddWalkingHero(controller);
     DungeonConfiguration::SetEnemyMaker([](int, int level) {
         auto* enemy = new Entity(level);
         enemy->SetName("Enemy");
@@ -251,11 +256,7 @@ void BM_FrameVillage(benchmark::State& state) {
     FrameRig rig;
     if (!rig.Begin(state)) return;
     GameController* controller = rig.Controller();
-    auto* hero = new PartyMember();
-    hero->SetName("Aldric");
-    hero->SetTeamId(0);
-    hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
-    controller->getParty()->AddPartyMember(hero);
+    AddWalkingHero(controller);
     Configuration::GetInstance()->ShowMinimap(true);
     auto* village = new SceneManagerVillage(30, 20, 17u, new MapFillVillage());
     controller->LoadSceneManager(village);

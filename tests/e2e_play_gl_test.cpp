@@ -90,8 +90,6 @@ const sf::IntRect kFirstRow(0, 0, 640, 25);
 // it; not for a level loaded from a save).
 const std::string kLevelMade = "Chest at ";
 
-class Texts : public FileConfig {};
-
 // The share of pixels, 0 to 1, alike in a part of two pictures.
 double LikenessIn(const sf::Image& a, const sf::Image& b, const sf::IntRect& part) {
     if (a.getSize() != b.getSize() || part.width <= 0 || part.height <= 0) return 0.0;
@@ -162,17 +160,11 @@ TEST(FixedClock, PreloadedTimeAnswersTheFixedSecondsInAnotherProgram) {
 class PlayedProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null"))
-            GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+        if (const std::string missing = PlayedGame::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display for the reference pictures";
         m_display = std::make_unique<test::PrivateDisplay>();
         ASSERT_FALSE(m_display->Name().empty()) << "no X server of its own";
-        char pattern[] = "/tmp/rpg-play-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        PlayedGame::PrepareFolder(m_dir);
-        Texts texts;
-        texts.LoadFromFile((m_dir / "data" / "localization_en.txt").string());
-        m_title = texts.GetString("main.window.title");
+        m_dir = PlayedGame::MakeFolder("/tmp/rpg-play-XXXXXX", m_title);
         // The reference pictures: drawn here by the game's code into an
         // off-screen target.
         ASSERT_TRUE(m_reference.create(640, 480));

@@ -42,8 +42,6 @@ constexpr long kFixedTime = 1700000000;
 const milliseconds kStart(30000);
 const milliseconds kScreen(10000);
 
-class Texts : public FileConfig {};
-
 // The game's own pictures of its maps, drawn into an off-screen window.
 class PilotPictures : public ::testing::Test {
 protected:
@@ -250,18 +248,12 @@ TEST(PilotDisplay, AWindowThatIsGoneGivesAnEmptyPictureAndNoEnd) {
 class PilotPlays : public PilotPictures {
 protected:
     void SetUp() override {
-        if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null"))
-            GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+        if (const std::string missing = PlayedGame::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
         PilotPictures::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         m_display = std::make_unique<test::PrivateDisplay>();
         ASSERT_FALSE(m_display->Name().empty()) << "no X server of its own";
-        char pattern[] = "/tmp/rpg-pilot-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        PlayedGame::PrepareFolder(m_dir);
-        Texts texts;
-        texts.LoadFromFile((m_dir / "data" / "localization_en.txt").string());
-        m_title = texts.GetString("main.window.title");
+        m_dir = PlayedGame::MakeFolder("/tmp/rpg-pilot-XXXXXX", m_title);
     }
     void TearDown() override {
         PilotPictures::TearDown();

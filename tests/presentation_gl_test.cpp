@@ -1,6 +1,9 @@
 // Drawable, text and animated nodes and the texture catalogue: word wrap
 // results, the animated frame and facing row (and what the shader shows),
 // textures read once and kept, and missing files failing with their path.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics.hpp>
@@ -215,6 +218,11 @@ TEST(DrawableNodeOwnership, DeletingTheNodeDeletesItsDrawableAndAnAnimatedNodeLe
 }
 
 TEST(DrawableNodeDrawing, DrawsItsShapeUnderTheCombinedTransform) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa keeps two small blocks from this first draw of a shape into a tiny
+    // target, allocated where no stack can be traced to name the library.
+    __lsan::ScopedDisabler driverBlocks;
+#endif
     auto* shape = new sf::RectangleShape(sf::Vector2f(2.f, 2.f));
     shape->setFillColor(sf::Color::Yellow);
     Node root;

@@ -259,8 +259,6 @@ TEST(RandomKeySequence, RefusesALogItDidNotWrite) {
 
 // ------------------------------------------------------------ the player
 
-class Texts : public FileConfig {};
-
 std::uint64_t Fingerprint(const std::string& bytes) {
     std::uint64_t hash = 1469598103934665603ull;
     for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
@@ -326,17 +324,11 @@ protected:
     };
 
     void SetUp() override {
-        if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null"))
-            GTEST_SKIP() << "needs Xvfb, xdotool and ImageMagick's import";
+        if (const std::string missing = PlayedGame::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display for the reference pictures";
         m_display = std::make_unique<test::PrivateDisplay>();
         ASSERT_FALSE(m_display->Name().empty()) << "no X server of its own";
-        char pattern[] = "/tmp/rpg-keys-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        PlayedGame::PrepareFolder(m_dir);
-        Texts texts;
-        texts.LoadFromFile((m_dir / "data" / "localization_en.txt").string());
-        m_title = texts.GetString("main.window.title");
+        m_dir = PlayedGame::MakeFolder("/tmp/rpg-keys-XXXXXX", m_title);
 
         // The main menu drawn here by the game's code: with and without
         // "continue", its choice on each row.

@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "core/FileConfig.h"
 #include "tests/GameProcess.h"
 #include "tests/TestSupport.h"
 
@@ -76,6 +78,27 @@ public:
         std::filesystem::remove(dir / "saves" / "save.data");
         std::filesystem::remove(dir / "saves" / "progress.data");
         std::filesystem::create_directories(dir / "saves");
+    }
+
+    // Empty when Xvfb, xdotool and ImageMagick's import are all here;
+    // otherwise why the real program cannot be played.
+    static std::string MissingTools() {
+        if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null"))
+            return "needs Xvfb, xdotool and ImageMagick's import";
+        return {};
+    }
+
+    // A new folder from the mkdtemp `pattern`, laid out by PrepareFolder;
+    // `title` gets the window title its texts give.
+    static std::filesystem::path MakeFolder(std::string pattern, std::string& title) {
+        const char* made = mkdtemp(pattern.data());
+        if (!made) throw std::runtime_error("cannot make a folder from " + pattern);
+        const std::filesystem::path dir = made;
+        PrepareFolder(dir);
+        struct Texts : FileConfig {} texts;
+        texts.LoadFromFile((dir / "data" / "localization_en.txt").string());
+        title = texts.GetString("main.window.title");
+        return dir;
     }
 
     // Starts the program in `dir` on the display with the clock fixed at
