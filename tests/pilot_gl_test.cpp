@@ -258,12 +258,7 @@ protected:
     void TearDown() override {
         PilotPictures::TearDown();
         m_game.reset();
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(m_dir, ec);
-        } else if (!m_dir.empty()) {
-            std::cout << "the played folder stays for a look: " << m_dir << std::endl;
-        }
+        PlayedGame::LeaveFolder(m_dir, HasFailure());
     }
 
     bool AwaitScreen(SceneManager& scene) {

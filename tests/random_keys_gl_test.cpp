@@ -356,12 +356,7 @@ protected:
         if (m_controller) *m_controller->GetPersistentProgress() = m_progress;
         m_direct.reset();
         m_game.reset();
-        if (!HasFailure()) {
-            std::error_code ec;
-            fs::remove_all(m_dir, ec);
-        } else if (!m_dir.empty()) {
-            std::cout << "the played folder stays for a look: " << m_dir << std::endl;
-        }
+        PlayedGame::LeaveFolder(m_dir, HasFailure());
     }
 
     struct MenuState {

@@ -61,7 +61,20 @@ const char* const kSave = test::kSaveFile;
 using test::SceneState;
 using test::StateOf;
 
-class SaveGlTest : public test::SaveFixture {};
+class SaveGlTest : public test::SaveFixture {
+protected:
+    // A new main menu over a party given up, its Continue chosen.
+    SceneManagerMainMenu* ChooseContinue() {
+        CloseAll();
+        m_controller->setParty(Party());
+        auto* menu = new SceneManagerMainMenu();
+        m_controller->LoadSceneManager(menu);
+        m_keys.Frames();
+        EXPECT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue not offered";
+        m_keys.PressAction(Configuration::Accept);
+        return menu;
+    }
+};
 
 TEST_F(SaveGlTest, SavingInTheVillageKeepsTheDungeonAndLevelZero) {
     MakeParty(2);
@@ -226,13 +239,8 @@ TEST_F(SaveGlTest, ContinueAndGameOver) {
     EXPECT_TRUE(fs::exists(kSave));
     for (auto& hero : *m_controller->getParty()->GetAllPartyMembers()) hero->SetHp(1);
     m_controller->GameOverCheck();
-    CloseAll();
-    m_controller->setParty(Party());
-    auto* menu = new SceneManagerMainMenu();
-    m_controller->LoadSceneManager(menu);
-    m_keys.Frames();
-    ASSERT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable());
-    m_keys.PressAction(Configuration::Accept);
+    SceneManagerMainMenu* menu = ChooseContinue();
+    ASSERT_FALSE(HasFailure());
     m_keys.Frames();
     ASSERT_EQ(m_controller->GetSceneCount(), 3u);
     EXPECT_NE(m_controller->GetSceneAt(0), menu) << "the saved main menu came with the file";
@@ -499,13 +507,8 @@ TEST_F(SaveGlTest, ARefusedContinueSaysWhyAndKeepsTheFileAside) {
     OpenMenu();
     const std::string damaged = SaveBytes() + "!";
     test::WriteFile(kSave, damaged);
-    CloseAll();
-    m_controller->setParty(Party());
-    auto* menu = new SceneManagerMainMenu();
-    m_controller->LoadSceneManager(menu);
-    m_keys.Frames();
-    ASSERT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable());
-    m_keys.PressAction(Configuration::Accept);
+    SceneManagerMainMenu* menu = ChooseContinue();
+    ASSERT_FALSE(HasFailure());
     const std::string bad = std::string(kSave) + ".bad";
     EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed", {Text("file.read_error.damaged"), bad}));
     Shoot("continue_failed");

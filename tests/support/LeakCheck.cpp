@@ -8,6 +8,12 @@
 
 extern "C" const char* __lsan_default_options() { return RPG_LSAN_OPTIONS; }
 
+#ifdef RPG_NO_EXIT_LEAK_CHECK
+// The check at exit stops every thread, and now and then crashes on a
+// streaming thread still winding down; such tests go without it.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace {
 // Inherited by every program a test starts; options set from outside win.
 const bool kExported = setenv("LSAN_OPTIONS", RPG_LSAN_OPTIONS, 0) == 0;

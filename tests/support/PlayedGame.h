@@ -101,6 +101,18 @@ public:
         return dir;
     }
 
+    // Removes a played folder; after a failure it stays for a look, and
+    // its place is printed.
+    static void LeaveFolder(const std::filesystem::path& dir, bool failed) {
+        if (dir.empty()) return;
+        if (failed) {
+            std::printf("the played folder stays for a look: %s\n", dir.c_str());
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
     // Starts the program in `dir` on the display with the clock fixed at
     // `fixedTime` seconds; with `errorsToFile` its error output goes to
     // "stderr.txt" there (Errors).
