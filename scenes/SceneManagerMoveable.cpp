@@ -61,7 +61,7 @@ void SceneManagerMoveable::Init() {
     m_minimapImage.create(m_map.GetWidth(), m_map.GetHeight(), sf::Color::Transparent);
     m_minimapTexture.loadFromImage(m_minimapImage);
     m_minimapStale = false;
-    m_minimapChanged = NothingChanged();
+    m_minimapChanged = ChangedCells();
     auto* minimapPicture = new DrawableNode(new sf::Sprite(m_minimapTexture));
     m_minimapScale = 2.f;
     m_minimapNode = new Node();
@@ -248,8 +248,8 @@ void SceneManagerMoveable::UpdateMinimap() {
                 m_minimapImage.setPixel(x, y, color);
                 m_minimapChanged.left = std::min(m_minimapChanged.left, x);
                 m_minimapChanged.top = std::min(m_minimapChanged.top, y);
-                m_minimapChanged.width = std::max(m_minimapChanged.width, x + 1);
-                m_minimapChanged.height = std::max(m_minimapChanged.height, y + 1);
+                m_minimapChanged.right = std::max(m_minimapChanged.right, x + 1);
+                m_minimapChanged.bottom = std::max(m_minimapChanged.bottom, y + 1);
             }
         }
     }
@@ -262,11 +262,9 @@ void SceneManagerMoveable::UploadMinimap() {
     if (width > 0 && height > 0) {
         if (m_minimapStale) {
             m_minimapTexture.update(m_minimapImage);
-        } else if (m_minimapChanged.left < m_minimapChanged.width) {
-            // Only the cells revealed since the last upload (left, top and
-            // one past right, bottom).
-            const sf::IntRect& r = m_minimapChanged;
-            const int w = r.width - r.left, h = r.height - r.top;
+        } else if (m_minimapChanged.left < m_minimapChanged.right) {
+            const ChangedCells& r = m_minimapChanged;
+            const int w = r.right - r.left, h = r.bottom - r.top;
             m_minimapPixels.resize(static_cast<std::size_t>(w) * h * 4u);
             const sf::Uint8* image = m_minimapImage.getPixelsPtr();
             for (int y = 0; y < h; ++y)
@@ -277,7 +275,7 @@ void SceneManagerMoveable::UploadMinimap() {
         }
     }
     m_minimapStale = false;
-    m_minimapChanged = NothingChanged();
+    m_minimapChanged = ChangedCells();
 }
 
 sf::Vector2f SceneManagerMoveable::GetHeroPosition() const {

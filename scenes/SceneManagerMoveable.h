@@ -95,7 +95,11 @@ public:
 protected:
     // Sends the minimap's changed cells to its texture.
     void UploadMinimap();
-    static sf::IntRect NothingChanged() { return {1 << 30, 1 << 30, -1, -1}; }
+    // Cells revealed since the last upload: from (left, top) to one short of
+    // (right, bottom); empty while right <= left.
+    struct ChangedCells {
+        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    };
     // Pushes the game menu; true when a scene was pushed.
     virtual bool OpenGameMenu();
     Node* m_belowNode = nullptr;
@@ -124,7 +128,7 @@ protected:
     // rectangle (left, top, one past right, one past bottom) revealed while
     // it was not uploaded. A hidden minimap is uploaded when shown again.
     bool m_minimapStale = false;
-    sf::IntRect m_minimapChanged = NothingChanged();
+    ChangedCells m_minimapChanged;
     std::vector<sf::Uint8> m_minimapPixels;
     float m_walked = 0.f;
     int m_revealRadius = 5;

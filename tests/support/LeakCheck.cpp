@@ -9,9 +9,10 @@
 extern "C" const char* __lsan_default_options() { return RPG_LSAN_OPTIONS; }
 
 #ifdef RPG_NO_EXIT_LEAK_CHECK
-// The check at exit stops every thread, and now and then crashes on a
-// streaming thread still winding down; such tests go without it.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+// The check at exit stops every thread, and now and then crashes on a driver
+// or streaming thread still winding down; such tests check for leaks where
+// they ask (a whole journey's worth), not at exit.
+extern "C" const char* __asan_default_options() { return "leak_check_at_exit=0"; }
 #endif
 
 namespace {
