@@ -96,16 +96,6 @@ bool Map::DoesCollide(unsigned int x0, unsigned int y0, unsigned int x1, unsigne
     return false;
 }
 
-void Map::SetTileId(unsigned int x, unsigned int y, int topLeft, int topRight, int bottomLeft, int bottomRight,
-                    int layer) {
-    if (x >= m_width || y >= m_height || layer < 0 || static_cast<std::size_t>(layer) >= m_layers.size()) return;
-    int** columns = m_layers[layer].columns.data();
-    columns[2 * x][2 * y] = topLeft;
-    columns[2 * x + 1][2 * y] = topRight;
-    columns[2 * x][2 * y + 1] = bottomLeft;
-    columns[2 * x + 1][2 * y + 1] = bottomRight;
-}
-
 int Map::GetTileId(unsigned int x, unsigned int y, int layer) const {
     if (x >= m_width || y >= m_height) return 0;
     return GetQuarterId(2 * x, 2 * y, layer);

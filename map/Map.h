@@ -61,7 +61,16 @@ public:
     // True if a tile on the line walk between the two tiles collides.
     bool DoesCollide(unsigned int x0, unsigned int y0, unsigned int x1, unsigned int y1) const;
 
-    void SetTileId(unsigned int x, unsigned int y, int topLeft, int topRight, int bottomLeft, int bottomRight, int layer);
+    // Inline: the fills call it for nearly every tile of a level.
+    void SetTileId(unsigned int x, unsigned int y, int topLeft, int topRight, int bottomLeft, int bottomRight, int layer) {
+        if (x >= m_width || y >= m_height || layer < 0 || static_cast<std::size_t>(layer) >= m_layers.size()) return;
+        int* top = m_layers[layer].quarters.data() + QuarterIndex(2 * x, 2 * y);
+        int* right = top + 2u * m_height;
+        top[0] = topLeft;
+        right[0] = topRight;
+        top[1] = bottomLeft;
+        right[1] = bottomRight;
+    }
     void SetTileId(unsigned int x, unsigned int y, int id, int layer) { SetTileId(x, y, id, id, id, id, layer); }
     // The top-left quarter; a tile is free in a layer when this is 0.
     int GetTileId(unsigned int x, unsigned int y, int layer) const;
@@ -97,6 +106,7 @@ private:
     };
 
     std::size_t Index(unsigned int x, unsigned int y) const { return static_cast<std::size_t>(x) * m_height + y; }
+    std::size_t QuarterIndex(unsigned int qx, unsigned int qy) const { return static_cast<std::size_t>(qx) * 2u * m_height + qy; }
     bool IsInCollidingList(int type) const;
 
     int m_startX = -1;

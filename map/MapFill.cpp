@@ -91,23 +91,37 @@ int MapFill::TypeAt(int x, int y) const {
 
 void MapFill::FillLayerByTiles(int type, int layer, int base, MapFill::FillType mode) {
     if (m_width <= 0 || m_height <= 0) return;
-    // The types with a frame of the outside type, so that no neighbour needs
-    // a bounds test; tile (x, y) lies at (x + 1) * ph + y + 1.
-    const int ph = m_height + 2;
+    if (mode == Plain) {
+        for (int x = 0; x < m_width; ++x) {
+            const int* types = m_map->GetTypeColumn(x);
+            for (int y = 0; y < m_height; ++y)
+                if (types[y] == type) m_map->SetTileId(x, y, base, layer);
+        }
+        return;
+    }
+    FillAutotiled(type, layer, base, 0, m_outsideType);
+}
+
+void MapFill::FillAutotiled(int type, int layer, int base, int start, int belowType) {
+    // The types framed so that no neighbour needs a bounds test: columns -1
+    // to the width, rows low to high; the rows below the map read belowType,
+    // the rest of the outside the outside type.
+    const int low = std::min(-1, start - 1), high = std::max(m_height, m_height + start);
+    const int ph = high - low + 1;
     std::vector<int>& framed = m_framed;
     framed.assign(static_cast<std::size_t>(m_width + 2) * ph, m_outsideType);
-    for (int x = 0; x < m_width; ++x) {
-        const int* types = m_map->GetTypeColumn(x);
-        std::copy(types, types + m_height, framed.begin() + (x + 1) * ph + 1);
+    for (int x = -1; x <= m_width; ++x) {
+        int* column = &framed[static_cast<std::size_t>(x + 1) * ph - low];
+        if (x >= 0 && x < m_width) std::copy_n(m_map->GetTypeColumn(x), m_height, column);
+        for (int y = m_height; y <= high; ++y) column[y] = belowType;
     }
     for (int x = 0; x < m_width; ++x) {
+        const int* column = &framed[static_cast<std::size_t>(x + 1) * ph - low];
+        const bool left = x > 0, right = x < m_width - 1;
         for (int y = 0; y < m_height; ++y) {
-            const int* at = &framed[(x + 1) * ph + y + 1];
+            const int ty = y + start;
+            const int* at = column + ty;
             if (*at != type) continue;
-            if (mode == Plain) {
-                m_map->SetTileId(x, y, base, layer);
-                continue;
-            }
             // side: neighbour left or right; vert: above or below; the diagonal
             // counts only inside the map.
             auto quarter = [&](int sx, int vy, bool diagonalInside) {
@@ -116,24 +130,41 @@ void MapFill::FillLayerByTiles(int type, int layer, int base, MapFill::FillType 
                 if (id == base && diagonalInside && at[sx * ph + vy] != type) id = base + 4;
                 return id;
             };
-            const bool left = x > 0, right = x < m_width - 1, up = y > 0, down = y < m_height - 1;
+            const bool up = ty > 0, down = ty < m_height - 1;
             m_map->SetTileId(x, y, quarter(-1, -1, left && up), quarter(1, -1, right && up), quarter(-1, 1, left && down),
                              quarter(1, 1, right && down), layer);
         }
     }
 }
 
-void MapFill::FillLayerWallByTiles(int type, int firstLayer, int otherLayer, int base, int count, int start) {
-    // Outside the map counts as type 0 here, whatever the outside type.
-    auto typeAt = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= m_width || y >= m_height ? 0 : m_map->GetTileType(x, y);
-    };
-    auto faceBelowWall = [&](int x, int y) { return typeAt(x, y) != type && typeAt(x, y - 1) == type; };
+void MapFill::MarkFaces(int type, int toward) {
+    // A face: a tile not of the type whose neighbour toward (-1 above, 1
+    // below) is; outside the map counts as type 0, whatever the outside type.
+    // Framed by a column either side, where no face can be.
+    const int h = m_height;
+    std::vector<unsigned char>& faces = m_faces;
+    faces.assign(static_cast<std::size_t>(m_width + 2) * h, 0);
     for (int x = 0; x < m_width; ++x) {
-        for (int y = 0; y < m_height; ++y) {
-            if (!faceBelowWall(x, y)) continue;
-            const int left = faceBelowWall(x - 1, y) ? 0 : 1;
-            const int right = faceBelowWall(x + 1, y) ? 0 : 1;
+        const int* types = m_map->GetTypeColumn(x);
+        unsigned char* column = &faces[static_cast<std::size_t>(x + 1) * h];
+        for (int y = 0; y < h; ++y) {
+            const int ny = y + toward;
+            const int neighbour = ny < 0 || ny >= h ? 0 : types[ny];
+            column[y] = types[y] != type && neighbour == type;
+        }
+    }
+}
+
+void MapFill::FillLayerWallByTiles(int type, int firstLayer, int otherLayer, int base, int count, int start) {
+    if (m_width <= 0 || m_height <= 0) return;
+    MarkFaces(type, -1);
+    const int h = m_height;
+    for (int x = 0; x < m_width; ++x) {
+        const unsigned char* face = &m_faces[static_cast<std::size_t>(x + 1) * h];
+        for (int y = 0; y < h; ++y) {
+            if (!face[y]) continue;
+            const int left = face[y - h] ? 0 : 1;
+            const int right = face[y + h] ? 0 : 1;
             for (int i = 0; i < count; ++i) {
                 const int row = y - start - i;
                 if (row < 0) break;
@@ -145,39 +176,21 @@ void MapFill::FillLayerWallByTiles(int type, int firstLayer, int otherLayer, int
 }
 
 void MapFill::FillLayerWallAbove(int type, int layer, int base, int start) {
+    if (m_width <= 0 || m_height <= 0) return;
     // Rows below the map count as type 0.
-    auto typeAt = [&](int x, int y) {
-        if (y >= m_height) return 0;
-        return TypeAt(x, y);
-    };
-    for (int x = 0; x < m_width; ++x) {
-        for (int y = 0; y < m_height; ++y) {
-            const int ty = y + start;
-            if (typeAt(x, ty) != type) continue;
-            auto same = [&](int tx, int tyy) { return typeAt(tx, tyy) == type; };
-            auto quarter = [&](int sx, int vy, bool diagonalInside) {
-                int id = same(x + sx, ty) ? base : base + 2;
-                if (!same(x, ty + vy)) id += 1;
-                if (id == base && diagonalInside && typeAt(x + sx, ty + vy) != type) id = base + 4;
-                return id;
-            };
-            const bool left = x > 0, right = x < m_width - 1, up = ty > 0, down = ty < m_height - 1;
-            m_map->SetTileId(x, y, quarter(-1, -1, left && up), quarter(1, -1, right && up), quarter(-1, 1, left && down),
-                             quarter(1, 1, right && down), layer);
-        }
-    }
+    FillAutotiled(type, layer, base, start, 0);
 }
 
 void MapFill::FillLayerWallBelow(int type, int layer, int base, int count, int start) {
-    auto typeAt = [&](int x, int y) {
-        return x < 0 || y < 0 || x >= m_width || y >= m_height ? 0 : m_map->GetTileType(x, y);
-    };
-    auto faceAboveWall = [&](int x, int y) { return typeAt(x, y) != type && typeAt(x, y + 1) == type; };
+    if (m_width <= 0 || m_height <= 0) return;
+    MarkFaces(type, 1);
+    const int h = m_height;
     for (int x = 0; x < m_width; ++x) {
-        for (int y = 0; y < m_height; ++y) {
-            if (!faceAboveWall(x, y)) continue;
-            const int left = faceAboveWall(x - 1, y) ? 0 : 1;
-            const int right = faceAboveWall(x + 1, y) ? 0 : 1;
+        const unsigned char* face = &m_faces[static_cast<std::size_t>(x + 1) * h];
+        for (int y = 0; y < h; ++y) {
+            if (!face[y]) continue;
+            const int left = face[y - h] ? 0 : 1;
+            const int right = face[y + h] ? 0 : 1;
             for (int i = count - 1; i >= 0; --i) {
                 const int row = y + start + i;
                 if (row >= m_height) continue;

@@ -92,6 +92,11 @@ protected:
     // sum (null for an empty or weightless list, after the draw).
     const FillItem* ChooseItem(int list);
     int TypeAt(int x, int y) const;
+    // The autotiled quarters of the tiles of a type, each tile drawn from the
+    // tile start rows below it (rows below the map read belowType).
+    void FillAutotiled(int type, int layer, int base, int start, int belowType);
+    // m_faces: the wall faces of a type, looking toward -1 (above) or 1.
+    void MarkFaces(int type, int toward);
 
     int m_outsideType = 0;
     Map* m_map = nullptr;
@@ -102,4 +107,5 @@ protected:
     MapGeneratorUtil m_util;
     // Scratch: the tile types framed by the outside type.
     std::vector<int> m_framed;
+    std::vector<unsigned char> m_faces;
 };

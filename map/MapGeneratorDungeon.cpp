@@ -35,7 +35,6 @@ void MapGeneratorDungeon::Init(Map* map, unsigned int seed) {
     m_map = map;
     m_width = static_cast<int>(map->GetWidth());
     m_height = static_cast<int>(map->GetHeight());
-    m_util.SetSize(m_width, m_height);
     m_numberingUtil.SetSize(m_width + 2, m_height + 2);
     m_map->AddCollidingType(0);
     m_map->AddCollidingType(3);
@@ -174,11 +173,38 @@ void MapGeneratorDungeon::SetUnconnected(int** grid, int x, int y) {
     }
 }
 
-void MapGeneratorDungeon::JoinMainRegion(int** grid, int x, int y) {
-    m_unconnected -= m_util.SetTilesToChecked(grid, x, y, 0, 1, false, [this](int tx, int ty) {
-        --m_unconnectedInColumn[tx];
-        if (!IsInterior(tx, ty)) --m_unconnectedOnBorder;
-    });
+int MapGeneratorDungeon::FloodUnconnected(int start, int value) {
+    int* grid = m_connection.data();
+    if (grid[start] != 0) return 0;
+    // The region list is the queue as well; the frame reads 2, so no
+    // neighbour needs a bounds test.
+    int* region = m_region.data();
+    const int ph = m_height + 2;
+    grid[start] = value;
+    region[0] = start;
+    int n = 1;
+    for (int k = 0; k < n; ++k) {
+        const int i = region[k];
+        for (const int t : {i - ph, i - 1, i + ph, i + 1})
+            if (grid[t] == 0) {
+                grid[t] = value;
+                region[n++] = t;
+            }
+    }
+    return n;
+}
+
+void MapGeneratorDungeon::CountJoined(int n) {
+    m_unconnected -= n;
+    for (int k = 0; k < n; ++k) {
+        const int i = m_region[k];
+        --m_unconnectedInColumn[m_columnOf[i]];
+        m_unconnectedOnBorder -= m_onBorder[i];
+    }
+}
+
+void MapGeneratorDungeon::JoinMainRegion(int x, int y) {
+    CountJoined(FloodUnconnected((x + 1) * (m_height + 2) + y + 1, 1));
 }
 
 std::pair<int, int> MapGeneratorDungeon::NthUnconnected(int** grid, int n) const {
@@ -192,9 +218,26 @@ std::pair<int, int> MapGeneratorDungeon::NthUnconnected(int** grid, int n) const
 
 void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
     if (m_width <= 0 || m_height <= 0) return;
-    // Connection grid: 2 wall, 0 floor not yet connected, 1 main region.
-    IntGrid connection(m_width, m_height);
-    int** grid = connection.Get();
+    // Connection grid: 2 wall, 0 floor not yet connected, 1 main region,
+    // with a frame of 2 around it; grid[x][y] is tile (x, y).
+    const int ph = m_height + 2;
+    const std::size_t size = static_cast<std::size_t>(m_width + 2) * ph;
+    m_connection.assign(size, 2);
+    m_connectionColumns.resize(m_width);
+    for (int x = 0; x < m_width; ++x) m_connectionColumns[x] = m_connection.data() + (x + 1) * ph + 1;
+    int** grid = m_connectionColumns.data();
+    if (m_columnOf.size() != size || m_columnOfHeight != m_height) {
+        m_columnOfHeight = m_height;
+        m_columnOf.assign(size, 0);
+        m_onBorder.assign(size, 0);
+        for (int x = 0; x < m_width; ++x)
+            for (int y = 0; y < m_height; ++y) {
+                const int i = (x + 1) * ph + y + 1;
+                m_columnOf[i] = x;
+                m_onBorder[i] = !IsInterior(x, y);
+            }
+        m_region.assign(static_cast<std::size_t>(m_width) * m_height, 0);
+    }
     m_unconnected = 0;
     m_unconnectedOnBorder = 0;
     m_unconnectedInColumn.assign(m_width, 0);
@@ -223,6 +266,7 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
     int d = 4;
     int x = 0;
     int y = 0;
+    bool joined = false;
     for (long attempt = 0;; ++attempt) {
         if (attempt >= kMainRegionTries) {
             // Only a map with a handful of floor tiles gets here.
@@ -239,10 +283,17 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
         x = modWidth(CRandom::Rand());
         y = modHeight(CRandom::Rand());
         if (grid[x][y] != 0) continue;
-        if (m_util.GetNumberOfConnected(grid, x, y, 0, area / d) >= area / d) break;
+        // The whole region is joined at once; too small, it is let go again.
+        const int n = FloodUnconnected((x + 1) * ph + y + 1, 1);
+        if (n >= area / d) {
+            CountJoined(n);
+            joined = true;
+            break;
+        }
+        for (int k = 0; k < n; ++k) m_connection[m_region[k]] = 0;
         ++d;
     }
-    JoinMainRegion(grid, x, y);
+    if (!joined) JoinMainRegion(x, y);
     std::cout << "Check if all connected" << std::endl;
 
     x = modWidth(CRandom::Rand());
@@ -260,9 +311,12 @@ void MapGeneratorDungeon::ConnectAllRooms(bool tunnel, int maxLeft) {
         // border can never be joined; it is walled up like a small rest.
         const bool done = count <= maxLeft || m_unconnectedOnBorder == count || stalled >= kConnectionStallPasses;
         if (done) {
-            for (int tx = 0; tx < m_width; ++tx)
+            for (int tx = 0; tx < m_width; ++tx) {
+                const int* column = grid[tx];
+                int* types = m_map->GetTypeColumn(tx);
                 for (int ty = 0; ty < m_height; ++ty)
-                    if (grid[tx][ty] == 0) m_map->SetTileToType(tx, ty, 0);
+                    if (column[ty] == 0) types[ty] = 0;
+            }
             break;
         }
         if (count < fewest) {
@@ -315,7 +369,7 @@ void MapGeneratorDungeon::CheckTiles(int** grid, int x, int y, bool tunnel) {
             Step(back, cx, cy);
             if (grid[cx][cy] == 0) break;
         }
-        JoinMainRegion(grid, lastX, lastY);
+        JoinMainRegion(lastX, lastY);
         return;
     }
     SetUnconnected(grid, cx, cy);
@@ -325,7 +379,7 @@ void MapGeneratorDungeon::CheckTiles(int** grid, int x, int y, bool tunnel) {
         const int nx = cx + o[0];
         const int ny = cy + o[1];
         if (nx >= 0 && ny >= 0 && nx < m_width && ny < m_height && grid[nx][ny] == 1) {
-            JoinMainRegion(grid, cx, cy);
+            JoinMainRegion(cx, cy);
             return;
         }
     }

@@ -49,20 +49,32 @@ private:
     // Grid writes of the connection step that keep the count of unconnected
     // floor current, so no pass has to count the whole grid.
     void SetUnconnected(int** grid, int x, int y);
-    void JoinMainRegion(int** grid, int x, int y);
+    void JoinMainRegion(int x, int y);
+    // Sets the unconnected region around the framed index start to value,
+    // listing its tiles in m_region; returns how many.
+    int FloodUnconnected(int start, int value);
+    // Takes the first n tiles of m_region off the unconnected counts.
+    void CountJoined(int n);
     // The n-th unconnected tile (from 0) in column order.
     std::pair<int, int> NthUnconnected(int** grid, int n) const;
     bool HasFreeTile(const MapRoom& room) const;
 
     int m_width = 0;
     int m_height = 0;
-    MapGeneratorUtil m_util;
     // Sized for the numbering's framed grid.
     MapGeneratorUtil m_numberingUtil;
     Map* m_map = nullptr;
     int m_unconnected = 0;
     int m_unconnectedOnBorder = 0;
     std::vector<int> m_unconnectedInColumn;
+    // The connection grid, framed, with its column table, and per framed
+    // index the column and whether the tile lies on the map's border.
+    std::vector<int> m_connection;
+    std::vector<int*> m_connectionColumns;
+    std::vector<int> m_region;
+    std::vector<int> m_columnOf;
+    std::vector<unsigned char> m_onBorder;
+    int m_columnOfHeight = -1;
     std::pair<int, int> m_fallbackPosition{0, 0};
     // Scratch of the automaton steps, kept between them.
     std::vector<unsigned char> m_solid;
