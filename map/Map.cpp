@@ -116,6 +116,39 @@ void Map::SetRoomNr(unsigned int x, unsigned int y, int nr) {
     it->second.AddPosition(static_cast<int>(x), static_cast<int>(y));
 }
 
+void Map::SetRoomNumbers(const int* labels, std::size_t stride, int first) {
+    std::vector<int> counts;
+    for (unsigned int x = 0; x < m_width; ++x) {
+        const int* column = labels + x * stride;
+        for (unsigned int y = 0; y < m_height; ++y) {
+            const int nr = column[y] - first + 1;
+            if (column[y] < first) continue;
+            if (static_cast<std::size_t>(nr) >= counts.size()) counts.resize(nr + 1u, 0);
+            ++counts[nr];
+        }
+    }
+    std::vector<MapRoom*> rooms(counts.size(), nullptr);
+    for (std::size_t nr = 1; nr < counts.size(); ++nr) {
+        if (counts[nr] == 0) continue;
+        const int number = static_cast<int>(nr);
+        m_highestRoomNr = std::max(m_highestRoomNr, number);
+        auto it = m_rooms.find(number);
+        if (it == m_rooms.end()) it = m_rooms.emplace(number, MapRoom(number)).first;
+        rooms[nr] = &it->second;
+        rooms[nr]->ReservePositions(static_cast<std::size_t>(counts[nr]));
+    }
+    for (unsigned int x = 0; x < m_width; ++x) {
+        const int* column = labels + x * stride;
+        int* numbers = m_roomNumbers.data() + Index(x, 0);
+        for (unsigned int y = 0; y < m_height; ++y) {
+            if (column[y] < first) continue;
+            const int nr = column[y] - first + 1;
+            numbers[y] = nr;
+            rooms[nr]->AddPosition(static_cast<int>(x), static_cast<int>(y));
+        }
+    }
+}
+
 void Map::RoomsAreAdjacent(int a, int b) {
     auto ra = m_rooms.find(a);
     auto rb = m_rooms.find(b);

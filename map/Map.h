@@ -78,6 +78,11 @@ public:
     int GetQuarterId(unsigned int qx, unsigned int qy, int layer) const;
 
     void SetRoomNr(unsigned int x, unsigned int y, int nr);
+    // Every tile's room at once from a grid of labels, tile (x, y) at
+    // labels[x * stride + y]: a label of at least first puts the tile in room
+    // label - first + 1, the others are left alone. The same as SetRoomNr on
+    // each such tile in column order, with one room look-up per room.
+    void SetRoomNumbers(const int* labels, std::size_t stride, int first);
     int GetRoomNr(unsigned int x, unsigned int y) const {
         return x < m_width && y < m_height ? m_roomNumbers[Index(x, y)] : 0;
     }

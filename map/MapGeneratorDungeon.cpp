@@ -19,8 +19,6 @@ constexpr long kMainRegionTries = 1000000;
 // Position draws in one room after which the first free tile is taken.
 constexpr int kPositionTries = 100000;
 
-float Fraction(int r) { return static_cast<float>(r) / 32767.f; }
-
 void Step(int direction, int& x, int& y) {
     switch (direction) {
         case 0: --y; break;
@@ -42,64 +40,96 @@ void MapGeneratorDungeon::Init(Map* map, unsigned int seed) {
 }
 
 void MapGeneratorDungeon::CellularAutomataStart(float p) {
-    for (int x = 0; x < m_width; ++x) {
-        int* types = m_map->GetTypeColumn(x);
-        for (int y = 0; y < m_height; ++y) types[y] = p > Fraction(CRandom::Rand()) ? 0 : 1;
-    }
+    // The columns lie one after the other, so the draws fill the types in
+    // their order.
+    if (m_width <= 0 || m_height <= 0) return;
+    int* types = m_map->GetTypeColumn(0);
+    const int wallBelow = DrawsBelow(p);
+    CRandom::RandEach(static_cast<std::uint64_t>(m_width) * m_height,
+                      [types, wallBelow](std::uint64_t i, int r) { types[i] = r < wallBelow ? 0 : 1; });
 }
 
 void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool keepWalls) {
     if (m_width <= 0 || m_height <= 0) return;
     // Collision of the grid before the step, with a one-tile colliding frame
     // for the outside.
-    const std::size_t ph = static_cast<std::size_t>(m_height) + 2;
+    const std::size_t h = static_cast<std::size_t>(m_height);
+    const std::size_t ph = h + 2;
+    const std::size_t w = static_cast<std::size_t>(m_width);
     std::vector<unsigned char>& solid = m_solid;
-    solid.assign((static_cast<std::size_t>(m_width) + 2) * ph, 1);
-    const bool wallCollides = m_map->IsCollidingType(0), floorCollides = m_map->IsCollidingType(1);
-    for (int x = 0; x < m_width; ++x) {
+    solid.assign((w + 2) * ph, 1);
+    const unsigned char wallCollides = m_map->IsCollidingType(0), floorCollides = m_map->IsCollidingType(1);
+    for (std::size_t x = 0; x < w; ++x) {
         unsigned char* column = &solid[(x + 1) * ph + 1];
-        const int* types = m_map->GetTypeColumn(x);
-        for (int y = 0; y < m_height; ++y) {
-            const int type = types[y];
-            column[y] = type == 0 ? wallCollides : type == 1 ? floorCollides : m_map->IsCollidingType(type);
+        const int* types = m_map->GetTypeColumn(static_cast<unsigned int>(x));
+        unsigned int highest = 0;
+        for (std::size_t y = 0; y < h; ++y) highest |= static_cast<unsigned int>(types[y]);
+        if (highest <= 1u) {
+            for (std::size_t y = 0; y < h; ++y) column[y] = types[y] == 0 ? wallCollides : floorCollides;
+        } else {
+            for (std::size_t y = 0; y < h; ++y) {
+                const int type = types[y];
+                column[y] = type == 0 ? wallCollides : type == 1 ? floorCollides : m_map->IsCollidingType(type);
+            }
         }
     }
     // Each padded column's sums over three rows, so that a tile's count is
     // three look-ups: row y of the sums covers the tile rows y - 1 to y + 1.
-    const std::size_t h = static_cast<std::size_t>(m_height);
     std::vector<unsigned char>& sums = m_columnSums;
-    sums.resize((static_cast<std::size_t>(m_width) + 2) * h);
-    for (std::size_t x = 0; x < static_cast<std::size_t>(m_width) + 2; ++x) {
+    sums.resize((w + 2) * h);
+    for (std::size_t x = 0; x < w + 2; ++x) {
         const unsigned char* in = &solid[x * ph];
         unsigned char* out = &sums[x * h];
         for (std::size_t y = 0; y < h; ++y) out[y] = static_cast<unsigned char>(in[y] + in[y + 1] + in[y + 2]);
     }
-    // What each count of walls in the 3 x 3 square makes of the tile.
-    enum : unsigned char { Floor, Wall, Drawn };
-    unsigned char rule[10];
-    for (int n = 0; n <= 9; ++n) {
-        if (n < low || n > high) rule[n] = Wall;
-        else if (n == low || n == high) rule[n] = p >= 1.f ? Wall : p <= 0.f ? Floor : Drawn;
-        else rule[n] = Floor;
-    }
-    // The map is written as the columns go: the counts come from the sums,
-    // which hold the grid as it was before the step.
-    for (int x = 0; x < m_width; ++x) {
-        const unsigned char* left = &sums[static_cast<std::size_t>(x) * h];
+    // What each count n of walls in the 3 x 3 square makes of the tile: a
+    // wall below low or above high, the edge rule at low or high, else floor.
+    constexpr unsigned char Floor = 0, Wall = 1, Drawn = 2;
+    const unsigned char edge = p >= 1.f ? Wall : p <= 0.f ? Floor : Drawn;
+    auto clampCount = [](int n) { return static_cast<unsigned char>(n < 0 ? 0 : n > 10 ? 10 : n); };
+    const unsigned char below = clampCount(low), above = clampCount(high + 1);
+    // 0xFF matches no count.
+    const unsigned char atLow = low >= 0 && low <= 9 ? static_cast<unsigned char>(low) : 0xFF;
+    const unsigned char atHigh = high >= 0 && high <= 9 ? static_cast<unsigned char>(high) : 0xFF;
+    const unsigned char kept = keepWalls ? 1 : 0;
+    // First what each tile becomes, all from the grid before the step; no
+    // int is written in this pass, so it runs on whole vectors.
+    std::vector<unsigned char>& codes = m_codes;
+    codes.resize(w * h);
+    std::size_t drawn = 0;
+    for (std::size_t x = 0; x < w; ++x) {
+        const unsigned char* left = &sums[x * h];
         const unsigned char* mid = left + h;
         const unsigned char* right = mid + h;
         const unsigned char* self = &solid[(x + 1) * ph + 1];
-        int* types = m_map->GetTypeColumn(x);
-        for (int y = 0; y < m_height; ++y) {
-            bool isWall;
-            if (keepWalls && self[y]) {
-                isWall = true;
-            } else {
-                const unsigned char r = rule[left[y] + mid[y] + right[y]];
-                isWall = r == Drawn ? p > Fraction(CRandom::Rand()) : r == Wall;
-            }
-            types[y] = isWall ? 0 : 1;
+        unsigned char* code = &codes[x * h];
+        for (std::size_t y = 0; y < h; ++y) {
+            const unsigned char n = static_cast<unsigned char>(left[y] + mid[y] + right[y]);
+            unsigned char c = n < below || n >= above ? Wall : n == atLow || n == atHigh ? edge : Floor;
+            if (self[y] & kept) c = Wall;
+            code[y] = c;
         }
+        if (edge == Drawn)
+            for (std::size_t y = 0; y < h; ++y) drawn += code[y] == Drawn;
+    }
+    int* types = m_map->GetTypeColumn(0);
+    const std::size_t area = w * h;
+    if (drawn == 0) {
+        for (std::size_t i = 0; i < area; ++i) types[i] = codes[i] == Wall ? 0 : 1;
+        return;
+    }
+    // The drawn tiles take their draws in column order.
+    std::vector<unsigned char>& decided = m_decidedWalls;
+    decided.resize(drawn);
+    const int wallBelow = DrawsBelow(p);
+    CRandom::RandEach(drawn, [&decided, wallBelow](std::uint64_t i, int r) { decided[i] = r < wallBelow ? Wall : Floor; });
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < area; ++i) {
+        const unsigned char c = codes[i];
+        const bool isDrawn = c == Drawn;
+        const unsigned char made = isDrawn ? decided[next] : c;
+        next += isDrawn;
+        types[i] = made == Wall ? 0 : 1;
     }
 }
 
@@ -443,18 +473,27 @@ void MapGeneratorDungeon::NumberRooms() {
     std::vector<int>& offered = m_offered;
     offered.assign(size, 0);
     int pass = 0;
+    // The tiles still free, in column order; a tile once labelled never
+    // turns free again, so each round only walks what is left.
+    std::vector<int>& left = m_left;
+    std::vector<int>& held = m_held;
+    left.clear();
+    for (int x = 0; x < m_width; ++x) {
+        const int first = (x + 1) * ph + 1;
+        for (int i = first; i < first + m_height; ++i)
+            if (grid[i] == 0) left.push_back(i);
+    }
     for (int k = 5; k >= 0; --k) {
         free.clear();
-        for (int x = 0; x < m_width; ++x) {
-            const int first = (x + 1) * ph + 1;
-            for (int i = first; i < first + m_height; ++i) {
-                if (grid[i] != 0) continue;
-                if (k > 0 && distance[i] <= k) {
-                    grid[i] = 2;
-                    continue;
-                }
-                free.push_back(i);
+        held.clear();
+        for (int i : left) {
+            if (grid[i] != 0) continue;
+            if (k > 0 && distance[i] <= k) {
+                grid[i] = 2;
+                held.push_back(i);
+                continue;
             }
+            free.push_back(i);
         }
         // Grow: every pass decides from the grid as it was when the pass
         // began, then writes its decisions. A tile none of whose neighbours
@@ -492,14 +531,13 @@ void MapGeneratorDungeon::NumberRooms() {
                 ++nextLabel;
             }
         }
-        for (std::size_t i = 0; i < size; ++i)
-            if (grid[i] == 2) grid[i] = 0;
+        for (int i : held) grid[i] = 0;
+        // What is still free is what was held back; the order stays that of
+        // the columns.
+        left.swap(held);
     }
-    for (int x = 0; x < m_width; ++x) {
-        const int* column = columns[x + 1] + 1;
-        for (int y = 0; y < m_height; ++y)
-            if (column[y] >= 3) m_map->SetRoomNr(x, y, column[y] - 2);
-    }
+    // Labels 3 and up are rooms 1 and up.
+    m_map->SetRoomNumbers(grid + ph + 1, static_cast<std::size_t>(ph), 3);
     for (int x = 0; x < m_width; ++x) {
         const int* column = columns[x + 1] + 1;
         const int* next = columns[x + 2] + 1;

@@ -79,9 +79,13 @@ private:
     // Scratch of the automaton steps, kept between them.
     std::vector<unsigned char> m_solid;
     std::vector<unsigned char> m_columnSums;
+    std::vector<unsigned char> m_codes;
+    std::vector<unsigned char> m_decidedWalls;
     // Scratch of the numbering.
     std::vector<int> m_distance;
     std::vector<int> m_free;
+    std::vector<int> m_left;
+    std::vector<int> m_held;
     std::vector<int> m_candidates;
     std::vector<std::pair<int, int>> m_decided;
     std::vector<int> m_offered;

@@ -56,6 +56,20 @@ private:
     std::uint32_t m_inverse;
 };
 
+// How many draws r of the C-style generator (0 to 32767) have
+// p > r / 32767.f: the fraction only grows with r, so exactly the draws below
+// this make that comparison true.
+inline int DrawsBelow(float p) {
+    auto taken = [p](int r) { return p > static_cast<float>(r) / 32767.f; };
+    int lowest = 0, highest = 32768;  // the answer lies in [lowest, highest]
+    while (lowest < highest) {
+        const int middle = (lowest + highest) / 2;
+        if (taken(middle)) lowest = middle + 1;
+        else highest = middle;
+    }
+    return lowest;
+}
+
 class MapGeneratorUtil {
 public:
     MapGeneratorUtil() = default;

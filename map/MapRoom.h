@@ -11,6 +11,7 @@ public:
     virtual ~MapRoom() = default;
 
     void AddPosition(int x, int y) { m_positions.emplace_back(x, y); }
+    void ReservePositions(std::size_t n) { m_positions.reserve(m_positions.size() + n); }
     // One draw of the C-style generator picks the stored position.
     std::pair<int, int>& GetRandomPosition();
     int GetNumberOfAdjacentRooms() const { return static_cast<int>(m_adjacentRooms.size()); }
