@@ -165,6 +165,33 @@ TEST(MapGrid, RoomsAreMadeOnFirstUseAndAdjacencyHasNoDuplicates) {
     EXPECT_EQ(CRandom::GetDrawCount() - draws, 2u);
 }
 
+TEST(MapGrid, RoomNumbersFromALabelGridAreThoseOfSetRoomNrTileByTile) {
+    // Labels of a 4 x 3 map in a grid of stride 5 (one spare row per column);
+    // labels below 3 are no room, 3 and up rooms 1 and up.
+    const int labels[] = {3, 3, 0, -9, -9,  //
+                          2, 5, 5, 99, -9,  //
+                          7, 3, 1, -9, -9,  //
+                          7, 7, 5, -9, -9};
+    Map bulk = MakeMap({"....", "....", "...."}), single = MakeMap({"....", "....", "...."});
+    // Rooms already there keep their tiles and get the new ones after them.
+    bulk.SetRoomNr(2, 2, 3);
+    single.SetRoomNr(2, 2, 3);
+    bulk.SetRoomNumbers(labels, 5, 3);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y)
+            if (labels[x * 5 + y] >= 3) single.SetRoomNr(x, y, labels[x * 5 + y] - 2);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y) EXPECT_EQ(bulk.GetRoomNr(x, y), single.GetRoomNr(x, y)) << x << "," << y;
+    EXPECT_EQ(bulk.GetHighestRoomNr(), 5);
+    EXPECT_EQ(bulk.GetHighestRoomNr(), single.GetHighestRoomNr());
+    ASSERT_EQ(bulk.GetAllRooms().size(), single.GetAllRooms().size());
+    for (const auto& [nr, room] : single.GetAllRooms()) {
+        ASSERT_EQ(bulk.GetAllRooms().count(nr), 1u) << nr;
+        EXPECT_EQ(bulk.GetAllRooms().at(nr).GetPositions(), room.GetPositions()) << nr;
+    }
+    EXPECT_EQ(bulk.GetAllRooms().at(3).GetPositions(), (std::vector<std::pair<int, int>>{{2, 2}, {1, 1}, {1, 2}, {3, 2}}));
+}
+
 // ---------------------------------------------------------------- tile layer
 
 TEST(TileMapLayer, BuildsOneQuadPerUniformTileAndQuarterQuadsOtherwise) {
@@ -365,6 +392,47 @@ TEST(GeneratorSteps, AutomatonRulesOnAFixedGrid) {
     generator.CellularAutomataStep(8, -1, 1.f, true);
     EXPECT_EQ(walls.GetTileType(1, 1), 0);
     EXPECT_EQ(walls.GetTileType(0, 1), 1);
+}
+
+TEST(GeneratorSteps, DrawsBelowIsExactlyTheDrawsTheFractionComparisonTakes) {
+    // Every draw r against p > r / 32767 as the automaton compares them,
+    // including values on and next to the fractions themselves.
+    const float cases[] = {0.45f,
+                           0.67f,
+                           0.75f,
+                           0.f,
+                           1.f,
+                           -0.5f,
+                           2.f,
+                           1.f / 32767.f,
+                           100.f / 32767.f,
+                           std::nextafter(100.f / 32767.f, 1.f),
+                           std::nextafter(100.f / 32767.f, 0.f),
+                           std::nextafter(1.f, 0.f),
+                           std::numeric_limits<float>::quiet_NaN()};
+    for (const float p : cases) {
+        const int below = DrawsBelow(p);
+        int mismatches = 0;
+        for (int r = 0; r <= 32767; ++r) mismatches += (r < below) != (p > static_cast<float>(r) / 32767.f);
+        EXPECT_EQ(mismatches, 0) << "p " << p << " below " << below;
+    }
+    EXPECT_EQ(DrawsBelow(0.f), 0);
+    EXPECT_EQ(DrawsBelow(2.f), 32768);
+}
+
+TEST(GeneratorSteps, AutomatonCountsOtherTypesByWhetherTheyCollide) {
+    // Type 3 collides and type 5 does not: (5, -1, 1) walls a tile where 5 or
+    // more of its nine collide, whatever the colliding type.
+    Map map = MakeMap({"33.55", "33.55", "3..55", "....."});
+    MapGeneratorDungeon generator;
+    generator.Init(&map, 1);
+    const auto draws = CRandom::GetDrawCount();
+    generator.CellularAutomataStep(5, -1, 1.f, false);
+    EXPECT_EQ(CRandom::GetDrawCount(), draws);
+    const std::vector<std::string> expected = {"###.#", "##...", "#....", "#...#"};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(map.GetTileType(x, y), expected[y][x] == '#' ? 0 : 1) << x << "," << y;
 }
 
 TEST(GeneratorSteps, RoomsLevelAsksForOneRoomPer160TilesAndRoomsNeverTouch) {
