@@ -16,6 +16,10 @@
 
 namespace {
 
+// One level, out of line so that a profiler can be told to count only this
+// (valgrind --tool=callgrind --toggle-collect='*MakeOneLevel*').
+[[gnu::noinline]] SceneManager* MakeOneLevel(DungeonConfiguration& dungeon) { return dungeon.GetLevel(1); }
+
 void MakeLevel(benchmark::State& state, bool ice, bool secondStyle, Enums::GenerationType generation) {
     maptest::QuietOutput quiet;
     // Textures, font and catalogues load on first use: not part of a level.
@@ -26,7 +30,7 @@ void MakeLevel(benchmark::State& state, bool ice, bool secondStyle, Enums::Gener
     for (auto _ : state) {
         DungeonConfiguration dungeon(3, seed++, 2);
         dungeon.SetVariant(ice, secondStyle, generation);
-        std::unique_ptr<SceneManager> level(dungeon.GetLevel(1));
+        std::unique_ptr<SceneManager> level(MakeOneLevel(dungeon));
         const auto& made = static_cast<SceneManagerDungeon*>(level.get())->GetEvents();
         events = made.size();
         enemies = 0;

@@ -96,7 +96,6 @@ void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool 
     // int is written in this pass, so it runs on whole vectors.
     std::vector<unsigned char>& codes = m_codes;
     codes.resize(w * h);
-    std::size_t drawn = 0;
     for (std::size_t x = 0; x < w; ++x) {
         const unsigned char* left = &sums[x * h];
         const unsigned char* mid = left + h;
@@ -109,28 +108,24 @@ void MapGeneratorDungeon::CellularAutomataStep(int high, int low, float p, bool 
             if (self[y] & kept) c = Wall;
             code[y] = c;
         }
-        if (edge == Drawn)
-            for (std::size_t y = 0; y < h; ++y) drawn += code[y] == Drawn;
     }
     int* types = m_map->GetTypeColumn(0);
     const std::size_t area = w * h;
-    if (drawn == 0) {
-        for (std::size_t i = 0; i < area; ++i) types[i] = codes[i] == Wall ? 0 : 1;
-        return;
-    }
-    // The drawn tiles take their draws in column order.
-    std::vector<unsigned char>& decided = m_decidedWalls;
-    decided.resize(drawn);
-    const int wallBelow = DrawsBelow(p);
-    CRandom::RandEach(drawn, [&decided, wallBelow](std::uint64_t i, int r) { decided[i] = r < wallBelow ? Wall : Floor; });
-    std::size_t next = 0;
+    for (std::size_t i = 0; i < area; ++i) types[i] = codes[i] == Wall ? 0 : 1;
+    if (edge != Drawn) return;
+    // The drawn tiles, listed without a branch, take their draws in column
+    // order.
+    std::vector<int>& drawnAt = m_drawnAt;
+    drawnAt.resize(area);
+    std::size_t drawn = 0;
     for (std::size_t i = 0; i < area; ++i) {
-        const unsigned char c = codes[i];
-        const bool isDrawn = c == Drawn;
-        const unsigned char made = isDrawn ? decided[next] : c;
-        next += isDrawn;
-        types[i] = made == Wall ? 0 : 1;
+        drawnAt[drawn] = static_cast<int>(i);
+        drawn += codes[i] == Drawn;
     }
+    const int wallBelow = DrawsBelow(p);
+    CRandom::RandEach(drawn, [types, &drawnAt, wallBelow](std::uint64_t k, int r) {
+        types[drawnAt[k]] = r < wallBelow ? 0 : 1;
+    });
 }
 
 void MapGeneratorDungeon::MorphologicalCloseOperator() {

@@ -80,7 +80,7 @@ private:
     std::vector<unsigned char> m_solid;
     std::vector<unsigned char> m_columnSums;
     std::vector<unsigned char> m_codes;
-    std::vector<unsigned char> m_decidedWalls;
+    std::vector<int> m_drawnAt;
     // Scratch of the numbering.
     std::vector<int> m_distance;
     std::vector<int> m_free;
