@@ -96,17 +96,6 @@ bool Map::DoesCollide(unsigned int x0, unsigned int y0, unsigned int x1, unsigne
     return false;
 }
 
-int Map::GetTileId(unsigned int x, unsigned int y, int layer) const {
-    if (x >= m_width || y >= m_height) return 0;
-    return GetQuarterId(2 * x, 2 * y, layer);
-}
-
-int Map::GetQuarterId(unsigned int qx, unsigned int qy, int layer) const {
-    if (qx >= 2 * m_width || qy >= 2 * m_height || layer < 0 || static_cast<std::size_t>(layer) >= m_layers.size())
-        return 0;
-    return m_layers[layer].columns[qx][qy];
-}
-
 void Map::SetRoomNr(unsigned int x, unsigned int y, int nr) {
     if (x >= m_width || y >= m_height) return;
     m_roomNumbers[Index(x, y)] = nr;

@@ -73,9 +73,16 @@ public:
     }
     void SetTileId(unsigned int x, unsigned int y, int id, int layer) { SetTileId(x, y, id, id, id, id, layer); }
     // The top-left quarter; a tile is free in a layer when this is 0.
-    int GetTileId(unsigned int x, unsigned int y, int layer) const;
+    int GetTileId(unsigned int x, unsigned int y, int layer) const {
+        if (x >= m_width || y >= m_height) return 0;
+        return GetQuarterId(2 * x, 2 * y, layer);
+    }
     // One quarter of a layer, by quarter column and row (0 outside).
-    int GetQuarterId(unsigned int qx, unsigned int qy, int layer) const;
+    int GetQuarterId(unsigned int qx, unsigned int qy, int layer) const {
+        if (qx >= 2 * m_width || qy >= 2 * m_height || layer < 0 || static_cast<std::size_t>(layer) >= m_layers.size())
+            return 0;
+        return m_layers[layer].quarters[QuarterIndex(qx, qy)];
+    }
 
     void SetRoomNr(unsigned int x, unsigned int y, int nr);
     // Every tile's room at once from a grid of labels, tile (x, y) at
