@@ -472,24 +472,34 @@ void MapGeneratorDungeon::NumberRooms() {
     // turns free again, so each round only walks what is left.
     std::vector<int>& left = m_left;
     std::vector<int>& held = m_held;
-    left.clear();
+    // The lists are split without a branch per tile: every tile is written
+    // to each list and counted in the one it belongs to.
+    left.resize(static_cast<std::size_t>(m_width) * m_height);
+    std::size_t remaining = 0;
     for (int x = 0; x < m_width; ++x) {
         const int first = (x + 1) * ph + 1;
-        for (int i = first; i < first + m_height; ++i)
-            if (grid[i] == 0) left.push_back(i);
-    }
-    for (int k = 5; k >= 0; --k) {
-        free.clear();
-        held.clear();
-        for (int i : left) {
-            if (grid[i] != 0) continue;
-            if (k > 0 && distance[i] <= k) {
-                grid[i] = 2;
-                held.push_back(i);
-                continue;
-            }
-            free.push_back(i);
+        for (int i = first; i < first + m_height; ++i) {
+            left[remaining] = i;
+            remaining += grid[i] == 0;
         }
+    }
+    left.resize(remaining);
+    for (int k = 5; k >= 0; --k) {
+        // Every tile left is free here: those held back last round are
+        // free again, and the first round starts from all free tiles.
+        free.resize(left.size());
+        held.resize(left.size());
+        std::size_t freeCount = 0, heldCount = 0;
+        for (int i : left) {
+            const bool hold = k > 0 && distance[i] <= k;
+            free[freeCount] = i;
+            held[heldCount] = i;
+            freeCount += !hold;
+            heldCount += hold;
+            grid[i] = hold ? 2 : 0;
+        }
+        free.resize(freeCount);
+        held.resize(heldCount);
         // Grow: every pass decides from the grid as it was when the pass
         // began, then writes its decisions. A tile none of whose neighbours
         // changed would decide as before, so later passes look only at the
