@@ -123,12 +123,14 @@ void MapFill::FillAutotiled(int type, int layer, int base, int start, int belowT
             const int* at = column + ty;
             if (*at != type) continue;
             // side: neighbour left or right; vert: above or below; the diagonal
-            // counts only inside the map.
+            // counts only inside the map. The cell by (side, vert, diagonal)
+            // being of the type: base + 2 unless side, + 1 unless vert, and
+            // base + 4 where only the diagonal differs.
+            static constexpr int kCell[8] = {3, 1, 2, 4, 3, 1, 2, 0};
             auto quarter = [&](int sx, int vy, bool diagonalInside) {
-                int id = at[sx * ph] == type ? base : base + 2;
-                if (at[vy] != type) id += 1;
-                if (id == base && diagonalInside && at[sx * ph + vy] != type) id = base + 4;
-                return id;
+                const int side = at[sx * ph] == type, vert = at[vy] == type;
+                const int diagonal = !diagonalInside || at[sx * ph + vy] == type;
+                return base + kCell[side | vert << 1 | diagonal << 2];
             };
             const bool up = ty > 0, down = ty < m_height - 1;
             m_map->SetTileId(x, y, quarter(-1, -1, left && up), quarter(1, -1, right && up), quarter(-1, 1, left && down),
