@@ -866,6 +866,31 @@ TEST(LevelDeterminism, PinnedChecksumsAndDrawCounts) {
     }
 }
 
+// The rooms as the numbering leaves them, their tiles in order and their
+// neighbours in order: the chest, the enemies, the hero and the stairs are
+// drawn from these, so their order is pinned as well as the tiles.
+TEST(LevelDeterminism, PinnedRoomsOfThePinnedLevels) {
+    maptest::QuietOutput quiet;
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](long long v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= static_cast<std::uint64_t>(v >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const PinnedLevel& p : kPinned) {
+        maptest::Level level;
+        maptest::Generate(level, p.width, p.height, p.seed, p.generation, p.style);
+        mix(level.map.GetHighestRoomNr());
+        for (const auto& [nr, room] : level.map.GetAllRooms()) {
+            mix(nr);
+            for (const auto& [x, y] : room.GetPositions()) mix(x * 4096LL + y);
+            for (const MapRoom* other : room.GetAdjacentRooms()) mix(-other->GetNumber());
+        }
+    }
+    EXPECT_EQ(h, 0x63a574f326f31f96ull) << std::hex << " got 0x" << h;
+}
+
 // The layout alone (automaton or rooms, connection, numbering) on sizes down
 // to a single tile, where the frame around the grid and the border rules
 // meet; a layout a level cannot be made from is still laid out the same way.
