@@ -30,6 +30,7 @@
 #include "core/ShaderList.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/EntityBarsNode.h"
+#include "presentation/FlatRects.h"
 #include "presentation/MenuNode.h"
 #include "presentation/Texture.h"
 #include "presentation/TextureList.h"
@@ -216,6 +217,41 @@ TEST_F(DrawCacheGlTest, LayersFromChunkPicturesDrawWhatTheLayersBlendedOneByOneD
         }
         // Pictures were taken for other chunks and drawn again.
         EXPECT_GT(static_cast<std::size_t>(cache.GetChunkRenders()), cache.GetKeptPictures());
+    }
+}
+
+TEST_F(DrawCacheGlTest, FlatRectanglesDrawWhatOutlinedShapesDraw) {
+    struct Case {
+        const char* name;
+        sf::FloatRect rect;
+        float thickness;
+        sf::Color fill;
+    };
+    const Case cases[] = {
+        {"bar", {200.f, 300.f, 100.f, 15.f}, 1.f, sf::Color(128, 128, 128)},
+        {"clear inside", {40.f, 20.f, 200.f, 140.f}, 1.f, sf::Color::Transparent},
+        {"thick", {333.f, 100.f, 57.f, 31.f}, 3.f, sf::Color(10, 200, 30, 180)},
+        {"between pixels", {120.5f, 200.25f, 80.75f, 13.5f}, 1.f, sf::Color(128, 128, 128)},
+        {"thin", {10.f, 400.f, 1.f, 30.f}, 1.f, sf::Color::Red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const sf::Vector2f shift : {sf::Vector2f(0.f, 0.f), sf::Vector2f(7.f, -3.f), sf::Vector2f(0.5f, 0.25f)}) {
+            sf::Transform transform;
+            transform.translate(shift);
+            sf::RectangleShape shape({c.rect.width, c.rect.height});
+            shape.setPosition(c.rect.left, c.rect.top);
+            shape.setFillColor(c.fill);
+            shape.setOutlineColor(sf::Color(214, 190, 140));
+            shape.setOutlineThickness(c.thickness);
+            const sf::Image shapes = Picture([&] { m_target.draw(shape, sf::RenderStates(transform)); });
+            std::vector<sf::Vertex> quads;
+            flat::AddRect(quads, c.rect, c.fill);
+            flat::AddOutline(quads, c.rect, c.thickness, sf::Color(214, 190, 140));
+            const sf::Image flats =
+                Picture([&] { m_target.draw(quads.data(), quads.size(), sf::Quads, sf::RenderStates(transform)); });
+            EXPECT_EQ(Differences(flats, shapes), 0);
+        }
     }
 }
 
