@@ -41,6 +41,7 @@
 #include "scenes/SceneManagerEquipment.h"
 #include "scenes/SceneManagerVillage.h"
 #include "map/MapFillVillage.h"
+#include "map/TileLayerCache.h"
 #include "tests/PlainScene.h"
 
 namespace {
@@ -160,6 +161,16 @@ void AddWalkingHero(GameController* controller) {
     controller->getParty()->AddPartyMember(hero);
 }
 
+// Chunk pictures of the map's layers drawn, over every frame of the run
+// (warm-up included).
+void CountPictures(benchmark::State& state, const SceneManagerMoveable& scene) {
+    state.counters["pictures"] =
+        scene.GetLayerCache(false)->GetChunkRenders() + scene.GetLayerCache(true)->GetChunkRenders();
+    // Tiles near the last frame's view drawn from the tile set instead.
+    state.counters["loose_tiles"] = static_cast<double>(scene.GetLayerCache(false)->GetKeptLooseTiles() +
+                                                        scene.GetLayerCache(true)->GetKeptLooseTiles());
+}
+
 // Three heroes against three or five enemies (the argument), the battle menu
 // open, and effect animations and floating numbers over every combatant
 // running all the time.
@@ -243,6 +254,7 @@ void BM_FrameDungeon(benchmark::State& state) {
     });
     state.counters["map_tiles"] = static_cast<double>(static_cast<SceneManagerDungeon*>(level)->GetMap().GetWidth() *
                                                       static_cast<SceneManagerDungeon*>(level)->GetMap().GetHeight());
+    CountPictures(state, *static_cast<SceneManagerMoveable*>(level));
     rig.End();
     controller->SetDungeonConfiguration(nullptr);
     controller->SetCurrentLevel(0);
@@ -269,6 +281,7 @@ void BM_FrameVillage(benchmark::State& state) {
         rig.Keys().Press(leg == 0 ? sf::Keyboard::Right : leg == 1 ? sf::Keyboard::Down
                          : leg == 2 ? sf::Keyboard::Left : sf::Keyboard::Up);
     });
+    CountPictures(state, *village);
     rig.End();
 }
 

@@ -2,27 +2,27 @@
 // One drawable quarter-tile layer of a map: textured quads over the tile set.
 // Map tiles are 32 px, split into 16 px quarters; tile-set cells are 32 px,
 // numbered row by row from 0, and cell 0 is never drawn. The texture is not
-// owned. A layer does not change once loaded, so its quads go to the driver
-// once, into a vertex buffer, and each frame names only the part of it that
-// can reach the view: one range per band of rows. Without vertex buffers the
-// visible tiles are copied into one batch each frame instead. A 100 x 70
-// level has up to 28,000 quads per layer, a window shows a twentieth of them.
+// owned. A load keeps the layer's cell ids; quads are made only for the tiles
+// a draw can show (a 100 x 70 level has up to 28,000 quads per layer, a
+// window shows a twentieth of them), so a load costs a copy. The walkable
+// scenes draw their layers through a TileLayerCache, which draws each part
+// of the map once into a picture of its own.
 #include <SFML/Graphics/Drawable.hpp>
+#include <SFML/Graphics/Rect.hpp>
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <SFML/Graphics/Texture.hpp>
 #include <SFML/Graphics/Transformable.hpp>
 #include <SFML/Graphics/VertexArray.hpp>
-#include <SFML/Graphics/VertexBuffer.hpp>
+#include <cstdint>
 #include <vector>
 
 class TileMap : public sf::Drawable, public sf::Transformable {
 public:
-    // How draw hands the quads over. Every way draws the same pixels.
+    // How draw hands the quads over. Both ways draw the same pixels.
     enum class DrawMode {
-        Buffered,  // from the vertex buffer, culled by bands (Batched where there is none)
-        Batched,   // the visible tiles copied into one batch every frame
-        Whole,     // every quad of the layer, every frame
+        Batched,  // the tiles in view made into one batch
+        Whole,    // every quad of the layer
     };
 
     TileMap() = default;
@@ -30,50 +30,64 @@ public:
 
     // Must come before load: the texture coordinates depend on its width.
     void setTexture(sf::Texture* texture) { m_texture = texture; }
-    // Rebuilds the quads from a grid of 2 x width columns of 2 x height
-    // quarter ids, indexed [column][row], every vertex tinted with color.
+    sf::Texture* getTexture() const { return m_texture; }
+    // Takes a grid of 2 x width columns of 2 x height quarter ids, indexed
+    // [column][row], every vertex to be tinted with color.
     void load(int** quarters, unsigned int width, unsigned int height, sf::Color color);
 
-    // Every quad of the layer, grouped by band of rows (a few rows of tiles:
-    // one draw call each when in view), then column, then row.
-    const sf::VertexArray& GetVertices() const { return m_vertices; }
+    // Every quad of the layer, column by column, each column top to bottom;
+    // made on first use after a load.
+    const sf::VertexArray& GetVertices() const;
+    // False when no quarter of the layer is drawn.
+    bool HasTiles() const { return m_quarters > 0; }
+    // False when no quarter of the tiles in the rectangle is drawn.
+    bool HasTilesIn(const sf::IntRect& tiles) const;
+    // The id at quarter (qx, qy): columns 0 to 2 x width - 1, rows 0 to
+    // 2 x height - 1; 0 outside.
+    int GetQuarterId(unsigned int qx, unsigned int qy) const {
+        if (qx >= 2 * m_columns || qy >= 2 * m_rows) return 0;
+        return m_ids[(static_cast<std::size_t>(qy / 2) * m_columns + qx / 2) * 4u + (qx % 2) * 2u + qy % 2];
+    }
+    sf::Color GetColor() const { return m_color; }
+    unsigned int GetColumns() const { return m_columns; }
+    unsigned int GetRows() const { return m_rows; }
+    // Counts the loads: what was drawn from an older load is out of date.
+    std::uint32_t GetLoadCount() const { return m_loads; }
 
     void SetDrawMode(DrawMode mode) { m_mode = mode; }
     DrawMode GetDrawMode() const { return m_mode; }
-    // Times the quads were sent to the vertex buffer: once per load drawn.
-    int GetBufferUploads() const { return m_uploads; }
 
     static int GetTileWidth() { return 32; }
     // Cells in a tile-set row; the cell above id is id - GetTileMapWith().
     static int GetTileMapWith() { return 32; }
 
+    // The tiles (columns left to right - 1, rows top to bottom - 1) that can
+    // give a pixel to the target's view under transform; empty when none.
+    sf::IntRect VisibleTiles(const sf::RenderTarget& target, const sf::Transform& transform) const;
+
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+    // The tiles listed only (x, y within the layer), in one batch.
+    void DrawTileList(sf::RenderTarget& target, sf::RenderStates states, const std::vector<sf::Vector2i>& tiles) const;
 
 private:
-    // Position of tile (x, y) in the quads' order.
-    std::size_t TileIndex(unsigned int x, unsigned int y) const;
-    // Sends the quads to the vertex buffer; false where there is none.
-    bool UploadBuffer() const;
+    // The tiles in the rectangle under states as they are.
+    void DrawRange(sf::RenderTarget& target, const sf::RenderStates& states, const sf::IntRect& tiles) const;
+    // Appends the quads of tile (x, y) to out.
+    void AppendTile(unsigned int x, unsigned int y, std::vector<sf::Vertex>& out) const;
 
-    sf::VertexArray m_vertices{sf::Quads};
-    // Index of the first vertex of each tile in TileIndex order, and one past
-    // the last vertex at the end.
-    std::vector<std::size_t> m_tileStart{0};
+    // Four ids a tile, tile by tile along each row: top left, bottom left,
+    // top right, bottom right (the drawing order).
+    std::vector<std::int32_t> m_ids;
+    std::size_t m_quarters = 0;
     unsigned int m_columns = 0;
     unsigned int m_rows = 0;
-    DrawMode m_mode = DrawMode::Buffered;
-    // Built on the first draw after a load: a load may run where there is no
-    // graphics context yet.
-    mutable sf::VertexBuffer m_buffer{sf::Triangles, sf::VertexBuffer::Static};
-    mutable bool m_bufferStale = true;
-    // The driver has no vertex buffers, or refused this one: batch instead.
-    mutable bool m_bufferRefused = false;
-    mutable int m_uploads = 0;
-    // The visible tiles' vertices of the last batched draw.
+    sf::Color m_color = sf::Color::White;
+    int m_cellsPerRow = 32;
+    std::uint32_t m_loads = 0;
+    DrawMode m_mode = DrawMode::Batched;
+    mutable sf::VertexArray m_vertices{sf::Quads};
+    mutable bool m_verticesStale = false;
+    // The quads of the last batched draw.
     mutable std::vector<sf::Vertex> m_batch;
     sf::Texture* m_texture = nullptr;
-    int m_tileWidth = 32;
-    int m_tileHeight = 32;
-    int m_quarterWidth = 16;
-    int m_quarterHeight = 16;
 };

@@ -7,6 +7,7 @@
 #include "core/Configuration.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "presentation/FlatRects.h"
 
 EntityBarsNode::EntityBarsNode(int slot, Party* party) : m_followsParty(true), m_party(party), m_slot(slot) {
     UpdateShape();
@@ -28,10 +29,8 @@ void EntityBarsNode::SetDefaultSize() {
 }
 
 void EntityBarsNode::UpdateShape() {
-    m_frame.setSize(sf::Vector2f(static_cast<float>(m_width), static_cast<float>(m_barHeight)));
-    m_frame.setFillColor(sf::Color(128, 128, 128, 255));
-    m_frame.setOutlineColor(sf::Color::Black);
-    m_frame.setOutlineThickness(1.f);
+    // The bars' quads are made again with the next draw.
+    for (BarCache& bar : m_bars) bar.fillLength = -1.f;
 }
 
 void EntityBarsNode::Tick(float seconds) {
@@ -79,12 +78,17 @@ void EntityBarsNode::onDraw(sf::RenderTarget& target, const sf::Transform& combi
 
 void EntityBarsNode::DrawBar(sf::RenderTarget& target, sf::Transform transform, float fillLength, sf::Color colour,
                              const std::string& text, BarCache& cache) const {
-    target.draw(m_frame, sf::RenderStates(transform));
+    if (cache.fillLength != fillLength || cache.colour != colour) {
+        cache.fillLength = fillLength;
+        cache.colour = colour;
+        cache.quads.clear();
+        const sf::FloatRect frame(0.f, 0.f, static_cast<float>(m_width), static_cast<float>(m_barHeight));
+        flat::AddRect(cache.quads, frame, m_frameColour);
+        flat::AddOutline(cache.quads, frame, 1.f, m_outlineColour);
+        flat::AddRect(cache.quads, {1.f, 1.f, fillLength, static_cast<float>(m_barHeight - 2)}, colour);
+    }
+    target.draw(cache.quads.data(), cache.quads.size(), sf::Quads, sf::RenderStates(transform));
     transform.translate(1.f, 1.f);
-    const sf::Vector2f size(fillLength, static_cast<float>(m_barHeight - 2));
-    if (cache.fill.getSize() != size) cache.fill.setSize(size);
-    if (cache.fill.getFillColor() != colour) cache.fill.setFillColor(colour);
-    target.draw(cache.fill, sf::RenderStates(transform));
     if (!m_showNumbers) return;
     if (!cache.hasFont) {
         cache.label.setFont(*Configuration::GetInstance()->GetFont());

@@ -4,9 +4,10 @@
 // hero holds a place of the active group (re-read every tick; an empty place
 // draws nothing). Combatant and party are only referred to.
 #include <SFML/Graphics/Color.hpp>
-#include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/Text.hpp>
+#include <SFML/Graphics/Vertex.hpp>
 #include <string>
+#include <vector>
 
 #include "presentation/Node.h"
 
@@ -52,7 +53,9 @@ private:
     // rebuilt only when their values change; a text's geometry is costly to
     // make every frame, and every map and battle frame draws these.
     struct BarCache {
-        sf::RectangleShape fill;
+        std::vector<sf::Vertex> quads;  // frame, outline and fill: one draw
+        float fillLength = -1.f;
+        sf::Color colour;
         sf::Text label;
         bool hasFont = false;
     };
@@ -69,6 +72,7 @@ private:
     int m_width = 100;
     int m_barHeight = 15;
     int m_barGap = 7;
-    sf::RectangleShape m_frame;
+    sf::Color m_frameColour = sf::Color(128, 128, 128, 255);
+    sf::Color m_outlineColour = sf::Color::Black;
     mutable BarCache m_bars[2];
 };

@@ -3,8 +3,10 @@
 // node's origin: a dark line just outside the rectangle and a light one
 // outside that, so it reads on dark and on light ground. The frame never
 // covers the rectangle itself; it has no children of its own.
-#include <SFML/Graphics/RectangleShape.hpp>
+#include <SFML/Graphics/Vertex.hpp>
 #include <SFML/System/Vector2.hpp>
+
+#include <vector>
 
 #include "presentation/Node.h"
 
@@ -17,6 +19,6 @@ public:
     sf::Rect<float> getBoundingBox() const override;
 
 private:
-    sf::RectangleShape m_inner;
-    sf::RectangleShape m_outer;
+    sf::Vector2f m_size;
+    std::vector<sf::Vertex> m_lines;  // both lines, one draw
 };

@@ -7,6 +7,7 @@
 #include "core/Configuration.h"
 #include "game/GameController.h"
 #include "game/SaveGame.h"
+#include "map/TileLayerCache.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/DrawableNode.h"
@@ -49,8 +50,13 @@ void SceneManagerMoveable::Init() {
     m_mainNode->addChild(m_middleNode);
     m_mainNode->addChild(m_animationNode);
     m_mainNode->addChild(m_aboveNode);
-    for (int index : {5, 6, 0, 1}) m_belowNode->addChild(new DrawableNode(m_tileMaps[index]));
-    for (int index : {2, 3, 4}) m_aboveNode->addChild(new DrawableNode(m_tileMaps[index]));
+    // The layers under the figures, and the ones over them.
+    m_belowLayers = new TileLayerCache();
+    for (int index : {5, 6, 0, 1}) m_belowLayers->AddLayer(m_tileMaps[index]);
+    m_belowNode->addChild(new DrawableNode(m_belowLayers));
+    m_aboveLayers = new TileLayerCache();
+    for (int index : {2, 3, 4}) m_aboveLayers->AddLayer(m_tileMaps[index]);
+    m_aboveNode->addChild(new DrawableNode(m_aboveLayers));
 
     Texture* heroTexture = TextureList::getTexture(TextureList::Hero);
     sf::Sprite heroSprite(*heroTexture, sf::IntRect(0, 0, 32, 36));

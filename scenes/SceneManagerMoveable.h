@@ -21,6 +21,7 @@
 
 class AnimatedNode;
 class Node;
+class TileLayerCache;
 class TileMap;
 
 class SceneManagerMoveable : public SceneManager {
@@ -44,6 +45,8 @@ public:
     AnimatedNode* GetHero() const { return m_hero; }
     Enums::Direction GetDirection() const { return m_direction; }
     TileMap* GetTileMap(int index) const { return index >= 0 && index < 7 ? m_tileMaps[index] : nullptr; }
+    // The layers drawn under the figures (5, 6, 0, 1) or over them (2, 3, 4).
+    TileLayerCache* GetLayerCache(bool above) const { return above ? m_aboveLayers : m_belowLayers; }
     const EventList& GetEvents() const { return m_events; }
     void AddEvent(std::shared_ptr<MapEvent> event) { m_events.push_back(std::move(event)); }
     // Minimap colour of each tile type, indexed by type.
@@ -118,7 +121,9 @@ protected:
     int m_cameraMinY = 0;
     int m_cameraMaxX = 0;
     int m_cameraMaxY = 0;
-    TileMap* m_tileMaps[7] = {};
+    TileMap* m_tileMaps[7] = {};  // owned by the two caches
+    TileLayerCache* m_belowLayers = nullptr;
+    TileLayerCache* m_aboveLayers = nullptr;
     float m_minimapScale = 2.f;
     Node* m_minimapNode = nullptr;
     AnimatedNode* m_heroDot = nullptr;

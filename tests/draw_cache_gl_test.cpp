@@ -1,7 +1,9 @@
 // The frame-cost savings must not change a pixel: a tile layer drawing only
-// the tiles near its view, from its vertex buffer or copied into a batch,
-// gives the picture of the whole layer drawn, for views inside, across and
-// off the edges of a level, under a moved and scaled layer; combatant bars that keep their fill and label between frames
+// the tiles near its view gives the picture of the whole layer drawn, for
+// views inside, across and off the edges of a level, under a moved and
+// scaled layer; layers drawn from their chunk pictures give the picture of
+// the layers blended one by one over anything, tinted, half transparent,
+// evicted and drawn again, wherever the view is; combatant bars that keep their fill and label between frames
 // show exactly what new bars show, after every change of value; menus that
 // keep their rows' texts show what new menus show after every change of
 // rows, values, colours, size and scrolling, and a transparent background
@@ -23,10 +25,12 @@
 #include <vector>
 
 #include "battle/Entity.h"
+#include "map/TileLayerCache.h"
 #include "map/TileMap.h"
 #include "core/ShaderList.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/EntityBarsNode.h"
+#include "presentation/FlatRects.h"
 #include "presentation/MenuNode.h"
 #include "presentation/Texture.h"
 #include "presentation/TextureList.h"
@@ -95,9 +99,8 @@ TEST_F(DrawCacheGlTest, ATileLayerDrawsTheSamePictureAsAllItsQuads) {
         {"layer doubled", {2500.f, 1500.f}, {0.f, 0.f}, {2.f, 2.f}},
     };
     for (const Case& c : cases) {
-        for (const TileMap::DrawMode mode : {TileMap::DrawMode::Buffered, TileMap::DrawMode::Batched}) {
-            SCOPED_TRACE(std::string(c.name) + (mode == TileMap::DrawMode::Buffered ? ", buffered" : ", batched"));
-            layer.SetDrawMode(mode);
+        {
+            SCOPED_TRACE(c.name);
             sf::View view = m_target.getDefaultView();
             view.setCenter(c.centre);
             layer.setPosition(c.position);
@@ -113,6 +116,141 @@ TEST_F(DrawCacheGlTest, ATileLayerDrawsTheSamePictureAsAllItsQuads) {
                 m_target.draw(layer.GetVertices(), states);
             });
             EXPECT_EQ(Differences(culled, whole), 0);
+        }
+    }
+}
+
+// Three 60 x 45 layers of random cells, sparser upwards, two of them tinted
+// half transparent, drawn through cache; with a ground, under an opaque
+// layer of one colour first.
+void AddRandomLayers(TileLayerCache& cache, sf::Texture* tiles, bool ground, unsigned seed) {
+    const unsigned width = 60, height = 45;
+    std::mt19937 random(seed);
+    auto add = [&](std::vector<std::vector<int>>& grid, sf::Texture* texture, sf::Color tint) {
+        std::vector<int*> columns;
+        for (auto& column : grid) columns.push_back(column.data());
+        auto* map = new TileMap();
+        map->setTexture(texture);
+        map->load(columns.data(), width, height, tint);
+        cache.AddLayer(map);
+    };
+    if (ground) {
+        std::vector<std::vector<int>> grid(2 * width, std::vector<int>(2 * height, 1));
+        add(grid, nullptr, sf::Color(90, 120, 60));
+    }
+    const sf::Color tints[] = {sf::Color::White, sf::Color(255, 255, 255, 128), sf::Color(200, 230, 255, 204)};
+    for (int layer = 0; layer < 3; ++layer) {
+        std::vector<std::vector<int>> grid(2 * width, std::vector<int>(2 * height, 0));
+        for (unsigned x = 0; x < 2 * width; ++x)
+            for (unsigned y = 0; y < 2 * height; ++y)
+                if (static_cast<int>(random() % 4) > layer) grid[x][y] = 1 + static_cast<int>(random() % 400);
+        add(grid, tiles, tints[layer]);
+    }
+}
+
+TEST_F(DrawCacheGlTest, LayersFromChunkPicturesDrawWhatTheLayersBlendedOneByOneDraw) {
+    sf::Texture* tiles = TextureList::getTexture(TextureList::TileMap);
+    std::mt19937 random(11u);
+    sf::Image noise;
+    noise.create(640, 480);
+    for (unsigned x = 0; x < 640; ++x)
+        for (unsigned y = 0; y < 480; ++y)
+            noise.setPixel(x, y, sf::Color(random() % 256, random() % 256, random() % 256, 255));
+    sf::Texture background;
+    ASSERT_TRUE(background.loadFromImage(noise));
+
+    struct Case {
+        const char* name;
+        sf::Vector2f centre;
+        sf::Vector2f shift;  // of the layers, by the transform they are drawn under
+    };
+    const float right = 60 * 32.f, bottom = 45 * 32.f;
+    const Case cases[] = {
+        {"one chunk", {320.f, 240.f}, {0.f, 0.f}},
+        {"nine chunks", {640.f, 480.f}, {0.f, 0.f}},
+        {"between pixels", {801.5f, 633.5f}, {0.f, 0.f}},
+        {"between pixels, unevenly", {1000.25f, 500.75f}, {0.f, 0.f}},
+        {"a fraction off whole", {700.125f, 300.875f}, {0.f, 0.f}},
+        {"the bottom right edge", {right - 200.f, bottom - 100.f}, {0.f, 0.f}},
+        {"half off the top left", {10.f, -30.f}, {0.f, 0.f}},
+        {"wholly off the map", {-2000.f, 900.f}, {0.f, 0.f}},
+        {"shifted", {500.f, 400.f}, {-37.f, 13.f}},
+        {"shifted between pixels", {500.f, 400.f}, {13.5f, -7.25f}},
+        // Round the map and back: pictures are taken for other chunks and
+        // drawn again.
+        {"far corner", {right - 320.f, bottom - 240.f}, {0.f, 0.f}},
+        {"first chunk again", {320.f, 240.f}, {0.f, 0.f}},
+        {"nine chunks again", {641.f, 479.f}, {0.f, 0.f}},
+    };
+    const struct {
+        const char* name;
+        TileLayerCache::Stacking stacking;
+        bool ground;
+    } stackings[] = {{"layer by layer", TileLayerCache::Stacking::LayerByLayer, false},
+                     {"layer by layer on a ground", TileLayerCache::Stacking::LayerByLayer, true},
+                     {"together", TileLayerCache::Stacking::Together, false},
+                     {"together on a ground", TileLayerCache::Stacking::Together, true}};
+    for (const auto& stacking : stackings) {
+        SCOPED_TRACE(stacking.name);
+        TileLayerCache cache(stacking.stacking, 320, 256, 3, 3);  // a view needs 9: going round takes them all
+        AddRandomLayers(cache, tiles, stacking.ground, 7u);
+        const std::size_t sets = stacking.stacking == TileLayerCache::Stacking::LayerByLayer ? cache.GetLayers().size() : 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            sf::View view = m_target.getDefaultView();
+            view.setCenter(c.centre);
+            sf::Transform shift;
+            shift.translate(c.shift);
+            auto picture = [&](bool cached) {
+                cache.SetCached(cached);
+                return Picture([&] {
+                    m_target.setView(m_target.getDefaultView());
+                    m_target.draw(sf::Sprite(background));
+                    m_target.setView(view);
+                    m_target.draw(cache, sf::RenderStates(shift));
+                });
+            };
+            const sf::Image oneByOne = picture(false);
+            const sf::Image fromChunks = picture(true);
+            EXPECT_EQ(Differences(fromChunks, oneByOne), 0);
+            EXPECT_LE(cache.GetKeptPictures(), sets * 9u);
+        }
+        // Pictures were taken for other chunks and drawn again.
+        EXPECT_GT(static_cast<std::size_t>(cache.GetChunkRenders()), cache.GetKeptPictures());
+    }
+}
+
+TEST_F(DrawCacheGlTest, FlatRectanglesDrawWhatOutlinedShapesDraw) {
+    struct Case {
+        const char* name;
+        sf::FloatRect rect;
+        float thickness;
+        sf::Color fill;
+    };
+    const Case cases[] = {
+        {"bar", {200.f, 300.f, 100.f, 15.f}, 1.f, sf::Color(128, 128, 128)},
+        {"clear inside", {40.f, 20.f, 200.f, 140.f}, 1.f, sf::Color::Transparent},
+        {"thick", {333.f, 100.f, 57.f, 31.f}, 3.f, sf::Color(10, 200, 30, 180)},
+        {"between pixels", {120.5f, 200.25f, 80.75f, 13.5f}, 1.f, sf::Color(128, 128, 128)},
+        {"thin", {10.f, 400.f, 1.f, 30.f}, 1.f, sf::Color::Red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const sf::Vector2f shift : {sf::Vector2f(0.f, 0.f), sf::Vector2f(7.f, -3.f), sf::Vector2f(0.5f, 0.25f)}) {
+            sf::Transform transform;
+            transform.translate(shift);
+            sf::RectangleShape shape({c.rect.width, c.rect.height});
+            shape.setPosition(c.rect.left, c.rect.top);
+            shape.setFillColor(c.fill);
+            shape.setOutlineColor(sf::Color(214, 190, 140));
+            shape.setOutlineThickness(c.thickness);
+            const sf::Image shapes = Picture([&] { m_target.draw(shape, sf::RenderStates(transform)); });
+            std::vector<sf::Vertex> quads;
+            flat::AddRect(quads, c.rect, c.fill);
+            flat::AddOutline(quads, c.rect, c.thickness, sf::Color(214, 190, 140));
+            const sf::Image flats =
+                Picture([&] { m_target.draw(quads.data(), quads.size(), sf::Quads, sf::RenderStates(transform)); });
+            EXPECT_EQ(Differences(flats, shapes), 0);
         }
     }
 }

@@ -1,12 +1,11 @@
-// The walkable maps draw the same pixels from their cached layers as from
+// The walkable maps draw the same pixels from their chunk pictures as from
 // every quad of every layer drawn each frame: dungeon levels of each layout
 // and wall style and the village, with the camera on the hero and with views
 // at fractional places. Their minimaps show what their pictures hold after
-// every reveal, also when cells were revealed while the minimap was hidden,
-// and the layers go to the driver once.
+// every reveal, also when cells were revealed while the minimap was hidden.
+// A chunk is drawn once per load while it stays kept, and walking the whole
+// level keeps no more pictures than the cache holds.
 #include <gtest/gtest.h>
-
-#include <SFML/Graphics/VertexBuffer.hpp>
 
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "core/Configuration.h"
 #include "map/MapFillDungeon.h"
 #include "map/MapFillVillage.h"
+#include "map/TileLayerCache.h"
 #include "map/TileMap.h"
 #include "party/PartyMember.h"
 #include "presentation/AnimatedNode.h"
@@ -77,10 +77,13 @@ protected:
         if (m_controller) Configuration::GetInstance()->ShowMinimap(m_minimapShown);
         BattleScreen::TearDown();
     }
-    // The scene's picture with its layers drawn one way: through its own
-    // camera, or with the world seen from centre.
-    sf::Image Frame(SceneManagerMoveable& scene, Mode mode, const sf::Vector2f* centre = nullptr) {
+    // The scene's picture with its layers drawn one way (from the chunk
+    // pictures, or each layer by itself): through its own camera, or with
+    // the world seen from centre.
+    sf::Image Frame(SceneManagerMoveable& scene, bool cached, Mode mode, const sf::Vector2f* centre = nullptr) {
         for (int layer = 0; layer < 7; ++layer) scene.GetTileMap(layer)->SetDrawMode(mode);
+        scene.GetLayerCache(false)->SetCached(cached);
+        scene.GetLayerCache(true)->SetCached(cached);
         m_target.clear(sf::Color(10, 20, 30));
         if (centre) {
             sf::View view = m_target.getDefaultView();
@@ -95,11 +98,12 @@ protected:
         m_target.display();
         return m_target.getTexture().copyToImage();
     }
-    // Every cached way against every quad drawn; returns that picture.
+    // The chunk pictures and the culled layers against every quad of every
+    // layer; returns that picture.
     sf::Image ExpectSamePicture(SceneManagerMoveable& scene, const sf::Vector2f* centre) {
-        const sf::Image whole = Frame(scene, Mode::Whole, centre);
-        EXPECT_EQ(test::Differences(Frame(scene, Mode::Buffered, centre), whole, kWindow), 0);
-        EXPECT_EQ(test::Differences(Frame(scene, Mode::Batched, centre), whole, kWindow), 0);
+        const sf::Image whole = Frame(scene, false, Mode::Whole, centre);
+        EXPECT_EQ(test::Differences(Frame(scene, true, Mode::Batched, centre), whole, kWindow), 0) << "chunks";
+        EXPECT_EQ(test::Differences(Frame(scene, false, Mode::Batched, centre), whole, kWindow), 0) << "culled";
         return whole;
     }
     static void ExpectMinimapShowsItsImage(const SceneManagerMoveable& scene) {
@@ -140,6 +144,9 @@ TEST_F(MapDrawGlTest, CachedLayersDrawWhatEveryQuadDrawsWhereverTheCameraIs) {
         }
         // Views between pixels and across the map's edges.
         const sf::Vector2f centres[] = {{320.5f, 240.5f},
+                                        {640.5f, 480.5f},
+                                        {960.25f, 719.75f},
+                                        {1280.f + 0.125f, 960.f + 0.375f},
                                         {right / 2.f + 0.25f, bottom / 2.f + 0.75f},
                                         {right / 3.f + 0.5f, bottom / 3.f},
                                         {right - 100.3f, bottom - 50.6f},
@@ -175,19 +182,47 @@ TEST_F(MapDrawGlTest, TheMinimapShowsEveryRevealedCellAfterBeingHidden) {
     ExpectMinimapShowsItsImage(*scene);
 }
 
-TEST_F(MapDrawGlTest, ALayerGoesToTheDriverOncePerLoad) {
-    if (!sf::VertexBuffer::isAvailable()) GTEST_SKIP() << "no vertex buffers here";
+TEST_F(MapDrawGlTest, AChunkIsDrawnOncePerLoadAndWalkingTheLevelKeepsFewPictures) {
     std::unique_ptr<SceneManagerMoveable> scene(kMaps[1].make());
-    for (int frame = 0; frame < 20; ++frame) {
-        PutHero(*scene, 200.f + 40.f * frame, 300.f + 13.f * frame);
-        Frame(*scene, Mode::Buffered);
-    }
-    TileMap* ground = scene->GetTileMap(0);
-    EXPECT_EQ(ground->GetBufferUploads(), 1);
-    scene->GetMap().writeToTileMap(*ground, 0, sf::Color::White);
-    Frame(*scene, Mode::Buffered);
-    Frame(*scene, Mode::Buffered);
-    EXPECT_EQ(ground->GetBufferUploads(), 2);
+    TileLayerCache* below = scene->GetLayerCache(false);
+    const float right = scene->GetMap().GetWidth() * 32.f, bottom = scene->GetMap().GetHeight() * 32.f;
+    // To and fro over a few steps: after the first round trip every chunk
+    // on the way and near it is kept and none is drawn again.
+    auto walk = [&](int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            const float along = static_cast<float>(frame % 40) / 39.f;
+            const float there = frame / 40 % 2 == 0 ? along : 1.f - along;
+            PutHero(*scene, 700.f + 100.f * there, 600.f + 50.f * there);
+            Frame(*scene, true, Mode::Batched);
+        }
+    };
+    walk(80);
+    const int drawn = below->GetChunkRenders();
+    EXPECT_GT(drawn, 0);
+    walk(160);
+    EXPECT_EQ(below->GetChunkRenders(), drawn);
+
+    // A layer loaded again is drawn again, and only in view (nine chunks
+    // at most).
+    scene->GetMap().writeToTileMap(*scene->GetTileMap(0), 0, sf::Color::White);
+    Frame(*scene, true, Mode::Batched);
+    EXPECT_GT(below->GetChunkRenders(), drawn);
+    EXPECT_LE(below->GetChunkRenders(), drawn + 9);
+
+    // Walking every row of the level: the pictures kept stay within the
+    // cache, and a place seen again still shows what its layers draw.
+    int row = 0;
+    for (float y = 0.f; y < bottom; y += 150.f, ++row)
+        for (float x = 0.f; x < right; x += 150.f) {
+            PutHero(*scene, row % 2 == 0 ? x : right - x, y);
+            Frame(*scene, true, Mode::Batched);
+        }
+    // At most 16 chunks of each of the four layers under the figures and
+    // the three over them.
+    EXPECT_LE(below->GetKeptPictures(), 4u * 16u);
+    EXPECT_LE(scene->GetLayerCache(true)->GetKeptPictures(), 3u * 16u);
+    PutHero(*scene, 700.f, 600.f);
+    ExpectSamePicture(*scene, nullptr);
 }
 
 }  // namespace
