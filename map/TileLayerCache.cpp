@@ -64,18 +64,32 @@ std::size_t TileLayerCache::GetKeptLooseTiles() const {
 }
 
 const TileLayerCache::TileSetCovers& TileLayerCache::CoversOf(const sf::Texture* texture) const {
-    for (const TileSetCovers& known : m_covers)
-        if (known.texture == texture) return known;
-    TileSetCovers made;
-    made.texture = texture;
+    auto same = [texture](const TileSetCovers& known) {
+        return known.texture == texture && (!texture || (known.handle == texture->getNativeHandle() &&
+                                                         known.size == texture->getSize()));
+    };
+    for (const auto& known : m_covers)
+        if (same(*known)) return *known;
+    // Reading a texture back costs the software driver tens of milliseconds:
+    // the tile set's covers are read once for every scene that draws it.
+    static std::vector<std::shared_ptr<const TileSetCovers>> read;
+    for (const auto& known : read)
+        if (same(*known)) {
+            m_covers.push_back(known);
+            return *known;
+        }
+    auto made = std::make_shared<TileSetCovers>();
+    made->texture = texture;
     if (texture) {
+        made->handle = texture->getNativeHandle();
+        made->size = texture->getSize();
         const sf::Image image = texture->copyToImage();
-        made.across = image.getSize().x / 16u;
-        made.down = image.getSize().y / 16u;
-        made.covers.resize(static_cast<std::size_t>(made.across) * made.down);
+        made->across = image.getSize().x / 16u;
+        made->down = image.getSize().y / 16u;
+        made->covers.resize(static_cast<std::size_t>(made->across) * made->down);
         const sf::Uint8* pixels = image.getPixelsPtr();
-        for (unsigned int y = 0; y < made.down; ++y)
-            for (unsigned int x = 0; x < made.across; ++x) {
+        for (unsigned int y = 0; y < made->down; ++y)
+            for (unsigned int x = 0; x < made->across; ++x) {
                 bool clear = true, opaque = true, binary = true;
                 for (unsigned int py = 0; py < 16; ++py)
                     for (unsigned int px = 0; px < 16; ++px) {
@@ -85,12 +99,15 @@ const TileLayerCache::TileSetCovers& TileLayerCache::CoversOf(const sf::Texture*
                         opaque = opaque && a == 255;
                         binary = binary && (a == 0 || a == 255);
                     }
-                made.covers[static_cast<std::size_t>(y) * made.across + x] =
+                made->covers[static_cast<std::size_t>(y) * made->across + x] =
                     clear ? Clear : opaque ? Opaque : binary ? Binary : Partial;
             }
     }
-    m_covers.push_back(std::move(made));
-    return m_covers.back();
+    // A few tile sets at most; the oldest goes first.
+    if (read.size() >= 4) read.erase(read.begin());
+    read.push_back(made);
+    m_covers.push_back(made);
+    return *made;
 }
 
 TileLayerCache::Cover TileLayerCache::CoverAt(const TileMap& layer, unsigned int qx, unsigned int qy) const {

@@ -96,7 +96,9 @@ private:
     // How a 16 px quarter of the tile set (or of a layer) covers a pixel.
     enum Cover : std::uint8_t { Clear, Opaque, Binary, Partial };
     struct TileSetCovers {
-        const sf::Texture* texture = nullptr;
+        const sf::Texture* texture = nullptr;  // with its name and size: the same texture
+        unsigned int handle = 0;
+        sf::Vector2u size;
         unsigned int across = 0;  // quarters in a row of the texture
         unsigned int down = 0;
         std::vector<std::uint8_t> covers;
@@ -121,7 +123,7 @@ private:
     mutable std::unique_ptr<sf::RenderTexture> m_atlas;
     mutable std::size_t m_atlasSets = 0;
     mutable std::vector<sf::Vertex> m_quads;
-    mutable std::vector<TileSetCovers> m_covers;
+    mutable std::vector<std::shared_ptr<const TileSetCovers>> m_covers;
     mutable std::vector<sf::Vector2i> m_tiles;
     bool m_cached = true;
     mutable std::vector<std::unique_ptr<Chunk>> m_chunks;

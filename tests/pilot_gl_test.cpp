@@ -323,6 +323,9 @@ TEST_F(PilotPlays, WalksTheVillageToACornerThenFacesAShopDoorAndEntersIt) {
     StartInTheVillage();
     if (HasFatalFailure()) return;
     Pilot pilot(*m_game, village);
+    // The village's first frame comes a little after its making.
+    ASSERT_TRUE(PlayedGame::WaitFor([&] { return pilot.Locate().has_value(); }, kScreen))
+        << "the village is not on the screen";
     // Its own reading of the window is the picture ImageMagick takes.
     EXPECT_GE(test::Likeness(pilot.Screenshot(), m_game->Screenshot()), 0.999);
     const std::optional<sf::Vector2f> start = pilot.Locate();
