@@ -23,22 +23,17 @@ bool IsShift(const sf::Transform& transform) {
 }
 }  // namespace
 
-TileLayerCache::TileLayerCache(Stacking stacking, unsigned int chunkWidth, unsigned int chunkHeight,
-                               unsigned int across, unsigned int down)
-    : m_stacking(stacking),
-      m_chunkWidth(std::max(1u, chunkWidth / kTile) * kTile),
+TileLayerCache::TileLayerCache(unsigned int chunkWidth, unsigned int chunkHeight, unsigned int across,
+                               unsigned int down)
+    : m_chunkWidth(std::max(1u, chunkWidth / kTile) * kTile),
       m_chunkHeight(std::max(1u, chunkHeight / kTile) * kTile),
       m_across(std::max(1u, across)),
       m_down(std::max(1u, down)),
       m_capacity(static_cast<std::size_t>(m_across) * m_down) {}
 
-std::size_t TileLayerCache::Sets() const { return m_stacking == Stacking::Together ? 1u : m_layers.size(); }
-
-bool TileLayerCache::SetHasTiles(std::size_t set, const sf::IntRect* tiles) const {
-    auto has = [tiles](const TileMap& layer) { return tiles ? layer.HasTilesIn(*tiles) : layer.HasTiles(); };
-    if (m_stacking == Stacking::LayerByLayer) return has(*m_layers[set]);
+bool TileLayerCache::HasTiles(const sf::IntRect* tiles) const {
     for (const auto& layer : m_layers)
-        if (has(*layer)) return true;
+        if (tiles ? layer->HasTilesIn(*tiles) : layer->HasTiles()) return true;
     return false;
 }
 
@@ -68,17 +63,12 @@ const TileLayerCache::TileSetCovers& TileLayerCache::CoversOf(const sf::Texture*
         return known.texture == texture && (!texture || (known.handle == texture->getNativeHandle() &&
                                                          known.size == texture->getSize()));
     };
-    for (const auto& known : m_covers)
-        if (same(*known)) return *known;
     // Reading a texture back costs the software driver tens of milliseconds:
     // the tile set's covers are read once for every scene that draws it.
-    static std::vector<std::shared_ptr<const TileSetCovers>> read;
+    static std::vector<std::unique_ptr<const TileSetCovers>> read;
     for (const auto& known : read)
-        if (same(*known)) {
-            m_covers.push_back(known);
-            return *known;
-        }
-    auto made = std::make_shared<TileSetCovers>();
+        if (same(*known)) return *known;
+    auto made = std::make_unique<TileSetCovers>();
     made->texture = texture;
     if (texture) {
         made->handle = texture->getNativeHandle();
@@ -105,9 +95,8 @@ const TileLayerCache::TileSetCovers& TileLayerCache::CoversOf(const sf::Texture*
     }
     // A few tile sets at most; the oldest goes first.
     if (read.size() >= 4) read.erase(read.begin());
-    read.push_back(made);
-    m_covers.push_back(made);
-    return *made;
+    read.push_back(std::move(made));
+    return *read.back();
 }
 
 TileLayerCache::Cover TileLayerCache::CoverAt(const TileMap& layer, unsigned int qx, unsigned int qy) const {
@@ -147,11 +136,8 @@ bool TileLayerCache::TogetherIsExact(int x, int y) const {
 }
 
 sf::Vector2f TileLayerCache::PlaceOf(const Chunk& chunk) const {
-    // Each set's places lie in a block of their own, the blocks one under
-    // the other.
-    const unsigned int x = chunk.place % m_across;
-    const unsigned int y = static_cast<unsigned int>(chunk.set) * m_down + chunk.place / m_across;
-    return {static_cast<float>(x * m_chunkWidth), static_cast<float>(y * m_chunkHeight)};
+    return {static_cast<float>(chunk.place % m_across * m_chunkWidth),
+            static_cast<float>(chunk.place / m_across * m_chunkHeight)};
 }
 
 void TileLayerCache::DrawLayers(sf::RenderTarget& target, const sf::RenderStates& states) const {
@@ -159,36 +145,34 @@ void TileLayerCache::DrawLayers(sf::RenderTarget& target, const sf::RenderStates
 }
 
 void TileLayerCache::DropOutdated() const {
+    bool outdated = false;
     for (std::size_t i = 0; i < m_layers.size(); ++i) {
         if (m_loadsSeen[i] == m_layers[i]->GetLoadCount() && m_texturesSeen[i] == m_layers[i]->getTexture())
             continue;
         m_loadsSeen[i] = m_layers[i]->GetLoadCount();
         m_texturesSeen[i] = m_layers[i]->getTexture();
-        for (auto& chunk : m_chunks)
-            if (m_stacking == Stacking::Together || chunk->set == i) chunk->drawn = false;
+        outdated = true;
     }
+    if (outdated)
+        for (auto& chunk : m_chunks) chunk->drawn = false;
 }
 
-TileLayerCache::Chunk* TileLayerCache::Find(std::size_t set, int column, int row) const {
+TileLayerCache::Chunk* TileLayerCache::Find(int column, int row) const {
     for (auto& chunk : m_chunks)
-        if (chunk->drawn && chunk->set == set && chunk->column == column && chunk->row == row) return chunk.get();
+        if (chunk->drawn && chunk->column == column && chunk->row == row) return chunk.get();
     return nullptr;
 }
 
-TileLayerCache::Chunk* TileLayerCache::Take(std::size_t set, int column, int row) const {
+TileLayerCache::Chunk* TileLayerCache::Take(int column, int row) const {
     Chunk* taken = nullptr;
-    std::size_t kept = 0;
     for (auto& chunk : m_chunks) {
-        if (chunk->set != set) continue;
-        ++kept;
         if (chunk->drawn && chunk->seen == m_frame) continue;
         if (!taken || !chunk->drawn || (taken->drawn && chunk->seen < taken->seen)) taken = chunk.get();
     }
-    if (kept < m_capacity && (!taken || taken->drawn)) {
+    if (m_chunks.size() < m_capacity && (!taken || taken->drawn)) {
         m_chunks.push_back(std::make_unique<Chunk>());
         taken = m_chunks.back().get();
-        taken->set = set;
-        taken->place = static_cast<unsigned int>(kept);
+        taken->place = static_cast<unsigned int>(m_chunks.size() - 1);
     }
     if (!taken) return nullptr;
     taken->column = column;
@@ -204,7 +188,7 @@ bool TileLayerCache::Render(Chunk& chunk) const {
     // Chunks are whole tiles wide and high: no tile lies in two of them.
     const sf::IntRect tiles(left / tile, top / tile, static_cast<int>(m_chunkWidth) / tile,
                             static_cast<int>(m_chunkHeight) / tile);
-    chunk.empty = !SetHasTiles(chunk.set, &tiles);
+    chunk.empty = !HasTiles(&tiles);
     chunk.drawn = true;
     chunk.loose.clear();
     chunk.pictured = false;
@@ -213,19 +197,16 @@ bool TileLayerCache::Render(Chunk& chunk) const {
     m_tiles.clear();
     for (int y = tiles.top; y < tiles.top + tiles.height; ++y)
         for (int x = tiles.left; x < tiles.left + tiles.width; ++x) {
-            if (m_stacking == Stacking::Together && !TogetherIsExact(x, y))
+            if (!TogetherIsExact(x, y))
                 chunk.loose.emplace_back(x, y);
             else
                 m_tiles.emplace_back(x, y);
         }
     chunk.pictured = !m_tiles.empty();
     if (!chunk.pictured) return true;
-    if (!m_atlas || m_atlasSets != Sets()) {
-        for (auto& other : m_chunks) other->drawn = other->drawn && other.get() == &chunk;
-        m_atlas.reset();
-        m_atlasSets = Sets();
+    if (!m_atlas) {
         const std::size_t width = static_cast<std::size_t>(m_across) * m_chunkWidth;
-        const std::size_t height = static_cast<std::size_t>(m_down) * m_chunkHeight * m_atlasSets;
+        const std::size_t height = static_cast<std::size_t>(m_down) * m_chunkHeight;
         auto atlas = std::make_unique<sf::RenderTexture>();
         if (width > sf::Texture::getMaximumSize() || height > sf::Texture::getMaximumSize() ||
             !atlas->create(static_cast<unsigned int>(width), static_cast<unsigned int>(height))) {
@@ -247,22 +228,17 @@ bool TileLayerCache::Render(Chunk& chunk) const {
     nothing.setPosition(static_cast<float>(left), static_cast<float>(top));
     nothing.setFillColor(sf::Color::Transparent);
     picture.draw(nothing, sf::RenderStates(sf::BlendNone));
-    if (m_stacking == Stacking::LayerByLayer) {
-        // The tiles' own colours and alpha, not blended with anything.
-        m_layers[chunk.set]->DrawTileList(picture, sf::RenderStates(sf::BlendNone), m_tiles);
-    } else {
-        // Blended one by one as on the target, over nothing.
-        for (const auto& layer : m_layers) layer->DrawTileList(picture, sf::RenderStates::Default, m_tiles);
-    }
+    // Blended one by one as on the target, over nothing.
+    for (const auto& layer : m_layers) layer->DrawTileList(picture, sf::RenderStates::Default, m_tiles);
     picture.display();
     ++m_renders;
     return true;
 }
 
-TileLayerCache::Chunk* TileLayerCache::Want(std::size_t set, int column, int row, bool& rendered) const {
-    Chunk* chunk = Find(set, column, row);
+TileLayerCache::Chunk* TileLayerCache::Want(int column, int row, bool& rendered) const {
+    Chunk* chunk = Find(column, row);
     if (!chunk) {
-        chunk = Take(set, column, row);
+        chunk = Take(column, row);
         if (!chunk || !Render(*chunk)) return nullptr;
         rendered = true;
     }
@@ -292,7 +268,7 @@ void TileLayerCache::draw(sf::RenderTarget& target, sf::RenderStates states) con
         DrawLayers(target, states);
         return;
     }
-    if (width == 0 || height == 0) return;
+    if (width == 0 || height == 0 || !HasTiles(nullptr)) return;
     DropOutdated();
     ++m_frame;
 
@@ -309,81 +285,66 @@ void TileLayerCache::draw(sf::RenderTarget& target, sf::RenderStates states) con
         return;
     }
 
-    // Every picture in view first, then the drawing: one draw a set, in the
-    // layers' order.
-    std::vector<const Chunk*> shown;
-    std::vector<std::size_t> setEnds;
+    // Every picture in view first, then the drawing, in one draw.
+    m_shown.clear();
     bool rendered = false;
-    for (std::size_t set = 0; set < Sets(); ++set) {
-        if (SetHasTiles(set, nullptr)) {
-            for (unsigned int r = r0; r < r1; ++r)
-                for (unsigned int c = c0; c < c1; ++c) {
-                    const Chunk* chunk = Want(set, static_cast<int>(c), static_cast<int>(r), rendered);
-                    if (!chunk) {
-                        m_refused = true;
-                        DrawLayers(target, states);
-                        return;
-                    }
-                    if (!chunk->empty) shown.push_back(chunk);
-                }
+    for (unsigned int r = r0; r < r1; ++r)
+        for (unsigned int c = c0; c < c1; ++c) {
+            const Chunk* chunk = Want(static_cast<int>(c), static_cast<int>(r), rendered);
+            if (!chunk) {
+                m_refused = true;
+                DrawLayers(target, states);
+                return;
+            }
+            if (!chunk->empty) m_shown.push_back(chunk);
         }
-        setEnds.push_back(shown.size());
+    m_quads.clear();
+    for (const Chunk* chunk : m_shown) {
+        if (!chunk->pictured) continue;
+        const float left = static_cast<float>(chunk->column) * chunkWidth;
+        const float top = static_cast<float>(chunk->row) * chunkHeight;
+        // Only the map's part of a chunk at its edge.
+        const float w = std::min(chunkWidth, static_cast<float>(width) - left);
+        const float h = std::min(chunkHeight, static_cast<float>(height) - top);
+        const sf::Vector2f place = PlaceOf(*chunk);
+        m_quads.emplace_back(sf::Vector2f(left, top), place);
+        m_quads.emplace_back(sf::Vector2f(left + w, top), place + sf::Vector2f(w, 0.f));
+        m_quads.emplace_back(sf::Vector2f(left + w, top + h), place + sf::Vector2f(w, h));
+        m_quads.emplace_back(sf::Vector2f(left, top + h), place + sf::Vector2f(0.f, h));
     }
-    // A picture over nothing holds colour times alpha.
-    if (m_stacking == Stacking::Together)
-        states.blendMode = sf::BlendMode(sf::BlendMode::One, sf::BlendMode::OneMinusSrcAlpha);
-    states.texture = GetPictureTexture();
-    std::size_t begin = 0;
-    for (std::size_t end : setEnds) {
-        m_quads.clear();
-        for (std::size_t i = begin; i < end; ++i) {
-            const Chunk& chunk = *shown[i];
-            if (!chunk.pictured) continue;
-            const float left = static_cast<float>(chunk.column) * chunkWidth;
-            const float top = static_cast<float>(chunk.row) * chunkHeight;
-            // Only the map's part of a chunk at its edge.
-            const float w = std::min(chunkWidth, static_cast<float>(width) - left);
-            const float h = std::min(chunkHeight, static_cast<float>(height) - top);
-            const sf::Vector2f place = PlaceOf(chunk);
-            m_quads.emplace_back(sf::Vector2f(left, top), place);
-            m_quads.emplace_back(sf::Vector2f(left + w, top), place + sf::Vector2f(w, 0.f));
-            m_quads.emplace_back(sf::Vector2f(left + w, top + h), place + sf::Vector2f(w, h));
-            m_quads.emplace_back(sf::Vector2f(left, top + h), place + sf::Vector2f(0.f, h));
-        }
-        if (!m_quads.empty()) target.draw(m_quads.data(), m_quads.size(), sf::Quads, states);
-        begin = end;
+    if (!m_quads.empty()) {
+        sf::RenderStates over = states;
+        // A picture over nothing holds colour times alpha.
+        over.blendMode = sf::BlendMode(sf::BlendMode::One, sf::BlendMode::OneMinusSrcAlpha);
+        over.texture = GetPictureTexture();
+        target.draw(m_quads.data(), m_quads.size(), sf::Quads, over);
     }
     // The loose tiles, layer by layer over the pictures (never under one:
     // a picture is clear there).
     m_tiles.clear();
-    for (const Chunk* chunk : shown) m_tiles.insert(m_tiles.end(), chunk->loose.begin(), chunk->loose.end());
+    for (const Chunk* chunk : m_shown) m_tiles.insert(m_tiles.end(), chunk->loose.begin(), chunk->loose.end());
     if (!m_tiles.empty())
         for (const auto& layer : m_layers) layer->DrawTileList(target, sf::RenderStates(states.transform), m_tiles);
     if (rendered) return;
 
     // One picture ahead: the first missing one within a quarter chunk of the
-    // view (4 x 4 chunks at most, within what is kept of a layer). Those
+    // view (4 x 4 chunks at most, within what is kept). Those
     // kept there count as wanted, so that none is taken for it.
     unsigned int a0, a1, b0, b1;
     maparea::CoveredCells(area.left - chunkWidth / 4.f, area.right + chunkWidth / 4.f, area.marginX, chunkWidth,
                           columns, a0, a1);
     maparea::CoveredCells(area.top - chunkHeight / 4.f, area.bottom + chunkHeight / 4.f, area.marginY, chunkHeight,
                           rows, b0, b1);
-    std::size_t aheadSet = 0;
     int aheadColumn = -1;
     int aheadRow = -1;
-    for (std::size_t set = 0; set < Sets(); ++set) {
-        if (!SetHasTiles(set, nullptr)) continue;
-        for (unsigned int r = b0; r < b1; ++r)
-            for (unsigned int c = a0; c < a1; ++c) {
-                if (Chunk* kept = Find(set, static_cast<int>(c), static_cast<int>(r))) {
-                    kept->seen = m_frame;
-                } else if (aheadColumn < 0) {
-                    aheadSet = set;
-                    aheadColumn = static_cast<int>(c);
-                    aheadRow = static_cast<int>(r);
-                }
+    for (unsigned int r = b0; r < b1; ++r)
+        for (unsigned int c = a0; c < a1; ++c) {
+            if (Chunk* kept = Find(static_cast<int>(c), static_cast<int>(r))) {
+                kept->seen = m_frame;
+            } else if (aheadColumn < 0) {
+                aheadColumn = static_cast<int>(c);
+                aheadRow = static_cast<int>(r);
             }
-    }
-    if (aheadColumn >= 0) Want(aheadSet, aheadColumn, aheadRow, rendered);
+        }
+    if (aheadColumn >= 0) Want(aheadColumn, aheadRow, rendered);
 }

@@ -61,15 +61,15 @@ public:
     // Cells in a tile-set row; the cell above id is id - GetTileMapWith().
     static int GetTileMapWith() { return 32; }
 
-    // The tiles (columns left to right - 1, rows top to bottom - 1) that can
-    // give a pixel to the target's view under transform; empty when none.
-    sf::IntRect VisibleTiles(const sf::RenderTarget& target, const sf::Transform& transform) const;
 
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
     // The tiles listed only (x, y within the layer), in one batch.
     void DrawTileList(sf::RenderTarget& target, sf::RenderStates states, const std::vector<sf::Vector2i>& tiles) const;
 
 private:
+    // The tiles (columns left to right - 1, rows top to bottom - 1) that can
+    // give a pixel to the target's view under transform; empty when none.
+    sf::IntRect VisibleTiles(const sf::RenderTarget& target, const sf::Transform& transform) const;
     // The tiles in the rectangle under states as they are.
     void DrawRange(sf::RenderTarget& target, const sf::RenderStates& states, const sf::IntRect& tiles) const;
     // Appends the quads of tile (x, y) to out.

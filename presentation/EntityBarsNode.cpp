@@ -83,8 +83,8 @@ void EntityBarsNode::DrawBar(sf::RenderTarget& target, sf::Transform transform, 
         cache.colour = colour;
         cache.quads.clear();
         const sf::FloatRect frame(0.f, 0.f, static_cast<float>(m_width), static_cast<float>(m_barHeight));
-        flat::AddRect(cache.quads, frame, m_frameColour);
-        flat::AddOutline(cache.quads, frame, 1.f, m_outlineColour);
+        flat::AddRect(cache.quads, frame, sf::Color(128, 128, 128));
+        flat::AddOutline(cache.quads, frame, 1.f, sf::Color::Black);
         flat::AddRect(cache.quads, {1.f, 1.f, fillLength, static_cast<float>(m_barHeight - 2)}, colour);
     }
     target.draw(cache.quads.data(), cache.quads.size(), sf::Quads, sf::RenderStates(transform));

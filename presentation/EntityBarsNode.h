@@ -72,7 +72,5 @@ private:
     int m_width = 100;
     int m_barHeight = 15;
     int m_barGap = 7;
-    sf::Color m_frameColour = sf::Color(128, 128, 128, 255);
-    sf::Color m_outlineColour = sf::Color::Black;
     mutable BarCache m_bars[2];
 };

@@ -182,19 +182,10 @@ TEST_F(DrawCacheGlTest, LayersFromChunkPicturesDrawWhatTheLayersBlendedOneByOneD
         {"first chunk again", {320.f, 240.f}, {0.f, 0.f}},
         {"nine chunks again", {641.f, 479.f}, {0.f, 0.f}},
     };
-    const struct {
-        const char* name;
-        TileLayerCache::Stacking stacking;
-        bool ground;
-    } stackings[] = {{"layer by layer", TileLayerCache::Stacking::LayerByLayer, false},
-                     {"layer by layer on a ground", TileLayerCache::Stacking::LayerByLayer, true},
-                     {"together", TileLayerCache::Stacking::Together, false},
-                     {"together on a ground", TileLayerCache::Stacking::Together, true}};
-    for (const auto& stacking : stackings) {
-        SCOPED_TRACE(stacking.name);
-        TileLayerCache cache(stacking.stacking, 320, 256, 3, 3);  // a view needs 9: going round takes them all
-        AddRandomLayers(cache, tiles, stacking.ground, 7u);
-        const std::size_t sets = stacking.stacking == TileLayerCache::Stacking::LayerByLayer ? cache.GetLayers().size() : 1;
+    for (const bool ground : {false, true}) {
+        SCOPED_TRACE(ground ? "on an opaque ground" : "with nothing under them");
+        TileLayerCache cache(320, 256, 3, 3);  // a view needs 9: going round takes them all
+        AddRandomLayers(cache, tiles, ground, 7u);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             sf::View view = m_target.getDefaultView();
@@ -213,7 +204,7 @@ TEST_F(DrawCacheGlTest, LayersFromChunkPicturesDrawWhatTheLayersBlendedOneByOneD
             const sf::Image oneByOne = picture(false);
             const sf::Image fromChunks = picture(true);
             EXPECT_EQ(Differences(fromChunks, oneByOne), 0);
-            EXPECT_LE(cache.GetKeptPictures(), sets * 9u);
+            EXPECT_LE(cache.GetKeptPictures(), 9u);
         }
         // Pictures were taken for other chunks and drawn again.
         EXPECT_GT(static_cast<std::size_t>(cache.GetChunkRenders()), cache.GetKeptPictures());

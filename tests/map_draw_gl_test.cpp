@@ -217,10 +217,9 @@ TEST_F(MapDrawGlTest, AChunkIsDrawnOncePerLoadAndWalkingTheLevelKeepsFewPictures
             PutHero(*scene, row % 2 == 0 ? x : right - x, y);
             Frame(*scene, true, Mode::Batched);
         }
-    // At most 16 chunks of each of the four layers under the figures and
-    // the three over them.
-    EXPECT_LE(below->GetKeptPictures(), 4u * 16u);
-    EXPECT_LE(scene->GetLayerCache(true)->GetKeptPictures(), 3u * 16u);
+    // At most 16 chunks under the figures and 16 over them.
+    EXPECT_LE(below->GetKeptPictures(), 16u);
+    EXPECT_LE(scene->GetLayerCache(true)->GetKeptPictures(), 16u);
     PutHero(*scene, 700.f, 600.f);
     ExpectSamePicture(*scene, nullptr);
 }
