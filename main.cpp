@@ -14,6 +14,7 @@
 #include "core/Localization.h"
 #include "core/MusicController.h"
 #include "core/SoundController.h"
+#include "map/TileLayerCache.h"
 #include "scenes/SceneManagerMainMenu.h"
 
 namespace {
@@ -69,9 +70,12 @@ int main() {
         }
     } catch (const std::exception& error) {
         ReportFatal(error.what());
+        TileLayerCache::ReleasePictures();
         ReleaseAudio();
         return 1;
     }
+    // The map pictures' textures go before the window's GL context.
+    TileLayerCache::ReleasePictures();
     ReleaseAudio();
     return 0;
 }

@@ -21,7 +21,70 @@ bool IsShift(const sf::Transform& transform) {
     const float* m = transform.getMatrix();
     return m[0] == 1.f && m[1] == 0.f && m[4] == 0.f && m[5] == 1.f;
 }
+
+// The picture textures, each lent to one cache at a time and kept for the
+// next one when that cache goes. A loan is good while its number is the
+// store's: a release ends them all.
+struct PictureStore {
+    std::vector<std::unique_ptr<sf::RenderTexture>> lent;
+    std::vector<std::unique_ptr<sf::RenderTexture>> spare;
+    std::uint64_t loan = 1;
+    int made = 0;
+};
+
+// A map scene and the levels kept above and below it hold two each; more
+// spare ones than a scene needs only hold memory.
+constexpr std::size_t kSpareTextures = 4;
+
+PictureStore& Store() {
+    // Never destroyed: a texture must go before the GL context, which a
+    // destructor at exit would run after. ReleasePictures frees them.
+    static auto* store = new PictureStore();
+    return *store;
+}
+
+// A texture of that size lent for the current loan; null when none can be made.
+sf::RenderTexture* Lend(unsigned int width, unsigned int height) {
+    PictureStore& store = Store();
+    for (auto it = store.spare.begin(); it != store.spare.end(); ++it)
+        if ((*it)->getSize() == sf::Vector2u(width, height)) {
+            store.lent.push_back(std::move(*it));
+            store.spare.erase(it);
+            return store.lent.back().get();
+        }
+    if (width > sf::Texture::getMaximumSize() || height > sf::Texture::getMaximumSize()) return nullptr;
+    auto texture = std::make_unique<sf::RenderTexture>();
+    if (!texture->create(width, height)) return nullptr;
+    ++store.made;
+    store.lent.push_back(std::move(texture));
+    return store.lent.back().get();
+}
+
+void GiveBack(sf::RenderTexture* texture) {
+    PictureStore& store = Store();
+    for (auto it = store.lent.begin(); it != store.lent.end(); ++it)
+        if (it->get() == texture) {
+            if (store.spare.size() < kSpareTextures) store.spare.push_back(std::move(*it));
+            store.lent.erase(it);
+            return;
+        }
+}
 }  // namespace
+
+void TileLayerCache::ReleasePictures() {
+    PictureStore& store = Store();
+    store.lent.clear();
+    store.spare.clear();
+    ++store.loan;
+}
+
+int TileLayerCache::GetPictureTexturesMade() { return Store().made; }
+
+std::size_t TileLayerCache::GetSparePictureTextures() { return Store().spare.size(); }
+
+const sf::Texture* TileLayerCache::GetPictureTexture() const {
+    return m_atlas && m_atlasLoan == Store().loan ? &m_atlas->getTexture() : nullptr;
+}
 
 TileLayerCache::TileLayerCache(unsigned int chunkWidth, unsigned int chunkHeight, unsigned int across,
                                unsigned int down)
@@ -37,7 +100,9 @@ bool TileLayerCache::HasTiles(const sf::IntRect* tiles) const {
     return false;
 }
 
-TileLayerCache::~TileLayerCache() = default;
+TileLayerCache::~TileLayerCache() {
+    if (m_atlas && m_atlasLoan == Store().loan) GiveBack(m_atlas);
+}
 
 void TileLayerCache::AddLayer(TileMap* layer) {
     if (!layer) return;
@@ -58,65 +123,21 @@ std::size_t TileLayerCache::GetKeptLooseTiles() const {
     return kept;
 }
 
-const TileLayerCache::TileSetCovers& TileLayerCache::CoversOf(const sf::Texture* texture) const {
-    auto same = [texture](const TileSetCovers& known) {
-        return known.texture == texture && (!texture || (known.handle == texture->getNativeHandle() &&
-                                                         known.size == texture->getSize()));
-    };
-    // Reading a texture back costs the software driver tens of milliseconds:
-    // the tile set's covers are read once for every scene that draws it.
-    static std::vector<std::unique_ptr<const TileSetCovers>> read;
-    for (const auto& known : read)
-        if (same(*known)) return *known;
-    auto made = std::make_unique<TileSetCovers>();
-    made->texture = texture;
-    if (texture) {
-        made->handle = texture->getNativeHandle();
-        made->size = texture->getSize();
-        const sf::Image image = texture->copyToImage();
-        made->across = image.getSize().x / 16u;
-        made->down = image.getSize().y / 16u;
-        made->covers.resize(static_cast<std::size_t>(made->across) * made->down);
-        const sf::Uint8* pixels = image.getPixelsPtr();
-        for (unsigned int y = 0; y < made->down; ++y)
-            for (unsigned int x = 0; x < made->across; ++x) {
-                bool clear = true, opaque = true, binary = true;
-                for (unsigned int py = 0; py < 16; ++py)
-                    for (unsigned int px = 0; px < 16; ++px) {
-                        const sf::Uint8 a =
-                            pixels[(static_cast<std::size_t>(y * 16 + py) * image.getSize().x + x * 16 + px) * 4 + 3];
-                        clear = clear && a == 0;
-                        opaque = opaque && a == 255;
-                        binary = binary && (a == 0 || a == 255);
-                    }
-                made->covers[static_cast<std::size_t>(y) * made->across + x] =
-                    clear ? Clear : opaque ? Opaque : binary ? Binary : Partial;
-            }
-    }
-    // A few tile sets at most; the oldest goes first.
-    if (read.size() >= 4) read.erase(read.begin());
-    read.push_back(std::move(made));
-    return *read.back();
-}
-
-TileLayerCache::Cover TileLayerCache::CoverAt(const TileMap& layer, unsigned int qx, unsigned int qy) const {
+Texture::Cover TileLayerCache::CoverAt(const TileMap& layer, const Texture* tileSet, unsigned int qx,
+                                       unsigned int qy) const {
     const int id = layer.GetQuarterId(qx, qy);
     const sf::Uint8 tint = layer.GetColor().a;
-    if (id <= 0 || tint == 0) return Clear;
-    const sf::Texture* texture = layer.getTexture();
-    Cover cover = Opaque;  // untextured quads
-    if (texture) {
-        // The cell's quarter the layer draws there (as TileMap lays cells out).
-        const TileSetCovers& covers = CoversOf(texture);
-        const unsigned int cellsPerRow = texture->getSize().x >= 32u ? texture->getSize().x / 32u : 32u;
-        const unsigned int cell = static_cast<unsigned int>(id);
-        const unsigned int x = 2 * (cell % cellsPerRow) + qx % 2;
-        const unsigned int y = 2 * (cell / cellsPerRow) + qy % 2;
-        cover = x < covers.across && y < covers.down
-                    ? static_cast<Cover>(covers.covers[static_cast<std::size_t>(y) * covers.across + x])
-                    : Partial;
+    if (id <= 0 || tint == 0) return Texture::Cover::Clear;
+    Texture::Cover cover = Texture::Cover::Opaque;  // untextured quads
+    if (layer.getTexture()) {
+        // A texture that kept no covers may hold anything.
+        cover = Texture::Cover::Partial;
+        if (tileSet) {
+            const sf::Vector2u source = layer.GetSourceQuarter(id, qx % 2, qy % 2);
+            cover = tileSet->GetCover(source.x, source.y);
+        }
     }
-    return tint == 255 || cover == Clear ? cover : Partial;
+    return tint == 255 || cover == Texture::Cover::Clear ? cover : Texture::Cover::Partial;
 }
 
 bool TileLayerCache::TogetherIsExact(int x, int y) const {
@@ -124,10 +145,11 @@ bool TileLayerCache::TogetherIsExact(int x, int y) const {
         for (int qx = 2 * x; qx < 2 * x + 2; ++qx) {
             int partial = 0;
             bool opaque = false;
-            for (const auto& layer : m_layers) {
-                const Cover cover = CoverAt(*layer, static_cast<unsigned int>(qx), static_cast<unsigned int>(qy));
-                opaque = opaque || cover == Opaque;
-                partial += cover == Partial ? 1 : 0;
+            for (std::size_t i = 0; i < m_layers.size(); ++i) {
+                const Texture::Cover cover =
+                    CoverAt(*m_layers[i], m_tileSets[i], static_cast<unsigned int>(qx), static_cast<unsigned int>(qy));
+                opaque = opaque || cover == Texture::Cover::Opaque;
+                partial += cover == Texture::Cover::Partial ? 1 : 0;
             }
             // A pixel of a binary quarter is opaque or clear: it never hurts.
             if (!opaque && partial > 1) return false;
@@ -136,12 +158,18 @@ bool TileLayerCache::TogetherIsExact(int x, int y) const {
 }
 
 sf::Vector2f TileLayerCache::PlaceOf(const Chunk& chunk) const {
-    return {static_cast<float>(chunk.place % m_across * m_chunkWidth),
-            static_cast<float>(chunk.place / m_across * m_chunkHeight)};
+    const unsigned int place = static_cast<unsigned int>(chunk.place);
+    return {static_cast<float>(place % m_across * m_chunkWidth), static_cast<float>(place / m_across * m_chunkHeight)};
 }
 
 void TileLayerCache::DrawLayers(sf::RenderTarget& target, const sf::RenderStates& states) const {
     for (const auto& layer : m_layers) target.draw(*layer, states);
+}
+
+void TileLayerCache::ForgetChunks() const {
+    m_chunks.clear();
+    m_freePlaces.clear();
+    m_placesMade = 0;
 }
 
 void TileLayerCache::DropOutdated() const {
@@ -153,8 +181,11 @@ void TileLayerCache::DropOutdated() const {
         m_texturesSeen[i] = m_layers[i]->getTexture();
         outdated = true;
     }
-    if (outdated)
-        for (auto& chunk : m_chunks) chunk->drawn = false;
+    if (m_atlas && m_atlasLoan != Store().loan) {
+        m_atlas = nullptr;
+        outdated = true;
+    }
+    if (outdated) ForgetChunks();
 }
 
 TileLayerCache::Chunk* TileLayerCache::Find(int column, int row) const {
@@ -169,19 +200,42 @@ TileLayerCache::Chunk* TileLayerCache::Take(int column, int row) const {
         if (chunk->drawn && chunk->seen == m_frame) continue;
         if (!taken || !chunk->drawn || (taken->drawn && chunk->seen < taken->seen)) taken = chunk.get();
     }
-    if (m_chunks.size() < m_capacity && (!taken || taken->drawn)) {
+    // Chunks without a picture hold next to nothing: twice as many as the
+    // places are kept.
+    if (m_chunks.size() < 2 * m_capacity && (!taken || taken->drawn)) {
         m_chunks.push_back(std::make_unique<Chunk>());
         taken = m_chunks.back().get();
-        taken->place = static_cast<unsigned int>(m_chunks.size() - 1);
     }
     if (!taken) return nullptr;
+    if (taken->place >= 0) m_freePlaces.push_back(taken->place);
+    taken->place = -1;
+    taken->pictured = false;
     taken->column = column;
     taken->row = row;
     taken->drawn = false;
     return taken;
 }
 
-bool TileLayerCache::Render(Chunk& chunk) const {
+int TileLayerCache::TakePlace() const {
+    if (!m_freePlaces.empty()) {
+        const int place = m_freePlaces.back();
+        m_freePlaces.pop_back();
+        return place;
+    }
+    if (m_placesMade < m_capacity) return static_cast<int>(m_placesMade++);
+    Chunk* oldest = nullptr;
+    for (auto& chunk : m_chunks)
+        if (chunk->place >= 0 && chunk->seen != m_frame && (!oldest || chunk->seen < oldest->seen))
+            oldest = chunk.get();
+    if (!oldest) return -1;
+    const int place = oldest->place;
+    oldest->place = -1;
+    oldest->pictured = false;
+    oldest->drawn = false;
+    return place;
+}
+
+bool TileLayerCache::Prepare(Chunk& chunk) const {
     const int tile = TileMap::GetTileWidth();
     const int left = chunk.column * static_cast<int>(m_chunkWidth);
     const int top = chunk.row * static_cast<int>(m_chunkHeight);
@@ -193,53 +247,91 @@ bool TileLayerCache::Render(Chunk& chunk) const {
     chunk.loose.clear();
     chunk.pictured = false;
     if (chunk.empty) return true;
-    // The tiles the picture holds.
-    m_tiles.clear();
+    // The tiles the picture holds, after those of the chunks before it
+    // this frame.
+    m_tileSets.clear();
+    for (const auto& layer : m_layers) m_tileSets.push_back(layer->GetTileSet());
+    const std::size_t begin = m_pendingTiles.size();
     for (int y = tiles.top; y < tiles.top + tiles.height; ++y)
         for (int x = tiles.left; x < tiles.left + tiles.width; ++x) {
             if (!TogetherIsExact(x, y))
                 chunk.loose.emplace_back(x, y);
             else
-                m_tiles.emplace_back(x, y);
+                m_pendingTiles.emplace_back(x, y);
         }
-    chunk.pictured = !m_tiles.empty();
-    if (!chunk.pictured) return true;
+    if (m_pendingTiles.size() == begin) return true;
     if (!m_atlas) {
         const std::size_t width = static_cast<std::size_t>(m_across) * m_chunkWidth;
         const std::size_t height = static_cast<std::size_t>(m_down) * m_chunkHeight;
-        auto atlas = std::make_unique<sf::RenderTexture>();
-        if (width > sf::Texture::getMaximumSize() || height > sf::Texture::getMaximumSize() ||
-            !atlas->create(static_cast<unsigned int>(width), static_cast<unsigned int>(height))) {
-            chunk.drawn = false;
-            return false;
-        }
-        m_atlas = std::move(atlas);
+        m_atlas = width <= sf::Texture::getMaximumSize() && height <= sf::Texture::getMaximumSize()
+                      ? Lend(static_cast<unsigned int>(width), static_cast<unsigned int>(height))
+                      : nullptr;
+        m_atlasLoan = Store().loan;
     }
-    // The chunk's world seen through its place alone: nothing outside the
-    // place is touched.
-    sf::RenderTexture& picture = *m_atlas;
-    const sf::Vector2f place = PlaceOf(chunk);
-    const sf::Vector2f size(static_cast<float>(m_chunkWidth), static_cast<float>(m_chunkHeight));
-    const sf::Vector2f whole(picture.getSize());
-    sf::View view(sf::FloatRect(static_cast<float>(left), static_cast<float>(top), size.x, size.y));
-    view.setViewport(sf::FloatRect(place.x / whole.x, place.y / whole.y, size.x / whole.x, size.y / whole.y));
-    picture.setView(view);
-    sf::RectangleShape nothing(size);
-    nothing.setPosition(static_cast<float>(left), static_cast<float>(top));
-    nothing.setFillColor(sf::Color::Transparent);
-    picture.draw(nothing, sf::RenderStates(sf::BlendNone));
-    // Blended one by one as on the target, over nothing.
-    for (const auto& layer : m_layers) layer->DrawTileList(picture, sf::RenderStates::Default, m_tiles);
-    picture.display();
-    ++m_renders;
+    if (m_atlas) chunk.place = TakePlace();
+    if (chunk.place < 0) {
+        m_pendingTiles.resize(begin);
+        chunk.drawn = false;
+        return false;
+    }
+    chunk.pictured = true;
+    m_pending.push_back({&chunk, begin, m_pendingTiles.size()});
     return true;
+}
+
+void TileLayerCache::DrawPending() const {
+    if (m_pending.empty()) return;
+    // All of them at once: each draw and hand-over costs the driver more
+    // than the pixels of a chunk. A chunk is whole tiles, so its tiles moved
+    // to its place touch nothing outside it.
+    sf::RenderTexture& picture = *m_atlas;
+    picture.setView(picture.getDefaultView());
+    const float w = static_cast<float>(m_chunkWidth), h = static_cast<float>(m_chunkHeight);
+    m_quads.clear();
+    for (const Pending& pending : m_pending) {
+        const sf::Vector2f place = PlaceOf(*pending.chunk);
+        for (const sf::Vector2f corner : {sf::Vector2f(0.f, 0.f), sf::Vector2f(w, 0.f), sf::Vector2f(w, h), sf::Vector2f(0.f, h)})
+            m_quads.emplace_back(place + corner, sf::Color::Transparent);
+    }
+    picture.draw(m_quads.data(), m_quads.size(), sf::Quads, sf::RenderStates(sf::BlendNone));
+    // Blended one by one as on the target, over nothing.
+    for (const auto& layer : m_layers) {
+        m_quads.clear();
+        for (const Pending& pending : m_pending) {
+            const sf::Vector2f origin(static_cast<float>(pending.chunk->column) * w,
+                                      static_cast<float>(pending.chunk->row) * h);
+            layer->AppendTileList(m_pendingTiles.data() + pending.begin, m_pendingTiles.data() + pending.end,
+                                  PlaceOf(*pending.chunk) - origin, m_quads);
+        }
+        if (m_quads.empty()) continue;
+        sf::RenderStates states;
+        states.texture = layer->getTexture();
+        picture.draw(m_quads.data(), m_quads.size(), sf::Quads, states);
+    }
+    picture.display();
+    m_renders += static_cast<int>(m_pending.size());
+    m_pending.clear();
+    m_pendingTiles.clear();
+}
+
+void TileLayerCache::DropPending(std::size_t from) const {
+    if (from >= m_pending.size()) return;
+    m_pendingTiles.resize(m_pending[from].begin);
+    for (std::size_t i = from; i < m_pending.size(); ++i) {
+        Chunk& chunk = *m_pending[i].chunk;
+        m_freePlaces.push_back(chunk.place);
+        chunk.place = -1;
+        chunk.pictured = false;
+        chunk.drawn = false;
+    }
+    m_pending.resize(from);
 }
 
 TileLayerCache::Chunk* TileLayerCache::Want(int column, int row, bool& rendered) const {
     Chunk* chunk = Find(column, row);
     if (!chunk) {
         chunk = Take(column, row);
-        if (!chunk || !Render(*chunk)) return nullptr;
+        if (!chunk || !Prepare(*chunk)) return nullptr;
         rendered = true;
     }
     chunk->seen = m_frame;
@@ -292,12 +384,24 @@ void TileLayerCache::draw(sf::RenderTarget& target, sf::RenderStates states) con
         for (unsigned int c = c0; c < c1; ++c) {
             const Chunk* chunk = Want(static_cast<int>(c), static_cast<int>(r), rendered);
             if (!chunk) {
+                DropPending(0);
                 m_refused = true;
                 DrawLayers(target, states);
                 return;
             }
             if (!chunk->empty) m_shown.push_back(chunk);
         }
+    // One new picture a frame: when the view needs more (a scene entered, a
+    // jump), this frame draws the layers as they are, which the pictures
+    // would show alike, and the others follow in the next frames.
+    if (m_pending.size() > 1) {
+        // The first frame a cache draws, a scene's first, makes none.
+        DropPending(m_frame == 1 ? 0 : 1);
+        DrawPending();
+        DrawLayers(target, states);
+        return;
+    }
+    DrawPending();
     m_quads.clear();
     for (const Chunk* chunk : m_shown) {
         if (!chunk->pictured) continue;
@@ -314,7 +418,7 @@ void TileLayerCache::draw(sf::RenderTarget& target, sf::RenderStates states) con
     }
     if (!m_quads.empty()) {
         sf::RenderStates over = states;
-        // A picture over nothing holds colour times alpha.
+        // Premultiplied alpha, composited "over".
         over.blendMode = sf::BlendMode(sf::BlendMode::One, sf::BlendMode::OneMinusSrcAlpha);
         over.texture = GetPictureTexture();
         target.draw(m_quads.data(), m_quads.size(), sf::Quads, over);
@@ -347,4 +451,5 @@ void TileLayerCache::draw(sf::RenderTarget& target, sf::RenderStates states) con
             }
         }
     if (aheadColumn >= 0) Want(aheadColumn, aheadRow, rendered);
+    DrawPending();
 }

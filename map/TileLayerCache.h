@@ -5,20 +5,28 @@
 // handful of quads instead of a thousand tile quads per layer. The pictures
 // are places in one texture, so that a frame binds one texture and makes
 // one draw: switching textures costs a software driver more than the quads.
-// Chunks near the view are drawn ahead, one a frame, so walking seldom waits
-// for one; the places of the least recently seen chunks are reused, which
-// bounds the memory; a chunk with no tile takes no place.
+// A frame makes one picture at most: the one missing in view, else one near
+// the view, so walking seldom waits for one. A frame whose view misses more
+// (a scene just entered) draws the layers as they are, and the pictures
+// follow one a frame. The places of the least recently seen pictures are
+// reused, which bounds the memory. A chunk with no tile, or none a picture
+// would show, takes no place.
 //
-// A picture holds every layer blended in as on the target, over nothing,
-// and is laid over the target as colour plus (1 - alpha) x below: the same
-// pixels as the layers blended one by one where a layer is opaque (every
-// step after it is the target's own) or where at most one layer is partly
-// transparent (one rounding either way). Each 16 px quarter of a chunk is
-// checked for that against the tile set's alpha; a tile where it fails is
-// left out of the picture and drawn from the tile set, layer by layer,
-// every frame. Where a picture cannot land on the target's pixels as the
-// tiles would (a view between pixels, scaled or rotated, a layer moved), the
-// layers are drawn as they are; the game's camera stays on whole pixels.
+// The texture is lent by a store that keeps it for the next cache when this
+// one goes: making one costs a software driver more than a frame.
+//
+// A picture holds the layers blended one by one over transparent black, so
+// its colours are premultiplied by its alpha, and it is composited over the
+// target with the premultiplied "over" operator (source plus (1 - source
+// alpha) x destination). That gives the pixels of the layers blended on the
+// target where some layer is opaque (every step after it is the same) or
+// where at most one layer is partly transparent (one rounding either way).
+// Each 16 px quarter of a chunk is checked for that against the covers the
+// tile set kept when it was decoded; a tile where it fails is left out of
+// the picture and drawn from the tile set, layer by layer, every frame.
+// Where a picture cannot land on the target's pixels as the tiles would (a
+// view between pixels, scaled or rotated, a layer moved), the layers are
+// drawn as they are; the game's camera stays on whole pixels.
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
@@ -50,7 +58,16 @@ public:
     // (a picture would differ there).
     std::size_t GetKeptLooseTiles() const;
     // The texture that holds them (null before the first picture).
-    const sf::Texture* GetPictureTexture() const { return m_atlas ? &m_atlas->getTexture() : nullptr; }
+    const sf::Texture* GetPictureTexture() const;
+
+    // Frees every picture texture, the ones kept for later caches and the
+    // ones lent to caches now (which make theirs again when next drawn).
+    // Called before the GL context that made them goes.
+    static void ReleasePictures();
+    // Picture textures made so far, and how many the store keeps for later
+    // caches.
+    static int GetPictureTexturesMade();
+    static std::size_t GetSparePictureTextures();
 
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
 
@@ -59,39 +76,41 @@ private:
         // The picture would differ at these tiles: they are not in it, but
         // drawn from the tile set.
         std::vector<sf::Vector2i> loose;
-        bool pictured = false;  // some tile is in the picture
+        bool pictured = false;  // some tile is in the picture, at its place
         int column = 0;
         int row = 0;
         std::uint64_t seen = 0;  // the frame that last wanted it
         bool drawn = false;
         bool empty = false;  // no layer has a tile here: nothing to show
-        unsigned int place = 0;  // of the across x down in the texture
+        int place = -1;      // of the across x down in the texture; -1: none
     };
 
     void DrawLayers(sf::RenderTarget& target, const sf::RenderStates& states) const;
     // Whether a layer has a tile (in tiles, when given).
     bool HasTiles(const sf::IntRect* tiles) const;
-    // Forgets every picture of a layer loaded again or given a new texture.
+    // Forgets every picture of a layer loaded again or given a new texture,
+    // and every one of a texture the store took back.
     void DropOutdated() const;
+    void ForgetChunks() const;
     // The kept chunk at (column, row), or null.
     Chunk* Find(int column, int row) const;
     // A chunk to draw into: a new one, or the least recently wanted one not
     // wanted this frame; null when there is none.
     Chunk* Take(int column, int row) const;
-    // False when no picture could be made.
-    bool Render(Chunk& chunk) const;
-    // How a 16 px quarter of the tile set (or of a layer) covers a pixel.
-    enum Cover : std::uint8_t { Clear, Opaque, Binary, Partial };
-    struct TileSetCovers {
-        const sf::Texture* texture = nullptr;  // with its name and size: the same texture
-        unsigned int handle = 0;
-        sf::Vector2u size;
-        unsigned int across = 0;  // quarters in a row of the texture
-        unsigned int down = 0;
-        std::vector<std::uint8_t> covers;
-    };
-    const TileSetCovers& CoversOf(const sf::Texture* texture) const;
-    Cover CoverAt(const TileMap& layer, unsigned int qx, unsigned int qy) const;
+    // A place for a picture: a free one, or the one of the least recently
+    // wanted picture not wanted this frame; -1 when there is none.
+    int TakePlace() const;
+    // Sorts the chunk's tiles into the picture's and the loose ones and
+    // gives it a place; its picture waits for DrawPending. False when no
+    // picture could be made.
+    bool Prepare(Chunk& chunk) const;
+    // Draws the pictures prepared, all in one batch per layer.
+    void DrawPending() const;
+    // Forgets the pictures prepared from the one at `from` on: they are not
+    // drawn, and give their places back.
+    void DropPending(std::size_t from) const;
+    // How the layer covers a pixel of its 16 px quarter (qx, qy).
+    Texture::Cover CoverAt(const TileMap& layer, const Texture* tileSet, unsigned int qx, unsigned int qy) const;
     // Whether the layers drawn together over nothing give the pixels of the
     // layers drawn one by one on the target, at every quarter of tile (x, y).
     bool TogetherIsExact(int x, int y) const;
@@ -106,11 +125,25 @@ private:
     unsigned int m_across;
     unsigned int m_down;
     std::size_t m_capacity;
-    mutable std::unique_ptr<sf::RenderTexture> m_atlas;
-    // Reused by every frame: the chunks shown, their quads, loose tiles.
+    // Lent by the store while its loan is the store's current one.
+    mutable sf::RenderTexture* m_atlas = nullptr;
+    mutable std::uint64_t m_atlasLoan = 0;
+    // Places never handed out start at m_placesMade; the free ones below it.
+    mutable unsigned int m_placesMade = 0;
+    mutable std::vector<int> m_freePlaces;
+    // Reused by every frame: the chunks shown, their quads, loose tiles, and
+    // each layer's tile set (null for a texture that kept no covers).
     mutable std::vector<const Chunk*> m_shown;
     mutable std::vector<sf::Vertex> m_quads;
     mutable std::vector<sf::Vector2i> m_tiles;
+    mutable std::vector<const Texture*> m_tileSets;
+    // The pictures prepared and not drawn yet, each with its tiles.
+    struct Pending {
+        Chunk* chunk;
+        std::size_t begin, end;  // in m_pendingTiles
+    };
+    mutable std::vector<Pending> m_pending;
+    mutable std::vector<sf::Vector2i> m_pendingTiles;
     bool m_cached = true;
     mutable std::vector<std::unique_ptr<Chunk>> m_chunks;
     mutable std::vector<std::uint32_t> m_loadsSeen;

@@ -48,20 +48,21 @@ void TileMap::AppendTile(unsigned int x, unsigned int y, std::vector<sf::Vertex>
     if (ids[0] == ids[1] && ids[0] == ids[2] && ids[0] == ids[3]) {
         const int g = ids[0];
         if (g <= 0) return;
+        const sf::Vector2u source = GetSourceQuarter(g, 0, 0);
         AppendQuad(out, static_cast<float>(x * kTile), static_cast<float>(y * kTile), static_cast<float>(kTile),
-                   static_cast<float>((g % m_cellsPerRow) * kTile), static_cast<float>((g / m_cellsPerRow) * kTile),
-                   m_color);
+                   static_cast<float>(source.x * kQuarter), static_cast<float>(source.y * kQuarter), m_color);
         return;
     }
-    static const int quarterOffset[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    static const unsigned int quarterOffset[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
     for (int q = 0; q < 4; ++q) {
         const int g = ids[q];
         if (g <= 0) continue;
-        const int ox = quarterOffset[q][0];
-        const int oy = quarterOffset[q][1];
+        const unsigned int ox = quarterOffset[q][0];
+        const unsigned int oy = quarterOffset[q][1];
+        const sf::Vector2u source = GetSourceQuarter(g, ox, oy);
         AppendQuad(out, static_cast<float>((2 * x + ox) * kQuarter), static_cast<float>((2 * y + oy) * kQuarter),
-                   static_cast<float>(kQuarter), static_cast<float>((2 * (g % m_cellsPerRow) + ox) * kQuarter),
-                   static_cast<float>((2 * (g / m_cellsPerRow) + oy) * kQuarter), m_color);
+                   static_cast<float>(kQuarter), static_cast<float>(source.x * kQuarter),
+                   static_cast<float>(source.y * kQuarter), m_color);
     }
 }
 
@@ -137,4 +138,14 @@ void TileMap::DrawTileList(sf::RenderTarget& target, sf::RenderStates states,
             static_cast<unsigned int>(tile.y) < m_rows)
             AppendTile(static_cast<unsigned int>(tile.x), static_cast<unsigned int>(tile.y), m_batch);
     if (!m_batch.empty()) target.draw(m_batch.data(), m_batch.size(), sf::Quads, states);
+}
+
+void TileMap::AppendTileList(const sf::Vector2i* first, const sf::Vector2i* last, sf::Vector2f shift,
+                             std::vector<sf::Vertex>& out) const {
+    const std::size_t start = out.size();
+    for (const sf::Vector2i* tile = first; tile != last; ++tile)
+        if (tile->x >= 0 && tile->y >= 0 && static_cast<unsigned int>(tile->x) < m_columns &&
+            static_cast<unsigned int>(tile->y) < m_rows)
+            AppendTile(static_cast<unsigned int>(tile->x), static_cast<unsigned int>(tile->y), out);
+    for (std::size_t i = start; i < out.size(); ++i) out[i].position += shift;
 }

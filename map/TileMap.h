@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "presentation/Texture.h"
+
 class TileMap : public sf::Drawable, public sf::Transformable {
 public:
     // How draw hands the quads over. Both ways draw the same pixels.
@@ -29,8 +31,20 @@ public:
     ~TileMap() override = default;
 
     // Must come before load: the texture coordinates depend on its width.
-    void setTexture(sf::Texture* texture) { m_texture = texture; }
+    // A tile set of the catalogue also tells how each of its squares covers
+    // (see GetTileSet).
+    void setTexture(sf::Texture* texture) {
+        m_texture = texture;
+        m_tileSet = nullptr;
+    }
+    void setTexture(Texture* texture) {
+        m_texture = texture;
+        m_tileSet = texture;
+    }
     sf::Texture* getTexture() const { return m_texture; }
+    // The texture as a tile set of the catalogue, with its covers; null for
+    // any other texture.
+    const Texture* GetTileSet() const { return m_tileSet; }
     // Takes a grid of 2 x width columns of 2 x height quarter ids, indexed
     // [column][row], every vertex to be tinted with color.
     void load(int** quarters, unsigned int width, unsigned int height, sf::Color color);
@@ -60,9 +74,21 @@ public:
     static int GetTileWidth() { return 32; }
     // Cells in a tile-set row; the cell above id is id - GetTileMapWith().
     static int GetTileMapWith() { return 32; }
-
+    // The tile set's 16 px square (counted in squares from its top left)
+    // that the quarter (right, lower: 0 or 1) of cell id shows, as laid out
+    // at the last load: what this layer draws there.
+    sf::Vector2u GetSourceQuarter(int id, unsigned int right, unsigned int lower) const {
+        const unsigned int cell = static_cast<unsigned int>(id);
+        const unsigned int perRow = static_cast<unsigned int>(m_cellsPerRow);
+        return {2u * (cell % perRow) + right, 2u * (cell / perRow) + lower};
+    }
 
     void draw(sf::RenderTarget& target, sf::RenderStates states) const override;
+    // Appends the quads of the tiles from first to last (x, y within the
+    // layer) to out, moved by shift (whole pixels keep them on the same
+    // pixels).
+    void AppendTileList(const sf::Vector2i* first, const sf::Vector2i* last, sf::Vector2f shift,
+                        std::vector<sf::Vertex>& out) const;
     // The tiles listed only (x, y within the layer), in one batch.
     void DrawTileList(sf::RenderTarget& target, sf::RenderStates states, const std::vector<sf::Vector2i>& tiles) const;
 
@@ -90,4 +116,5 @@ private:
     // The quads of the last batched draw.
     mutable std::vector<sf::Vertex> m_batch;
     sf::Texture* m_texture = nullptr;
+    const Texture* m_tileSet = nullptr;
 };

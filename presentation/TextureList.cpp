@@ -1,5 +1,7 @@
 #include "presentation/TextureList.h"
 
+#include <SFML/Graphics/Image.hpp>
+
 #include <memory>
 
 #include "core/Exceptions.h"
@@ -9,12 +11,14 @@ namespace {
 struct TextureEntry {
     const char* file;
     int frames;
+    // A tile set: the layers that draw it ask how each square covers.
+    bool covers = false;
 };
 
 // Indexed by TextureList::TextureFiles.
 constexpr TextureEntry kTextures[] = {
-    {"TileMap.png", 1},
-    {"TileMap-Test.png", 1},
+    {"TileMap.png", 1, true},
+    {"TileMap-Test.png", 1, true},
     {"hero.png", 3},
     {"enemy.png", 3},
     {"boss.png", 3},
@@ -84,10 +88,13 @@ Texture* TextureList::getTexture(TextureFiles file) {
     if (found != textures.end()) return found->second;
 
     const std::string path = GetPath(file);
+    const TextureEntry* entry = Find(file);
     auto texture = std::make_unique<Texture>(GetNumberFrames(file));
     // A number outside the table has no file name; never try to open the folder.
-    if (!Find(file) || !texture->loadFromFile(path, sf::IntRect()))
+    sf::Image image;
+    if (!entry || !image.loadFromFile(path) || !texture->loadFromImage(image))
         throw InvalidArgumentException("Could not load Texture: " + path);
+    if (entry->covers) texture->KeepCovers(image);
     Texture* loaded = texture.release();
     textures[file] = loaded;
     return loaded;

@@ -3,7 +3,9 @@
 // views inside, across and off the edges of a level, under a moved and
 // scaled layer; layers drawn from their chunk pictures give the picture of
 // the layers blended one by one over anything, tinted, half transparent,
-// evicted and drawn again, wherever the view is; combatant bars that keep their fill and label between frames
+// evicted and drawn again, wherever the view is, with pictures only for
+// chunks that show one, and in a texture kept from an earlier cache; a tile
+// set keeps the covers of its pixels; combatant bars that keep their fill and label between frames
 // show exactly what new bars show, after every change of value; menus that
 // keep their rows' texts show what new menus show after every change of
 // rows, values, colours, size and scrolling, and a transparent background
@@ -123,10 +125,10 @@ TEST_F(DrawCacheGlTest, ATileLayerDrawsTheSamePictureAsAllItsQuads) {
 // Three 60 x 45 layers of random cells, sparser upwards, two of them tinted
 // half transparent, drawn through cache; with a ground, under an opaque
 // layer of one colour first.
-void AddRandomLayers(TileLayerCache& cache, sf::Texture* tiles, bool ground, unsigned seed) {
+void AddRandomLayers(TileLayerCache& cache, Texture* tiles, bool ground, unsigned seed) {
     const unsigned width = 60, height = 45;
     std::mt19937 random(seed);
-    auto add = [&](std::vector<std::vector<int>>& grid, sf::Texture* texture, sf::Color tint) {
+    auto add = [&](std::vector<std::vector<int>>& grid, Texture* texture, sf::Color tint) {
         std::vector<int*> columns;
         for (auto& column : grid) columns.push_back(column.data());
         auto* map = new TileMap();
@@ -149,7 +151,7 @@ void AddRandomLayers(TileLayerCache& cache, sf::Texture* tiles, bool ground, uns
 }
 
 TEST_F(DrawCacheGlTest, LayersFromChunkPicturesDrawWhatTheLayersBlendedOneByOneDraw) {
-    sf::Texture* tiles = TextureList::getTexture(TextureList::TileMap);
+    Texture* tiles = TextureList::getTexture(TextureList::TileMap);
     std::mt19937 random(11u);
     sf::Image noise;
     noise.create(640, 480);
@@ -209,6 +211,154 @@ TEST_F(DrawCacheGlTest, LayersFromChunkPicturesDrawWhatTheLayersBlendedOneByOneD
         // Pictures were taken for other chunks and drawn again.
         EXPECT_GT(static_cast<std::size_t>(cache.GetChunkRenders()), cache.GetKeptPictures());
     }
+}
+
+// The covers a tile set keeps when it is decoded are the ones its texture
+// holds: every 16 px square classed as the driver's copy of it would be.
+Texture::Cover CoverOf(const sf::Image& image, unsigned x, unsigned y) {
+    bool clear = true, opaque = true, binary = true;
+    for (unsigned py = 0; py < 16; ++py)
+        for (unsigned px = 0; px < 16; ++px) {
+            const sf::Uint8 a = image.getPixel(16 * x + px, 16 * y + py).a;
+            clear = clear && a == 0;
+            opaque = opaque && a == 255;
+            binary = binary && (a == 0 || a == 255);
+        }
+    return clear ? Texture::Cover::Clear : opaque ? Texture::Cover::Opaque : binary ? Texture::Cover::Binary
+                                                                          : Texture::Cover::Partial;
+}
+
+TEST_F(DrawCacheGlTest, ATileSetKeepsTheCoversOfItsPixels) {
+    {
+        SCOPED_TRACE("a picture of each kind of square, and a strip too narrow for one");
+        sf::Image image;
+        image.create(4 * 16 + 9, 16 + 5, sf::Color::Transparent);
+        for (unsigned y = 0; y < image.getSize().y; ++y)
+            for (unsigned x = 16; x < image.getSize().x; ++x) image.setPixel(x, y, sf::Color(200, 10, 10, 255));
+        image.setPixel(32 + 7, 3, sf::Color::Transparent);      // binary
+        image.setPixel(48 + 15, 15, sf::Color(1, 2, 3, 254));   // partial
+        Texture texture(1);
+        texture.KeepCovers(image);
+        const struct {
+            unsigned x, y;
+            Texture::Cover cover;
+        } cases[] = {{0, 0, Texture::Cover::Clear},   {1, 0, Texture::Cover::Opaque}, {2, 0, Texture::Cover::Binary},
+                     {3, 0, Texture::Cover::Partial}, {4, 0, Texture::Cover::Partial}, {0, 1, Texture::Cover::Partial},
+                     {1000, 1000, Texture::Cover::Partial}};
+        for (const auto& c : cases)
+            EXPECT_EQ(static_cast<int>(texture.GetCover(c.x, c.y)), static_cast<int>(c.cover)) << c.x << ", " << c.y;
+    }
+    for (const auto file : {TextureList::TileMap, TextureList::TileMapTest}) {
+        SCOPED_TRACE(TextureList::GetPath(file));
+        const Texture* tiles = TextureList::getTexture(file);
+        const sf::Image shown = tiles->copyToImage();
+        int wrong = 0, partial = 0;
+        for (unsigned y = 0; y < shown.getSize().y / 16; ++y)
+            for (unsigned x = 0; x < shown.getSize().x / 16; ++x) {
+                wrong += tiles->GetCover(x, y) != CoverOf(shown, x, y) ? 1 : 0;
+                partial += tiles->GetCover(x, y) == Texture::Cover::Partial ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+        // The game's tile set is not all of one kind (the test one is).
+        if (file == TextureList::TileMap) {
+            EXPECT_GT(partial, 0);
+            EXPECT_LT(partial, static_cast<int>(shown.getSize().x / 16 * (shown.getSize().y / 16)));
+        }
+    }
+}
+
+// A layer of width x height tiles of cell 1, without a texture, where
+// `where` says so.
+TileMap* SolidLayer(unsigned width, unsigned height, sf::Color tint, const std::function<bool(unsigned)>& where) {
+    std::vector<std::vector<int>> grid(2 * width, std::vector<int>(2 * height, 0));
+    for (unsigned x = 0; x < 2 * width; ++x)
+        if (where(x / 2))
+            for (unsigned y = 0; y < 2 * height; ++y) grid[x][y] = 1;
+    std::vector<int*> columns;
+    for (auto& column : grid) columns.push_back(column.data());
+    auto* layer = new TileMap();
+    layer->load(columns.data(), width, height, tint);
+    return layer;
+}
+
+TEST_F(DrawCacheGlTest, AChunkWithNothingToPictureTakesNoPlace) {
+    // Four chunks in a row, two places: chunks 0 and 2 opaque, chunk 1 of
+    // two half transparent layers (no tile of it can be in a picture), chunk
+    // 3 empty. Walking from the first two chunks to the last two and back
+    // needs no picture drawn again.
+    const unsigned width = 40, height = 8;
+    TileLayerCache cache(320, 256, 2, 1);
+    cache.AddLayer(SolidLayer(width, height, sf::Color(90, 120, 60), [](unsigned x) { return x < 10 || (x >= 20 && x < 30); }));
+    for (const sf::Color tint : {sf::Color(200, 30, 30, 128), sf::Color(30, 30, 200, 100)})
+        cache.AddLayer(SolidLayer(width, height, tint, [](unsigned x) { return x >= 10 && x < 20; }));
+    int rendersBefore = 0;
+    for (const float centre : {320.f, 960.f, 320.f, 960.f}) {
+        SCOPED_TRACE(centre);
+        sf::View view = m_target.getDefaultView();
+        view.setCenter(centre, 240.f);
+        auto picture = [&](bool cached) {
+            cache.SetCached(cached);
+            return Picture([&] {
+                m_target.setView(view);
+                m_target.draw(cache);
+            });
+        };
+        const sf::Image oneByOne = picture(false);
+        EXPECT_EQ(Differences(picture(true), oneByOne), 0);
+        if (centre == 960.f) rendersBefore = cache.GetChunkRenders();
+    }
+    EXPECT_EQ(cache.GetChunkRenders(), 2);
+    EXPECT_EQ(cache.GetChunkRenders(), rendersBefore);
+    EXPECT_EQ(cache.GetKeptPictures(), 2u);
+    EXPECT_EQ(cache.GetKeptLooseTiles(), 10u * height);
+}
+
+TEST_F(DrawCacheGlTest, PictureTexturesAreKeptForTheNextCacheAndReleasedOnRequest) {
+    Texture* tiles = TextureList::getTexture(TextureList::TileMap);
+    TileLayerCache::ReleasePictures();
+    const int made = TileLayerCache::GetPictureTexturesMade();
+    sf::View view = m_target.getDefaultView();
+    view.setCenter(640.f, 480.f);
+    // After a frame for each picture in view, every one shown is a picture.
+    auto expectSame = [&](TileLayerCache& cache) {
+        auto picture = [&](bool cached) {
+            cache.SetCached(cached);
+            return Picture([&] {
+                m_target.setView(view);
+                m_target.draw(cache);
+            });
+        };
+        const sf::Image oneByOne = picture(false);
+        // The first frame makes none, each after it one.
+        for (int frame = 0; frame < 10; ++frame) picture(true);
+        EXPECT_GE(cache.GetKeptPictures(), 9u);
+        EXPECT_EQ(Differences(picture(true), oneByOne), 0);
+    };
+    {
+        TileLayerCache first;
+        AddRandomLayers(first, tiles, true, 7u);
+        expectSame(first);
+        EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made + 1);
+    }
+    EXPECT_EQ(TileLayerCache::GetSparePictureTextures(), 1u);
+    {
+        // The texture kept, with the first cache's pictures in it, shows
+        // only the second one's.
+        TileLayerCache second;
+        AddRandomLayers(second, tiles, false, 9u);
+        expectSame(second);
+        EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made + 1);
+        EXPECT_EQ(TileLayerCache::GetSparePictureTextures(), 0u);
+        EXPECT_NE(second.GetPictureTexture(), nullptr);
+        // Released under a cache that still draws: it makes a new one.
+        TileLayerCache::ReleasePictures();
+        EXPECT_EQ(second.GetPictureTexture(), nullptr);
+        expectSame(second);
+        EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made + 2);
+    }
+    EXPECT_EQ(TileLayerCache::GetSparePictureTextures(), 1u);
+    TileLayerCache::ReleasePictures();
+    EXPECT_EQ(TileLayerCache::GetSparePictureTextures(), 0u);
 }
 
 TEST_F(DrawCacheGlTest, FlatRectanglesDrawWhatOutlinedShapesDraw) {
