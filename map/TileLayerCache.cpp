@@ -260,15 +260,7 @@ bool TileLayerCache::Prepare(Chunk& chunk) const {
                 m_pendingTiles.emplace_back(x, y);
         }
     if (m_pendingTiles.size() == begin) return true;
-    if (!m_atlas) {
-        const std::size_t width = static_cast<std::size_t>(m_across) * m_chunkWidth;
-        const std::size_t height = static_cast<std::size_t>(m_down) * m_chunkHeight;
-        m_atlas = width <= sf::Texture::getMaximumSize() && height <= sf::Texture::getMaximumSize()
-                      ? Lend(static_cast<unsigned int>(width), static_cast<unsigned int>(height))
-                      : nullptr;
-        m_atlasLoan = Store().loan;
-    }
-    if (m_atlas) chunk.place = TakePlace();
+    chunk.place = TakePlace();
     if (chunk.place < 0) {
         m_pendingTiles.resize(begin);
         chunk.drawn = false;
@@ -279,8 +271,22 @@ bool TileLayerCache::Prepare(Chunk& chunk) const {
     return true;
 }
 
-void TileLayerCache::DrawPending() const {
-    if (m_pending.empty()) return;
+bool TileLayerCache::DrawPending() const {
+    if (m_pending.empty()) return true;
+    // Lent at the first picture drawn: a scene's first frame needs none.
+    if (!m_atlas) {
+        const std::size_t width = static_cast<std::size_t>(m_across) * m_chunkWidth;
+        const std::size_t height = static_cast<std::size_t>(m_down) * m_chunkHeight;
+        m_atlas = width <= sf::Texture::getMaximumSize() && height <= sf::Texture::getMaximumSize()
+                      ? Lend(static_cast<unsigned int>(width), static_cast<unsigned int>(height))
+                      : nullptr;
+        m_atlasLoan = Store().loan;
+        if (!m_atlas) {
+            DropPending(0);
+            m_refused = true;
+            return false;
+        }
+    }
     // All of them at once: each draw and hand-over costs the driver more
     // than the pixels of a chunk. A chunk is whole tiles, so its tiles moved
     // to its place touch nothing outside it.
@@ -312,6 +318,7 @@ void TileLayerCache::DrawPending() const {
     m_renders += static_cast<int>(m_pending.size());
     m_pending.clear();
     m_pendingTiles.clear();
+    return true;
 }
 
 void TileLayerCache::DropPending(std::size_t from) const {
@@ -401,7 +408,10 @@ void TileLayerCache::draw(sf::RenderTarget& target, sf::RenderStates states) con
         DrawLayers(target, states);
         return;
     }
-    DrawPending();
+    if (!DrawPending()) {
+        DrawLayers(target, states);
+        return;
+    }
     m_quads.clear();
     for (const Chunk* chunk : m_shown) {
         if (!chunk->pictured) continue;

@@ -104,8 +104,9 @@ private:
     // gives it a place; its picture waits for DrawPending. False when no
     // picture could be made.
     bool Prepare(Chunk& chunk) const;
-    // Draws the pictures prepared, all in one batch per layer.
-    void DrawPending() const;
+    // Draws the pictures prepared, all in one batch per layer. False when
+    // no texture could be had for them (then none will be made).
+    bool DrawPending() const;
     // Forgets the pictures prepared from the one at `from` on: they are not
     // drawn, and give their places back.
     void DropPending(std::size_t from) const;
