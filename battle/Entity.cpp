@@ -306,20 +306,6 @@ void Entity::CalculateMove(IBattleScene* battle) {
     if (battle) battle->TurnIsFinished();
 }
 
-Entity* Entity::NextToAct(const std::vector<Entity*>& heroesThenEnemies) {
-    Entity* next = nullptr;
-    float best = 0.f;
-    for (Entity* e : heroesThenEnemies) {
-        if (!e || e->IsDead()) continue;
-        const float time = e->GetTimeToNextAttack();
-        if (!next || time < best) {
-            next = e;
-            best = time;
-        }
-    }
-    return next;
-}
-
 void Entity::SetBattleSprite(TextureList::TextureFiles texture) {
     m_spriteTexture = texture;
     m_numberSprites = TextureList::GetNumberFrames(texture);

@@ -104,10 +104,6 @@ public:
     void FinishedTurn();
     // For a computer-controlled combatant: its behaviour acts, then the turn ends.
     void CalculateMove(IBattleScene* battle);
-    // The next actor among combatants listed heroes first, then enemies: the
-    // living one with the least time to its turn, the earlier one on ties.
-    // Null when none lives.
-    static Entity* NextToAct(const std::vector<Entity*>& heroesThenEnemies);
     float GetTurnTimer() const { return m_timeToNextAttack; }
     void SetTurnTimer(float timer) { m_timeToNextAttack = timer; }
     bool GetAttackWasEffective() const { return m_attackWasEffective; }

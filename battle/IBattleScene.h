@@ -1,6 +1,7 @@
 #pragma once
-// What the combat rules ask of the running battle: its enemies, its
-// description line and the end of the current turn. The battle scene
+// What the combat rules and the combatants' nodes ask of the running battle:
+// its enemies, its description line, the end of the current turn and who is
+// targeted. The battle scene
 // implements this beside its SceneManager base; rules code that only has the
 // active scene finds it with BattleSceneOf.
 #include <string>
@@ -19,6 +20,8 @@ public:
     virtual void TurnIsFinished() = 0;
     // Opens the status screen of the combatant on top of the battle.
     virtual void ShowStatusOf(Entity* target) = 0;
+    // Whether the combatant shows the target marker now.
+    virtual bool IsEntityTargeted(Entity* entity) = 0;
 };
 
 // The battle behind a scene, or null when the scene is no battle.

@@ -23,18 +23,6 @@ std::vector<float> StrengthCalculation::Maximum() const {
     return v;
 }
 
-float StrengthCalculation::TargetWeight(BattleEnums::Target target) {
-    switch (target) {
-        case BattleEnums::TargetAllFriends:
-        case BattleEnums::TargetAllEnemies: return TeamTargetMali;
-        case BattleEnums::TargetAll: return AllTargetMali;
-        case BattleEnums::TargetSelf: return 1.f / SelfTargetBoni;
-        case BattleEnums::TargetRandomFriend:
-        case BattleEnums::TargetRandomEnemy: return 1.f / RandomTargetBoni;
-        default: return 1.f;
-    }
-}
-
 namespace {
 
 float ApplyWeight(float value, BattleEnums::Target target) {

@@ -41,9 +41,6 @@ public:
     // Room for that many rows, so that adding them allocates once.
     void ReserveRows(std::size_t rows) { m_rows.reserve(rows); }
 
-    // The target weight: what a value is multiplied by for that kind.
-    static float TargetWeight(BattleEnums::Target target);
-
 private:
     // One strength component: its range, its grid (step 0: continuous), its
     // factor and how it joins the components before it.

@@ -1,7 +1,7 @@
 // Timings of the cast: making an enemy of each kind (a dungeon level makes
 // dozens while it populates itself), one enemy turn of the random behaviour
-// in a battle without graphics, and a new hero of each class. Set
-// ALSOFT_DRIVERS=null: the effects play their sounds.
+// in a battle to the rules with nothing shown, and a new hero of each class.
+// Set ALSOFT_DRIVERS=null: the effects play their sounds.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -13,7 +13,7 @@
 #include "party/CharacterClass.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
-#include "scenes/SceneManagerBattle.h"
+#include "tests/BattleFakes.h"
 #include "tests/MapTestLevel.h"
 
 namespace {
@@ -38,7 +38,7 @@ void BM_EnemyTurn(benchmark::State& state) {
         hero->InitAttribute(BattleEnums::MaxHp, 1000000000);
         controller->getParty()->AddPartyMember(hero);
     }
-    auto* battle = new SceneManagerBattle(false);
+    auto* battle = new test::RulesBattleScene();
     std::vector<Entity*> enemies;
     for (int i = 0; i < 3; ++i) {
         Entity* enemy = EnemyFactory::GetEntity(EnemyFactory::IceSpirit, 12);

@@ -29,7 +29,6 @@ public:
     }
     bool IsFinished() const { return m_state == Finished; }
     int GetState() const { return m_state; }
-    float GetStartTime() const { return m_startTime; }
     float GetEndTime() const { return m_endTime; }
 
 private:

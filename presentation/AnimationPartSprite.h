@@ -14,7 +14,6 @@ public:
 
     // Null once the part has stopped.
     sf::Sprite* GetSprite() const { return m_node ? m_sprite : nullptr; }
-    TextureList::TextureFiles GetTextureFile() const { return m_file; }
 
 private:
     TextureList::TextureFiles m_file;

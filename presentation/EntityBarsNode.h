@@ -30,8 +30,6 @@ public:
     Entity* GetEntity() const { return m_entity; }
     void ShowMpBar(bool show) { m_showMp = show; }
     void ShowNumbers(bool show) { m_showNumbers = show; }
-    bool IsShowingMpBar() const { return m_showMp; }
-    bool IsShowingNumbers() const { return m_showNumbers; }
     // Width and bar height; the gap stays.
     void SetSize(int width, int height);
     // 100 by 15 with a gap of 7.
@@ -39,7 +37,6 @@ public:
     void UpdateShape();
 
     int GetWidth() const { return m_width; }
-    int GetBarHeight() const { return m_barHeight; }
     // What the bars show now: fill lengths in pixels inside the frame, the
     // mana bar's distance below the node's origin, and the texts.
     float GetHpFillLength() const;

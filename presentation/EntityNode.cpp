@@ -1,8 +1,8 @@
 #include "presentation/EntityNode.h"
 
 #include "battle/Entity.h"
+#include "battle/IBattleScene.h"
 #include "presentation/EntityBarsNode.h"
-#include "scenes/SceneManagerBattle.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ int FramesOf(Entity* entity) { return entity ? entity->GetNumberSprites() : 1; }
 
 }  // namespace
 
-EntityNode::EntityNode(SceneManagerBattle* battle, Entity* entity)
+EntityNode::EntityNode(IBattleScene* battle, Entity* entity)
     : AnimatedNode(SpriteOf(entity), FramesOf(entity)), m_battle(battle), m_entity(entity) {
     if (m_entity) m_entity->SetNode(this);
     m_hpBar = new EntityBarsNode(entity);

@@ -7,11 +7,11 @@
 
 class Entity;
 class EntityBarsNode;
-class SceneManagerBattle;
+class IBattleScene;
 
 class EntityNode : public AnimatedNode {
 public:
-    EntityNode(SceneManagerBattle* battle, Entity* entity);
+    EntityNode(IBattleScene* battle, Entity* entity);
     ~EntityNode() override;
 
     void draw(sf::RenderTarget& target, const sf::Transform& parentTransform) const override;
@@ -28,7 +28,7 @@ public:
 private:
     void ReleaseEntity();
 
-    SceneManagerBattle* m_battle;
+    IBattleScene* m_battle;
     Entity* m_entity;
     Node* m_targetMarker = nullptr;
     EntityBarsNode* m_hpBar = nullptr;

@@ -26,7 +26,6 @@ public:
 
     std::string GetText() const { return m_text.getString().toAnsiString(); }
     sf::Color GetColor() const { return m_text.getFillColor(); }
-    int GetMaxLength() const { return m_maxLength; }
     sf::Rect<float> getBoundingBox() const override { return m_text.getLocalBounds(); }
     void onDraw(sf::RenderTarget& target, const sf::Transform& combined) const override;
 

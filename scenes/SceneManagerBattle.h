@@ -1,14 +1,16 @@
 #pragma once
-// One fight of the active heroes (team 0) against a group of enemies (team 1)
-// in continuous time: the living combatant with the least time to its turn
-// acts next, heroes first on ties. The scene owns its enemies, dead ones too.
-// Made without graphics (tests) it keeps the rules but makes no nodes or textures.
+// One fight of the active heroes against a group of enemies on screen: the
+// combatants in their slots, the turn bar, the battle menu and the
+// description line. The rules of the fight (the next actor, targets, the end
+// and its rewards) are its BattleRules; the scene reads keys for them and
+// shows what they decide.
 #include <SFML/System/Vector2.hpp>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "battle/BattleEnums.h"
+#include "battle/BattleRules.h"
 #include "battle/IBattleScene.h"
 #include "scenes/SceneManager.h"
 
@@ -21,12 +23,11 @@ class TextNode;
 
 class SceneManagerBattle : public SceneManager, public IBattleScene {
 public:
-    using TargetAction = std::function<void(BattleEnums::Target, Entity*)>;
+    using TargetAction = BattleRules::TargetAction;
     // The target kind while no action waits for a target.
-    static constexpr int NoTarget = 10;
+    static constexpr int NoTarget = BattleRules::NoTarget;
 
     SceneManagerBattle();
-    explicit SceneManagerBattle(bool withGraphics);
     ~SceneManagerBattle() override;
 
     bool IsFinished() override;
@@ -35,7 +36,7 @@ public:
 
     // Takes ownership; gives the enemy its node, turn timer and marker.
     void AddEnemy(Entity* enemy);
-    std::vector<Entity*>* GetEnemies() override { return &m_enemies; }
+    std::vector<Entity*>* GetEnemies() override { return m_rules.GetEnemies(); }
     void SetDescription(std::string text) override;
     // Ends the actor's turn: the menu closes, the actor's timer grows.
     void TurnIsFinished() override;
@@ -45,7 +46,7 @@ public:
     // still pending) and highlights the first choice.
     void UseOnTarget(TargetAction* action, BattleEnums::Target kind, Entity* user);
     // Whether the combatant shows the target marker now.
-    bool IsEntityTargeted(Entity* entity);
+    bool IsEntityTargeted(Entity* entity) override;
 
     void CalculateNext();
     void PassTime(float time);
@@ -57,65 +58,42 @@ public:
     void AddSpriteForEntity(Entity* entity, bool showHpBar);
     // Reorders the actor's skills after the skill list moved row from to row to.
     void MoveSkillPosition(int from, int to);
-    // One press of the target keys for kinds 0 and 1: +1 steps down, -1 up,
-    // skipping the dead; gives up after 100 steps on a side nobody lives on.
-    void StepTarget(int direction);
 
-    // State for the screens, the rules and the tests.
-    Entity* GetActor() const { return m_actor; }
-    bool IsTurnFinished() const { return m_turnFinished; }
-    Entity* GetHighlighted() const { return m_highlighted; }
-    int GetTargetKind() const { return m_targetKind; }
-    bool IsWaitingForTarget() const { return m_pendingAction != nullptr; }
-    Entity* GetLastEnemyTarget() const { return m_lastEnemyTarget; }
-    Entity* GetLastPartyTarget() const { return m_lastPartyTarget; }
+    // State for the screens and the tests.
+    const BattleRules& GetRules() const { return m_rules; }
+    Entity* GetActor() const { return m_rules.GetActor(); }
+    bool IsTurnFinished() const { return m_rules.IsTurnFinished(); }
+    Entity* GetHighlighted() const { return m_rules.GetHighlighted(); }
+    bool IsWaitingForTarget() const { return m_rules.IsWaitingForTarget(); }
     MenuNode* GetMenu() const { return m_menu; }
-    TextNode* GetDescriptionNode() const { return m_description; }
     std::string GetDescription() const;
-    Node* GetCombatantNode() const { return m_entityNode; }
     Node* GetTurnBar() const { return m_timeBar; }
     const std::vector<TextNode*>& GetHeroMarkers() const { return m_heroMarkers; }
     const std::vector<TextNode*>& GetEnemyMarkers() const { return m_enemyMarkers; }
     const std::vector<EntityNode*>& GetEntityNodes(int team) const;
-    bool HasGraphics() const { return m_withGraphics; }
-    bool WereRewardsGiven() const { return m_rewardsGiven; }
 
 private:
     void AddMarker(Entity* entity, bool hero);
     void MoveMarker(TextNode* marker, Entity* entity);
+    // Every marker to its combatant's time, after time has passed.
+    void MoveMarkers();
     void HandleTargetKeys();
-    std::vector<Entity*> ActiveHeroes() const;
-    void ClearPendingAction();
 
-    bool m_finished = false;
-    Entity* m_lastEnemyTarget = nullptr;
-    Entity* m_lastPartyTarget = nullptr;
+    BattleRules m_rules;
     DrawableNode* m_background = nullptr;
     Node* m_entityNode = nullptr;
     TextNode* m_description = nullptr;
-    Entity* m_actor = nullptr;
-    bool m_turnFinished = false;
     bool m_showEnemyHealth = false;
-    float m_hpRegain = 0.25f;
-    float m_mpRegain = 0.25f;
     Party* m_party = nullptr;
-    std::vector<Entity*> m_enemies;
     float m_barHeight = 294.f;
     Node* m_timeBar = nullptr;
     std::vector<TextNode*> m_heroMarkers;
     std::vector<TextNode*> m_enemyMarkers;
     Entity* m_lastActor = nullptr;
     std::vector<std::vector<EntityNode*>> m_entityNodes;
-    TargetAction* m_pendingAction = nullptr;
-    Entity* m_highlighted = nullptr;
-    int m_targetKind = NoTarget;
-    unsigned int m_targetIndex = 0;
     std::vector<sf::Vector2<float>> m_slotPositions;
     std::vector<sf::Vector2<float>> m_slotSteps;
-    bool m_rewardsGiven = false;
-    bool m_lossReported = false;
 
-    bool m_withGraphics = true;
     // A turn that ends while the menu handles its keys clears the menu only
     // once that handling has returned.
     bool m_inMenuInput = false;

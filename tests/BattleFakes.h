@@ -1,10 +1,19 @@
 #pragma once
-// A behaviour for enemies of the battle tests: the basic attack on the first
-// living active hero, so a fight goes the same way every time.
+// Fakes for the battle tests: a behaviour that always hits the first living
+// active hero, so a fight goes the same way every time, and a battle to the
+// rules with nothing shown, for the tests and benchmarks that need one on the
+// scene stack without a display.
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "battle/AIBase.h"
+#include "battle/BattleRules.h"
 #include "battle/Entity.h"
+#include "battle/IBattleScene.h"
 #include "game/GameController.h"
 #include "party/PartyMember.h"
+#include "tests/PlainScene.h"
 
 namespace test {
 
@@ -18,6 +27,31 @@ public:
                 return;
             }
     }
+};
+
+// The battle's rules on the controller's party behind a scene that draws
+// nothing: behaviours, skills and effects find it as the active battle, and
+// the turns they end are the rules' own. Ticks do nothing; the test drives
+// the rules.
+class RulesBattleScene : public PlainScene, public IBattleScene {
+public:
+    RulesBattleScene() : PlainScene(Battle), m_rules(GameController::getInstance()->getParty()) {
+        m_rules.StartBattle();
+    }
+    BattleRules& Rules() { return m_rules; }
+    // Takes ownership, as the battle scene does.
+    void AddEnemy(Entity* enemy) { m_rules.AddEnemy(enemy); }
+
+    std::vector<Entity*>* GetEnemies() override { return m_rules.GetEnemies(); }
+    void SetDescription(std::string text) override { m_description = std::move(text); }
+    void TurnIsFinished() override { m_rules.TurnIsFinished(); }
+    void ShowStatusOf(Entity*) override {}
+    bool IsEntityTargeted(Entity* entity) override { return m_rules.IsMarkedByTarget(entity); }
+
+    std::string m_description;
+
+private:
+    BattleRules m_rules;
 };
 
 }  // namespace test

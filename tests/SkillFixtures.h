@@ -24,6 +24,7 @@ public:
     void SetDescription(std::string text) override { m_description = std::move(text); }
     void TurnIsFinished() override { ++m_turnsFinished; }
     void ShowStatusOf(Entity* target) override { m_statusShown.push_back(target); }
+    bool IsEntityTargeted(Entity*) override { return false; }
     const std::vector<Animation*>& Animations() const { return m_animations; }
 
     std::vector<Entity*> m_enemies;

@@ -1,8 +1,8 @@
-// The random behaviour of computer-controlled combatants inside a battle
-// without graphics: the choice between affordable skills and the basic
-// attack, the target of each kind, the draws of the C generator each choice
-// takes (pinned for fixed seeds), dead combatants never chosen, the error
-// when nobody fits, and turns that always end.
+// The random behaviour of computer-controlled combatants inside a battle to
+// the rules with nothing shown: the choice between affordable skills and the
+// basic attack, the target of each kind, the draws of the C generator each
+// choice takes (pinned for fixed seeds), dead combatants never chosen, the
+// error when nobody fits, and turns that always end.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,7 +20,7 @@
 #include "game/GameController.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
-#include "scenes/SceneManagerBattle.h"
+#include "tests/BattleFakes.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
 
@@ -63,7 +63,7 @@ protected:
             hero->InitAllAttributes(1000, 10, 10, 10, 1, 1, 5);
             m_controller->getParty()->AddPartyMember(hero);
         }
-        m_battle = new SceneManagerBattle(false);
+        m_battle = new test::RulesBattleScene();
         m_self = AddEnemy("E");
         m_ally = AddEnemy("F");
         m_controller->LoadSceneManager(m_battle);
@@ -98,7 +98,7 @@ protected:
 
     test::ScratchDir m_dir;
     GameController* m_controller = nullptr;
-    SceneManagerBattle* m_battle = nullptr;
+    test::RulesBattleScene* m_battle = nullptr;
     Entity* m_self = nullptr;
     Entity* m_ally = nullptr;
     std::vector<std::string> m_log;
@@ -242,13 +242,13 @@ TEST_F(AiTest, ATurnEndsAlsoWhenTheChosenSkillCannotBePaid) {
         m_ally->SetTurnTimer(1.f);
         m_self->SetTurnTimer(0.f);
         m_self->SetMp(5);
-        m_battle->CalculateNext();
-        ASSERT_EQ(m_battle->GetActor(), m_self);
-        ASSERT_FALSE(m_battle->IsTurnFinished());
+        m_battle->Rules().CalculateNext();
+        ASSERT_EQ(m_battle->Rules().GetActor(), m_self);
+        ASSERT_FALSE(m_battle->Rules().IsTurnFinished());
         CRandom::Srand(seed);
         // The enemy acts as the battle makes it act.
         m_self->CalculateMove(m_battle);
-        EXPECT_TRUE(m_battle->IsTurnFinished()) << "seed " << seed;
+        EXPECT_TRUE(m_battle->Rules().IsTurnFinished()) << "seed " << seed;
         EXPECT_EQ(m_self->GetMp(), 5) << "an unpaid skill costs nothing";
         EXPECT_TRUE(m_log.empty());
         if (Hurt().empty()) ++unpaid;

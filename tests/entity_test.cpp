@@ -1,6 +1,7 @@
 // Combatants: defaults, hit points and mana, paying for skills, the fold of
 // values through passive effects (order and every hook), durations, changing
-// the passive effects while they are walked, and the turn timer.
+// the passive effects while they are walked, the turn timer, and the order
+// of turns that the battle's rules choose.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,12 +11,15 @@
 #include <vector>
 
 #include "battle/Attack.h"
+#include "battle/BattleRules.h"
 #include "battle/Entity.h"
 #include "battle/IBattleScene.h"
 #include "battle/PassiveEffect.h"
 #include "battle/Skill.h"
 #include "core/CRandom.h"
 #include "core/Localization.h"
+#include "party/Party.h"
+#include "party/PartyMember.h"
 
 namespace {
 
@@ -554,29 +558,32 @@ TEST(TurnOrderTest, NextToActTakesTheLeastTimeAndTheEarlierOnTies) {
             owned.back()->SetTurnTimer(k.timer);
             list.push_back(owned.back().get());
         }
-        Entity* next = Entity::NextToAct(list);
+        Entity* next = BattleRules::NextToAct(list);
         EXPECT_EQ(next, c.expected < 0 ? nullptr : list[static_cast<std::size_t>(c.expected)]) << c.name;
     }
 }
 
-// A short battle: the scheduler of the battle scene in miniature shows how
-// speed decides how often each acts.
+// A short battle on the battle's own rules: speed decides how often each
+// acts, and the actor's timer runs down to 0 when its turn comes.
 TEST(TurnOrderTest, FasterCombatantsActMoreOften) {
-    Entity hero, enemy;
-    hero.InitAllAttributes(10, 0, 0, 0, 1, 1, 2);
-    enemy.InitAllAttributes(10, 0, 0, 0, 1, 1, 1);
-    hero.SetTurnTimer(1.f);
-    enemy.SetTurnTimer(1.f);
-    std::vector<Entity*> all{&hero, &enemy};
+    Party party;
+    auto* hero = new PartyMember();
+    hero->InitAllAttributes(10, 0, 0, 0, 1, 1, 2);
+    party.AddPartyMember(hero);
+    auto* enemy = new Entity();
+    enemy->InitAllAttributes(10, 0, 0, 0, 1, 1, 1);
+    BattleRules rules(&party);
+    rules.StartBattle();
+    rules.AddEnemy(enemy);
+    hero->SetTurnTimer(1.f);
+    enemy->SetTurnTimer(1.f);
     std::string order;
     for (int turn = 0; turn < 9; ++turn) {
-        Entity* actor = Entity::NextToAct(all);
-        const float t = actor->GetTimeToNextAttack();
-        for (Entity* e : all) e->PassTime(t);
+        Entity* actor = rules.CalculateNext();
+        ASSERT_NE(actor, nullptr);
         EXPECT_NEAR(actor->GetTurnTimer(), 0.f, 1e-5f);
-        actor->StartTurn();
-        actor->FinishedTurn();
-        order += actor == &hero ? 'H' : 'E';
+        rules.TurnIsFinished();
+        order += actor == hero ? 'H' : 'E';
     }
     EXPECT_EQ(order, "HHEHHEHHE") << "twice as fast, and first on the ties";
 }
@@ -587,6 +594,7 @@ public:
     void SetDescription(std::string) override {}
     void TurnIsFinished() override { ++m_finished; }
     void ShowStatusOf(Entity*) override {}
+    bool IsEntityTargeted(Entity*) override { return false; }
     std::vector<Entity*> m_enemies;
     int m_finished = 0;
 };
