@@ -745,4 +745,83 @@ echo done >> result.txt
     fs::remove_all(dir, ec);
 }
 
+// The real program under a file-size limit smaller than its save: saving
+// from the game menu shows the failed-save message and play goes on in the
+// game menu over the level, with the old file whole and no temporary file
+// left (the kernel would otherwise end the program at the write).
+TEST_F(SaveGlTest, ProgramSavedUnderAFileSizeLimitSaysSoAndPlaysOn) {
+    if (Shell("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+              "command -v import >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+    MakeParty(2);
+    PushVillage(2024u);
+    StartDungeon(2, 1, 777u);
+    Down();
+    OpenMenu();
+    const std::string prepared = SaveBytes();
+    // Limits are counted in kilobytes: the save must not fit.
+    const std::size_t limitKb = prepared.size() / 2048;
+    ASSERT_GE(limitKb, 1u) << "a save of " << prepared.size() << " bytes";
+
+    char pattern[] = "/tmp/rpg-fsize-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    fs::copy(RPG_RUNTIME_DIR, dir, fs::copy_options::recursive);
+    fs::remove(dir / "rpg_game");
+    fs::create_directories(dir / "saves");
+    test::WriteFile(dir / "saves/save.data", prepared);
+    const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
+    // The limit holds for the game alone; its output goes through a pipe.
+    test::WriteFile(dir / "drive.sh", R"(
+cd "$1"
+press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
+mkfifo out
+cat out > stdout.txt &
+( ulimit -f $4; exec "$2" > out 2>&1 ) &
+game=$!
+timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
+sleep 3
+press Return
+sleep 2
+press Down Down Down
+sleep 1
+import -window root before.png
+press Return
+sleep 1
+import -window root failed.png
+press Return
+sleep 2
+import -window root after.png
+kill -0 $game 2> /dev/null && echo alive >> result.txt
+kill $game; wait $game 2> /dev/null
+wait
+)");
+    Shell("xvfb-run -a -s '-screen 0 640x480x24' bash '" + (dir / "drive.sh").string() + "' '" + dir.string() +
+          "' '" + RPG_GAME_EXE + "' '" + title + "' " + std::to_string(limitKb));
+    const std::string output = test::ReadFile(dir / "stdout.txt");
+    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "alive\n") << output;
+    EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
+    EXPECT_NE(output.find("Could not save the game"), std::string::npos) << output;
+    EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared) << "the old save is not whole";
+    EXPECT_FALSE(fs::exists(dir / "saves/save.data.tmp"));
+
+    const fs::path shots = test::ScreenshotFolder();
+    sf::Image images[3];
+    const char* names[] = {"before", "failed", "after"};
+    for (int i = 0; i < 3; ++i) {
+        fs::copy_file(dir / (std::string(names[i]) + ".png"), shots / ("save_fsize_" + std::string(names[i]) + ".png"),
+                      fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(images[i].loadFromFile((dir / (std::string(names[i]) + ".png")).string())) << names[i];
+    }
+    auto differing = [](const sf::Image& a, const sf::Image& b) {
+        int count = 0;
+        for (unsigned int x = 0; x < 640; ++x)
+            for (unsigned int y = 0; y < 480; ++y) count += a.getPixel(x, y) != b.getPixel(x, y);
+        return count;
+    };
+    EXPECT_EQ(differing(images[0], images[2]), 0) << "the game menu over the level once the message is closed";
+    EXPECT_GT(differing(images[0], images[1]), 500) << "no message over the game menu";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 }  // namespace
