@@ -3,6 +3,7 @@
 // start-up or in the loop, goes to "crash.log" and standard output and ends
 // the program with status 1.
 #include <SFML/Graphics.hpp>
+#include <csignal>
 #include <ctime>
 #include <exception>
 #include <fstream>
@@ -38,6 +39,9 @@ void ReleaseAudio() {
 
 int main() {
     std::unique_ptr<sf::RenderWindow> window;
+    // Past a file-size limit a write then fails (and the save says so)
+    // instead of the kernel ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         CRandom::Srand(static_cast<std::uint32_t>(std::time(nullptr)));
         GameController* controller = GameController::getInstance();

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/Configuration.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "game/KeySource.h"
 #include "map/DungeonConfiguration.h"
@@ -61,6 +62,19 @@ void BM_SaveRun(benchmark::State& state) {
     state.counters["scenes"] = static_cast<double>(controller->GetSceneCount());
 }
 
+// The same save with the flushes to the disk left out: what they cost is the
+// difference to BM_SaveRun.
+void BM_SaveRunWithoutFlushes(benchmark::State& state) {
+    maptest::QuietOutput quiet;
+    if (!MakeRun(state)) return;
+    GameController* controller = GameController::getInstance();
+    SaveArchive::FileCalls calls = SaveArchive::SystemFileCalls();
+    calls.sync = [](int) { return 0; };
+    SaveArchive::SetFileCalls(&calls);
+    for (auto _ : state) controller->SaveToFile();
+    SaveArchive::SetFileCalls(nullptr);
+}
+
 void BM_LoadRun(benchmark::State& state) {
     maptest::QuietOutput quiet;
     if (!MakeRun(state)) return;
@@ -75,4 +89,5 @@ void BM_LoadRun(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SaveRun)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SaveRunWithoutFlushes)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_LoadRun)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -1,15 +1,18 @@
 #include "core/SaveArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "core/Exceptions.h"
+#include "core/Localization.h"
 #include "core/RegularFile.h"
 
 namespace SaveArchive {
@@ -28,17 +31,18 @@ std::map<const Input*, const InputFile*>& OpenInputs() {
 const char* WriteErrorKey(int error) {
     switch (error) {
         case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return "file.write_error.disk_full";
+        case EDQUOT: return "file.write_error.disk_full";
+        case EFBIG: return "file.write_error.too_large";
         case EACCES:
-        case EPERM:
-        case EROFS: return "file.write_error.not_allowed";
-        case ENOTDIR:
-        case EISDIR:
-        case ENOENT:
-        case EEXIST:
-        case ELOOP:
-        case ENAMETOOLONG: return "file.write_error.folder";
+        case EPERM: return "file.write_error.not_allowed";
+        case EROFS: return "file.write_error.read_only";
+        case EISDIR: return "file.write_error.folder_in_way";
+        case ENOTDIR: return "file.write_error.not_folder";
+        case ENOENT: return "file.write_error.missing";
+        case EEXIST: return "file.write_error.taken";
+        case ELOOP: return "file.write_error.link";
+        case ENAMETOOLONG: return "file.write_error.name_too_long";
+        case EIO: return "file.write_error.disk_error";
         default: return "file.write_error.other";
     }
 }
@@ -47,6 +51,95 @@ const char* WriteErrorKey(const std::exception& error) {
     if (const auto* write = dynamic_cast<const WriteError*>(&error)) return WriteErrorKey(write->Error());
     return WriteErrorKey(0);
 }
+
+std::string DescribeWriteError(const std::exception& error) {
+    Localization* texts = Localization::GetInstance();
+    std::string words = texts->GetLocalization(WriteErrorKey(error));
+    const auto* write = dynamic_cast<const WriteError*>(&error);
+    if (write && !write->Path().empty()) words += " (" + write->Path() + ")";
+    return words;
+}
+
+bool LeftOldFile(const std::exception& error) {
+    const auto* write = dynamic_cast<const WriteError*>(&error);
+    return !write || write->LeftOldFile();
+}
+
+namespace {
+
+FileCalls MakeSystemCalls() {
+    FileCalls calls;
+    calls.open = [](const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); };
+    calls.write = [](int fd, const char* bytes, std::size_t size) { return static_cast<long>(::write(fd, bytes, size)); };
+    calls.sync = [](int fd) { return ::fsync(fd); };
+    calls.close = [](int fd) { return ::close(fd); };
+    calls.rename = [](const char* from, const char* to) { return std::rename(from, to); };
+    calls.unlink = [](const char* path) { return ::unlink(path); };
+    return calls;
+}
+
+const FileCalls* g_calls = nullptr;
+
+const FileCalls& Calls() { return g_calls ? *g_calls : SystemFileCalls(); }
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error, bool leftOldFile = true) {
+    throw WriteError(what + ": " + path + " (" + std::strerror(error) + ")", path, error, leftOldFile);
+}
+
+// The folder the file lives in, made if it is missing; anything else at its
+// name is no folder to write in.
+void PrepareFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode)) Fail("Not a folder", folder.string(), ENOTDIR);
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) Fail("Could not create folder", folder.string(), ec.value());
+}
+
+// A new file at `temp`, or a WriteError. What a write that died left there,
+// a file or a link, is removed once (a link never followed); a folder is
+// someone else's and stays.
+int CreateTemporary(const std::string& temp) {
+    const FileCalls& calls = Calls();
+    for (int attempt = 0;; ++attempt) {
+        const int fd = calls.open(temp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        const int error = errno;
+        if (error != EEXIST) Fail("Could not create file", temp, error);
+        struct stat info {};
+        const bool there = ::lstat(temp.c_str(), &info) == 0;
+        if (there && S_ISDIR(info.st_mode)) Fail("Could not create file", temp, EISDIR);
+        if (attempt > 0) Fail("Could not create file", temp, EEXIST);
+        if (there && calls.unlink(temp.c_str()) != 0 && errno != ENOENT) Fail("Could not remove file", temp, errno);
+    }
+}
+
+// Flushes the folder's entries, so the new name is on the disk too.
+void SyncFolder(const std::filesystem::path& folder) {
+    const FileCalls& calls = Calls();
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    const int fd = calls.open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) Fail("Could not open folder", name, errno, false);
+    if (calls.sync(fd) != 0) {
+        const int error = errno;
+        calls.close(fd);
+        Fail("Could not flush folder", name, error, false);
+    }
+    calls.close(fd);
+}
+
+}  // namespace
+
+const FileCalls& SystemFileCalls() {
+    static const FileCalls calls = MakeSystemCalls();
+    return calls;
+}
+
+void SetFileCalls(const FileCalls* calls) { g_calls = calls; }
 
 bool RemoveStaleTemporary(const std::string& path) {
     const std::string temp = path + ".tmp";
@@ -58,49 +151,46 @@ bool RemoveStaleTemporary(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    if (target.has_parent_path()) {
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        if (ec) throw WriteError("Could not create folder: " + target.parent_path().string(), ec.value());
+    // The whole archive is made in memory first (a few kilobytes): a writer
+    // that throws leaves no file behind, and the bytes go out in one piece.
+    std::ostringstream buffer(std::ios::binary);
+    {
+        Output archive(buffer);
+        write(archive);
     }
+    const std::string bytes = buffer.str();
+
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    PrepareFolder(folder);
     const std::string temp = path + ".tmp";
-    // Opening follows a link left at the temporary name: it goes first.
-    RemoveStaleTemporary(path);
-    errno = 0;
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    // Nothing was created when the open fails, so nothing is removed (the
-    // temporary name may even be a folder of someone else's).
-    if (!out.is_open()) throw WriteError("Could not write file: " + temp, errno);
-    try {
-        try {
-            {
-                Output archive(out);
-                write(archive);
-            }
-            // cereal checks every write it makes, but not the final flush: a
-            // full disk shows only here.
-            out.flush();
-            if (!out) throw WriteError("Could not write file: " + temp, errno);
-            out.close();
-            if (out.fail()) throw WriteError("Could not write file: " + temp, errno);
-        } catch (const cereal::Exception& error) {
-            // The archive's own error when the file took fewer bytes than
-            // it was given (it writes to the buffer, past the stream's state).
-            if (std::string(error.what()).rfind("Failed to write", 0) == 0) throw WriteError(error.what(), errno);
-            throw;
-        }
-    } catch (...) {
-        if (out.is_open()) out.close();
-        std::remove(temp.c_str());
-        throw;
+    const FileCalls& calls = Calls();
+    const int fd = CreateTemporary(temp);
+    auto failHere = [&](const char* what, int error) {
+        calls.close(fd);
+        calls.unlink(temp.c_str());
+        Fail(what, temp, error);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const long written = calls.write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) failHere("Could not write file", written < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(written);
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    // The data reaches the disk before the name: a crash never leaves the
+    // new name over a file without its bytes.
+    if (calls.sync(fd) != 0) failHere("Could not flush file", errno);
+    if (calls.close(fd) != 0) {
         const int error = errno;
-        std::remove(temp.c_str());
-        throw WriteError("Could not replace file: " + path, error);
+        calls.unlink(temp.c_str());
+        Fail("Could not write file", temp, error);
     }
+    if (calls.rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        calls.unlink(temp.c_str());
+        Fail("Could not replace file", path, error);
+    }
+    SyncFolder(folder);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize) {

@@ -61,29 +61,57 @@ using Input = cereal::PortableBinaryInputArchive;
 // Real files are a few kilobytes; anything beyond this is refused unread.
 constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
 
-// A file that could not be written, with the system's error number.
+// A file that could not be written: the path that failed, the system's
+// error number, and whether the file the write was to replace is still as it
+// was (false only once the new file has taken its name).
 class WriteError : public GenericException {
 public:
-    WriteError(std::string message, int error) : GenericException(std::move(message)), m_error(error) {}
+    WriteError(std::string message, std::string path, int error, bool leftOldFile = true)
+        : GenericException(std::move(message)), m_path(std::move(path)), m_error(error), m_leftOldFile(leftOldFile) {}
     int Error() const { return m_error; }
+    const std::string& Path() const { return m_path; }
+    bool LeftOldFile() const { return m_leftOldFile; }
 
 private:
+    std::string m_path;
     int m_error;
+    bool m_leftOldFile;
 };
 
-// The localization key of a few words for the player on why a write failed:
-// a full disk, no permission, an unusable folder, or anything else.
+// The localization key of a few words for the player on why a write failed
+// (a full disk, a file-size limit, a folder in the way, ...).
 const char* WriteErrorKey(int error);
 // The same for any exception a write raised.
 const char* WriteErrorKey(const std::exception& error);
+// Those words and the path that failed, localized: "a folder is in the way
+// (saves/save.data.tmp)"; the words alone when no path is known.
+std::string DescribeWriteError(const std::exception& error);
+// Whether a failed write left the file it was to replace as it was.
+bool LeftOldFile(const std::exception& error);
 
-// Writes the archive that `write` fills to a temporary file beside `path`
-// ("<path>.tmp"), checks that every byte reached the disk cache (flush and
-// close included), then renames it over `path`. The folder is created if it
-// is missing; a file left at the temporary name by a write that died is
-// removed first. On any failure the temporary file is removed, the old file
-// at `path` is left as it was, and a WriteError (or the writer's own
-// exception) is thrown.
+// The system calls a write makes, answering as they do (-1 and errno on
+// failure). Tests put their own in place to watch the order or make one
+// fail; SetFileCalls(nullptr) puts the system's back.
+struct FileCalls {
+    std::function<int(const char* path, int flags, unsigned mode)> open;
+    std::function<long(int fd, const char* bytes, std::size_t size)> write;
+    std::function<int(int fd)> sync;
+    std::function<int(int fd)> close;
+    std::function<int(const char* from, const char* to)> rename;
+    std::function<int(const char* path)> unlink;
+};
+const FileCalls& SystemFileCalls();
+void SetFileCalls(const FileCalls* calls);
+
+// Writes the archive that `write` fills to a new temporary file beside
+// `path` ("<path>.tmp"), made so that it can only be a new file of ours (a
+// link or anything else at that name is removed once, never followed or
+// written into; a folder there stays), flushes it to the disk, renames it
+// over `path` and flushes the folder, so that after a power cut the name
+// holds either the old file or the whole new one. The folder is created if
+// it is missing. On any failure the temporary file is removed, the old file
+// is left as it was (unless only the folder's flush failed) and a WriteError
+// is thrown; the writer's own exception passes before anything is created.
 void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write);
 
 // Removes a file that a write killed half way left at "<path>.tmp" (a

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 
 #include "core/CRandom.h"
@@ -108,7 +107,7 @@ void GameController::Tick() {
     if (m_progressNotice) {
         m_progressNotice = false;
         Localization* texts = Localization::GetInstance();
-        std::vector<std::string> reason{texts->GetLocalization(m_progressFailureKey)};
+        std::vector<std::string> reason{m_progressFailure};
         LoadSceneManager(std::make_shared<SceneManagerMessage>(
             texts->GetLocalizationWithStrings("progress.save_failed", &reason), 0.5f));
     }
@@ -234,14 +233,14 @@ void GameController::SetWindowFocus(bool focused) {
 bool GameController::SaveProgress() {
     const std::string path = Configuration::GetInstance()->GetProgressFilePath();
     try {
-        SaveArchive::WriteFileAtomically(path, [this](SaveArchive::Output& ar) { ar(m_persistentProgress); });
+        m_persistentProgress.WriteFile(path);
     } catch (const std::exception& error) {
         // What the player earned must not end the game nor be lost: it stays
         // in memory and goes to the file at the next chance.
         std::cout << "Could not save the progress to " << path << ": " << error.what() << std::endl;
         m_progressUnsaved = true;
         m_progressNotice = true;
-        m_progressFailureKey = SaveArchive::WriteErrorKey(error);
+        m_progressFailure = SaveArchive::DescribeWriteError(error);
         return false;
     }
     m_progressUnsaved = false;
@@ -256,25 +255,7 @@ void GameController::SaveUnsavedProgress() {
     m_progressNotice = notice;
 }
 
-void GameController::LoadProgress() {
-    const std::string path = Configuration::GetInstance()->GetProgressFilePath();
-    try {
-        std::string bytes;
-        if (!SaveArchive::ReadWholeFile(path, bytes, PersistentProgress::MaxFileSize)) return;
-        // Read into a fresh object: a read that fails half way changes nothing.
-        PersistentProgress loaded;
-        {
-            SaveArchive::InputFile file(std::move(bytes));
-            file.Archive()(loaded);
-        }
-        m_persistentProgress = loaded;
-    } catch (const std::exception& error) {
-        const bool moved = SaveArchive::MoveAside(path);
-        std::cout << "Progress file " << path << " is damaged (" << error.what() << "); "
-                  << (moved ? "kept as " + path + ".bad" : std::string("could not move it aside"))
-                  << ", starting with new progress" << std::endl;
-    }
-}
+void GameController::LoadProgress() { m_persistentProgress.ReadFile(Configuration::GetInstance()->GetProgressFilePath()); }
 
 void GameController::setParty(Party party) { m_party = std::move(party); }
 
@@ -290,44 +271,19 @@ bool GameController::LoadAvailable() {
 
 void GameController::SaveToFile() {
     SaveUnsavedProgress();
-    const SaveGame::SceneList scenes = SaveGame::SavedScenes(m_sceneManagers);
-    SaveArchive::WriteFileAtomically(Configuration::GetInstance()->GetSaveFilePath(), [&](SaveArchive::Output& ar) {
-        SaveGame::Write(ar, m_party, scenes);
-    });
+    SaveGame::WriteFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, m_sceneManagers);
 }
 
 bool GameController::LoadFromFile() {
-    const std::string path = Configuration::GetInstance()->GetSaveFilePath();
-    // A copy shares the heroes and items: putting it back restores the party.
-    Party previous = m_party;
     // Rebuilding heroes and levels draws from both generators: a load that
     // fails gives back what it drew, so the next journey is the one it would
     // have been without it.
     const std::uint32_t previousDraws = CRandom::GetState();
     const RandomEngine previousEngine = m_randomGenerator;
-    // Declared before the scenes, so that the levels go before their dungeon.
-    SaveGame::Reading reading;
-    SaveGame::SceneList scenes;
-    m_loadFailureKey = "file.read_error.unreadable";
-    try {
-        std::string bytes;
-        if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
-        m_loadFailureKey = "file.read_error.damaged";
-        SaveArchive::InputFile file(std::move(bytes));
-        Party loaded;
-        file.Archive()(loaded);
-        loaded.RebuildActiveParty();
-        // Scenes built while reading see the loaded party (the game menu's money).
-        m_party = std::move(loaded);
-        SaveGame::ReadScenes(file.Archive(), scenes);
-        SaveGame::CheckStack(scenes);
-        if (file.BytesLeft() != 0) SaveGame::Fail("bytes after the scene stack");
-    } catch (const std::exception& error) {
-        m_party = std::move(previous);
-        scenes.clear();
+    SaveGame::Loaded loaded;
+    if (!SaveGame::ReadFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, loaded, m_loadFailureKey)) {
         CRandom::Srand(previousDraws);
         m_randomGenerator = previousEngine;
-        std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
         return false;
     }
 
@@ -337,13 +293,13 @@ bool GameController::LoadFromFile() {
     for (auto& level : m_leftLevels) m_replacedScenes.push_back(std::move(level));
     m_leftLevels.clear();
     m_currentLevel = 0;
-    if (std::unique_ptr<DungeonConfiguration> configuration = reading.TakeConfiguration()) {
+    if (loaded.configuration) {
         m_replacedConfiguration = std::move(m_dungeonConfiguration);
-        m_dungeonConfiguration = std::move(configuration);
-        for (const auto& scene : scenes)
+        m_dungeonConfiguration = std::move(loaded.configuration);
+        for (const auto& scene : loaded.scenes)
             if (auto* level = dynamic_cast<SceneManagerDungeon*>(scene.get())) m_currentLevel = level->GetLevel();
     }
-    m_sceneManagers = std::move(scenes);
+    m_sceneManagers = std::move(loaded.scenes);
     m_lastDungeonBeated = 0;
     m_loadedFromSave = true;
     return true;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/Configuration.h"
@@ -137,7 +138,8 @@ private:
     bool m_progressUnsaved = false;
     // A progress write failed in this tick: the message goes up at its end.
     bool m_progressNotice = false;
-    const char* m_progressFailureKey = "file.write_error.other";
+    // Why the last progress write failed, in the player's words.
+    std::string m_progressFailure;
     Party m_party;
     PersistentProgress m_persistentProgress;
     sf::RenderTarget* m_renderTarget = nullptr;

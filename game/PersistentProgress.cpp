@@ -1,6 +1,7 @@
 #include "game/PersistentProgress.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "game/GameController.h"
 
@@ -55,6 +56,29 @@ void PersistentProgress::UnlockClass(CharacterClass::CharacterClassEnum characte
 }
 
 void PersistentProgress::SaveChanges() { Save(); }
+
+void PersistentProgress::WriteFile(const std::string& path) const {
+    SaveArchive::WriteFileAtomically(path, [this](SaveArchive::Output& ar) { ar(*this); });
+}
+
+void PersistentProgress::ReadFile(const std::string& path) {
+    try {
+        std::string bytes;
+        if (!SaveArchive::ReadWholeFile(path, bytes, MaxFileSize)) return;
+        // Read into a fresh object: a read that fails half way changes nothing.
+        PersistentProgress loaded;
+        {
+            SaveArchive::InputFile file(std::move(bytes));
+            file.Archive()(loaded);
+        }
+        *this = loaded;
+    } catch (const std::exception& error) {
+        const bool moved = SaveArchive::MoveAside(path);
+        std::cout << "Progress file " << path << " is damaged (" << error.what() << "); "
+                  << (moved ? "kept as " + path + ".bad" : std::string("could not move it aside"))
+                  << ", starting with new progress" << std::endl;
+    }
+}
 
 bool PersistentProgress::operator==(const PersistentProgress& other) const {
     return m_startMoney == other.m_startMoney && m_startMember == other.m_startMember &&

@@ -8,6 +8,7 @@
 #include <cereal/cereal.hpp>
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "core/SaveArchive.h"
 #include "party/CharacterClass.h"
@@ -49,6 +50,14 @@ public:
     // Saves even when the class was unlocked already.
     void UnlockClass(CharacterClass::CharacterClassEnum characterClass);
     void SaveChanges();
+
+    // Writes this progress to the file at `path` (atomically); throws
+    // SaveArchive::WriteError when it cannot, with the old file left.
+    void WriteFile(const std::string& path) const;
+    // Reads the file at `path` into this progress if there is one. A damaged
+    // file changes nothing here: it is moved aside to "<path>.bad", and a
+    // line on standard output says so.
+    void ReadFile(const std::string& path);
 
     bool operator==(const PersistentProgress& other) const;
     bool operator!=(const PersistentProgress& other) const { return !(*this == other); }

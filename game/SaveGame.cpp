@@ -1,6 +1,7 @@
 #include "game/SaveGame.h"
 
 #include <cmath>
+#include <iostream>
 #include <typeindex>
 
 #include "battle/PassiveSkill.h"
@@ -82,6 +83,41 @@ std::unique_ptr<DungeonConfiguration> SaveGame::Reading::TakeConfiguration() { r
 SaveGame::Reading* SaveGame::Current() { return g_reading; }
 
 void SaveGame::Fail(const std::string& what) { throw cereal::Exception("Damaged save file: " + what); }
+
+void SaveGame::WriteFile(const std::string& path, Party& party, const SceneList& stack) {
+    const SceneList scenes = SavedScenes(stack);
+    SaveArchive::WriteFileAtomically(path, [&](SaveArchive::Output& ar) { Write(ar, party, scenes); });
+}
+
+bool SaveGame::ReadFile(const std::string& path, Party& party, Loaded& loaded, const char*& failureKey) {
+    // A copy shares the heroes and items: putting it back restores the party.
+    Party previous = party;
+    Reading reading;
+    SceneList scenes;
+    failureKey = "file.read_error.unreadable";
+    try {
+        std::string bytes;
+        if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
+        failureKey = "file.read_error.damaged";
+        SaveArchive::InputFile file(std::move(bytes));
+        Party read;
+        file.Archive()(read);
+        read.RebuildActiveParty();
+        party = std::move(read);
+        ReadScenes(file.Archive(), scenes);
+        CheckStack(scenes);
+        if (file.BytesLeft() != 0) Fail("bytes after the scene stack");
+    } catch (const std::exception& error) {
+        party = std::move(previous);
+        // The levels before the dungeon they refer to, which `reading` holds.
+        scenes.clear();
+        std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
+        return false;
+    }
+    loaded.configuration = reading.TakeConfiguration();
+    loaded.scenes = std::move(scenes);
+    return true;
+}
 
 bool SaveGame::HasSavedForm(const SceneManager& scene) {
     using Bindings = cereal::detail::OutputBindingMap<SaveArchive::Output>;

@@ -32,8 +32,12 @@ void Save(SceneManagerGameMenu* scene) {
         // A full disk or a locked folder must not end the journey: the old
         // file is left as it was, the player is told, and play goes on here.
         std::cout << "Could not save the game: " << error.what() << std::endl;
-        std::vector<std::string> reason{texts->GetLocalization(SaveArchive::WriteErrorKey(error))};
-        controller->LoadSceneManager(new SceneManagerMessage(texts->GetLocalizationWithStrings("menu.save.failed", &reason), 0.5f));
+        std::vector<std::string> reason{SaveArchive::DescribeWriteError(error)};
+        std::string text = texts->GetLocalizationWithStrings("menu.save.failed", &reason);
+        // Only a save that is there can be kept.
+        if (SaveArchive::LeftOldFile(error) && controller->LoadAvailable())
+            text += " " + texts->GetLocalization("menu.save.failed.kept");
+        controller->LoadSceneManager(new SceneManagerMessage(text, 0.5f));
         return;
     }
     auto* message = new SceneManagerMessage(texts->GetLocalization("menu.save.finished"), 0.5f);

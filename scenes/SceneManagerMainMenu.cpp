@@ -20,7 +20,7 @@
 
 namespace MenuFunctions {
 
-void Load(SceneManagerMainMenu* scene) {
+void Load(SceneManagerMainMenu*) {
     GameController* controller = GameController::getInstance();
     if (!controller->LoadAvailable()) return;
     if (controller->LoadFromFile()) return;
@@ -33,7 +33,6 @@ void Load(SceneManagerMainMenu* scene) {
     controller->LoadSceneManager(std::make_shared<SceneManagerMessage>(
         texts->GetLocalizationWithStrings(kept ? "menu.continue.failed" : "menu.continue.failed.in_place", &words),
         0.5f));
-    if (scene) scene->Refresh();
 }
 
 void StartDungeon(SceneManagerMainMenu* scene) { scene->ChooseHero(); }
@@ -72,15 +71,12 @@ SceneManagerMainMenu::SceneManagerMainMenu() {
 }
 
 void SceneManagerMainMenu::Tick() {
-    if (m_refresh) {
-        m_refresh = false;
-        m_menu->SetAvailableForOption(0, GameController::getInstance()->LoadAvailable());
-    }
+    // A look at the file costs a few microseconds: a frame can afford it.
+    m_menu->SetAvailableForOption(0, GameController::getInstance()->LoadAvailable());
     m_menu->CheckKeyboardInput();
 }
 
 void SceneManagerMainMenu::ChooseHero() {
-    m_refresh = true;
     GameController* controller = GameController::getInstance();
     controller->SaveUnsavedProgress();
     controller->InitValues();

@@ -1,9 +1,9 @@
 #pragma once
 // The first scene and the bottom of every game's stack: four options on the
 // centred menu picture (continue, new game, options, quit). It never
-// finishes. Continue is enabled only while the save file can be opened; the
-// refresh flag re-tests that on the next tick, so the option is right
-// whenever the main menu is on top again.
+// finishes. Continue is enabled only while the save file can be opened,
+// tested again at every tick in which the menu is on top: a save may come or
+// go while it waits (a game over removes one, a player puts one back).
 #include "scenes/SceneManager.h"
 
 class DrawableNode;
@@ -13,15 +13,13 @@ public:
     SceneManagerMainMenu();
     ~SceneManagerMainMenu() override = default;
 
-    // The refresh, then the menu's keys.
+    // Whether Continue is offered, then the menu's keys.
     void Tick() override;
     // Starts a new run with an empty party and shows the hero choice.
     virtual void ChooseHero();
     // Closes the window; the main loop then ends.
     virtual void Quit();
 
-    // Tests again on the next tick whether Continue can be offered.
-    void Refresh() { m_refresh = true; }
     bool IsFinished() override { return false; }
     SceneManagerType GetType() override { return MainMenu; }
 
@@ -33,7 +31,6 @@ public:
     DrawableNode* GetBackground() const { return m_background; }
 
 private:
-    bool m_refresh = true;
     DrawableNode* m_background = nullptr;
 };
 
@@ -41,7 +38,8 @@ private:
 namespace MenuFunctions {
 // Loads the save game when it can be opened. A file that cannot be loaded
 // changes nothing in the game; a message box says why, and the file is moved
-// aside to "<path>.bad", so Continue is no longer offered for it.
+// aside to "<path>.bad", so Continue is no longer offered for it (where it
+// cannot be moved, the message says that Continue stays offered).
 void Load(SceneManagerMainMenu* scene);
 void StartDungeon(SceneManagerMainMenu* scene);
 // Shows the options screen.

@@ -8,11 +8,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <iostream>
@@ -24,6 +26,7 @@
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
+#include "core/SaveArchive.h"
 #include "game/SaveGame.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"
@@ -447,25 +450,66 @@ private:
     rlimit m_previous{};
 };
 
-// A save that cannot be written ends nothing: a message box says so and why,
+// The system's calls of a write, with one of them failing.
+class FailingCall {
+public:
+    FailingCall(std::string call, int error) {
+        const SaveArchive::FileCalls& real = SaveArchive::SystemFileCalls();
+        m_calls = real;
+        m_calls.open = [this, &real](const char* path, int flags, unsigned mode) {
+            const int fd = real.open(path, flags, mode);
+            if (fd >= 0) m_names[fd] = path;
+            return fd;
+        };
+        m_calls.write = [this, &real, call, error](int fd, const char* bytes, std::size_t size) -> long {
+            if (call == "write " + m_names[fd]) return errno = error, -1;
+            return real.write(fd, bytes, size);
+        };
+        m_calls.sync = [this, &real, call, error](int fd) {
+            if (call == "sync " + m_names[fd]) return errno = error, -1;
+            return real.sync(fd);
+        };
+        SaveArchive::SetFileCalls(&m_calls);
+    }
+    ~FailingCall() { SaveArchive::SetFileCalls(nullptr); }
+
+private:
+    SaveArchive::FileCalls m_calls;
+    std::map<int, std::string> m_names;
+};
+
+// A save that cannot be written ends nothing: a message box names the path
+// that failed and why, says the last save is kept only where there is one,
 // the old file stays as it was, and once the box is closed the game menu is
 // still there over the map. (Tests run as root, whom file modes do not stop:
-// the folder is made unusable instead, or the file size limited.)
-TEST_F(SaveGlTest, ASaveThatCannotBeWrittenKeepsTheJourneyAndTheOldFile) {
+// the folder is made unusable instead, the file size limited, or a system
+// call made to fail.)
+TEST_F(SaveGlTest, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheJourney) {
     struct Case {
         const char* name;
         std::function<void()> damage;
         const char* reason;
-        bool oldFile;  // a save was there before
+        const char* path;
+        bool earlierSave;
     };
     const std::string temp = std::string(kSave) + ".tmp";
     std::unique_ptr<FileSizeLimit> limit;
+    std::unique_ptr<FailingCall> failing;
     const Case cases[] = {
-        {"temporary name taken by a folder", [&] { fs::create_directories(temp + "/blocker"); },
-         "file.write_error.folder", true},
+        {"folder at the temporary name", [&] { fs::create_directories(temp + "/blocker"); },
+         "file.write_error.folder_in_way", "saves/save.data.tmp", true},
+        {"folder at the temporary name, no save yet", [&] { fs::create_directories(temp + "/blocker"); },
+         "file.write_error.folder_in_way", "saves/save.data.tmp", false},
         {"saves is a file", [&] { fs::remove_all("saves"); test::WriteFile("saves", "a file"); },
-         "file.write_error.folder", false},
-        {"disk full", [&] { limit = std::make_unique<FileSizeLimit>(100); }, "file.write_error.disk_full", true},
+         "file.write_error.not_folder", "saves", false},
+        {"no space", [&] { failing = std::make_unique<FailingCall>("write " + temp, ENOSPC); },
+         "file.write_error.disk_full", "saves/save.data.tmp", true},
+        {"file-size limit", [&] { limit = std::make_unique<FileSizeLimit>(100); }, "file.write_error.too_large",
+         "saves/save.data.tmp", true},
+        {"file-size limit, no save yet", [&] { limit = std::make_unique<FileSizeLimit>(100); },
+         "file.write_error.too_large", "saves/save.data.tmp", false},
+        {"flush refused", [&] { failing = std::make_unique<FailingCall>("sync " + temp, EIO); },
+         "file.write_error.disk_error", "saves/save.data.tmp", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,17 +523,25 @@ TEST_F(SaveGlTest, ASaveThatCannotBeWrittenKeepsTheJourneyAndTheOldFile) {
         auto* menu = new SceneManagerGameMenu();
         m_controller->LoadSceneManager(menu);
         const std::string old = SaveBytes();
+        if (!c.earlierSave) fs::remove(kSave);
         m_controller->getParty()->AddMoney(1000);
         c.damage();
         const std::size_t scenes = m_controller->GetSceneCount();
         EXPECT_NO_THROW(MenuFunctions::Save(menu));
         limit.reset();
-        EXPECT_EQ(TopMessage(m_controller), Text("menu.save.failed", {Text(c.reason)}));
+        failing.reset();
+        std::string expected = Text("menu.save.failed", {Text(c.reason) + " (" + c.path + ")"});
+        if (c.earlierSave) expected += " " + Text("menu.save.failed.kept");
+        EXPECT_EQ(TopMessage(m_controller), expected);
         if (&c == &cases[0]) Shoot("save_failed");
+        if (&c == &cases[2]) Shoot("save_failed_no_folder");
         EXPECT_EQ(m_controller->GetSceneCount(), scenes + 1);
-        if (c.oldFile) {
+        if (c.earlierSave) {
             EXPECT_EQ(test::ReadFile(kSave), old);
+        } else {
+            EXPECT_FALSE(fs::exists(kSave));
         }
+        EXPECT_FALSE(fs::is_regular_file(temp)) << "a temporary file left";
         m_keys.Frames(40);
         m_keys.PressAction(Configuration::Accept);
         m_keys.Frames(2);
@@ -500,26 +552,75 @@ TEST_F(SaveGlTest, ASaveThatCannotBeWrittenKeepsTheJourneyAndTheOldFile) {
 }
 
 // A continue that fails says why in a message box and moves the file aside,
-// whole: Continue is no longer offered for it, and nothing is deleted.
+// whole: Continue is no longer offered for it, and nothing is deleted. Where
+// it cannot be moved (something in the way at "<path>.bad"), the file stays
+// and the message says Continue stays offered.
 TEST_F(SaveGlTest, ARefusedContinueSaysWhyAndKeepsTheFileAside) {
+    const std::string bad = std::string(kSave) + ".bad";
+    for (const bool movable : {true, false}) {
+        SCOPED_TRACE(movable ? "moved aside" : "cannot be moved");
+        CloseAll();
+        fs::remove_all("saves");
+        fs::create_directories("saves");
+        if (!movable) fs::create_directories(bad + "/in the way");
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        MakeParty(1);
+        PushVillage(13u);
+        OpenMenu();
+        const std::string damaged = SaveBytes() + "!";
+        test::WriteFile(kSave, damaged);
+        SceneManagerMainMenu* menu = ChooseContinue();
+        ASSERT_FALSE(HasFailure());
+        if (movable) {
+            EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed", {Text("file.read_error.damaged"), bad}));
+            Shoot("continue_failed");
+            EXPECT_FALSE(fs::exists(kSave));
+            EXPECT_TRUE(test::ReadFile(bad) == damaged) << "the file moved aside whole";
+        } else {
+            EXPECT_EQ(TopMessage(m_controller),
+                      Text("menu.continue.failed.in_place", {Text("file.read_error.damaged"), bad}));
+            Shoot("continue_failed_in_place");
+            EXPECT_TRUE(test::ReadFile(kSave) == damaged) << "the file stays whole";
+        }
+        m_keys.Frames(40);
+        m_keys.PressAction(Configuration::Accept);
+        m_keys.Frames(2);
+        ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
+        EXPECT_EQ(menu->GetMenu()->GetOption(0)->IsAvailable(), !movable)
+            << "Continue offered as the message says";
+        EXPECT_FALSE(m_controller->IsLoadedFromSave());
+    }
+}
+
+// Whether Continue is offered is decided whenever the main menu shows: a
+// good save put back after a refused one is offered again at once, and a
+// save that goes while the menu waits is offered no longer.
+TEST_F(SaveGlTest, ContinueFollowsTheSaveFileWhileTheMainMenuShows) {
     MakeParty(1);
-    PushVillage(13u);
+    PushVillage(31u);
     OpenMenu();
-    const std::string damaged = SaveBytes() + "!";
-    test::WriteFile(kSave, damaged);
+    const std::string good = SaveBytes();
+    test::WriteFile(kSave, good + "!");
     SceneManagerMainMenu* menu = ChooseContinue();
     ASSERT_FALSE(HasFailure());
-    const std::string bad = std::string(kSave) + ".bad";
-    EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed", {Text("file.read_error.damaged"), bad}));
-    Shoot("continue_failed");
-    EXPECT_FALSE(fs::exists(kSave));
-    EXPECT_TRUE(test::ReadFile(bad) == damaged) << "the file moved aside whole";
     m_keys.Frames(40);
     m_keys.PressAction(Configuration::Accept);
     m_keys.Frames(2);
     ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
-    EXPECT_FALSE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered for a file that fails";
-    EXPECT_FALSE(m_controller->IsLoadedFromSave());
+    ASSERT_FALSE(menu->GetMenu()->GetOption(0)->IsAvailable());
+    m_keys.Frames(10);
+    test::WriteFile(kSave, good);
+    m_keys.Frames(2);
+    EXPECT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "the good save put back is not offered";
+    fs::remove(kSave);
+    m_keys.Frames(2);
+    EXPECT_FALSE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "a save that went is still offered";
+    test::WriteFile(kSave, good);
+    m_keys.Frames(2);
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames(2);
+    EXPECT_TRUE(m_controller->IsLoadedFromSave()) << "Continue does not load the save put back";
+    EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Menu);
 }
 
 // The lasting progress earned at a dungeon's end that cannot be written is
@@ -536,7 +637,8 @@ TEST_F(SaveGlTest, ProgressThatCannotBeWrittenAtADungeonsEndIsKeptAndWrittenLate
     m_keys.Frames();
     EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1);
     EXPECT_TRUE(m_controller->IsProgressUnsaved());
-    EXPECT_EQ(TopMessage(m_controller), Text("progress.save_failed", {Text("file.write_error.folder")}));
+    EXPECT_EQ(TopMessage(m_controller),
+              Text("progress.save_failed", {Text("file.write_error.folder_in_way") + " (" + progressTemp + ")"}));
     Shoot("progress_save_failed");
     int notices = 0;
     for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
@@ -639,6 +741,85 @@ echo done >> result.txt
     EXPECT_EQ(differing(images[0], images[3]), 0) << "the same level, hero and menu after continuing again";
     EXPECT_GT(differing(images[0], images[1]), 500) << "the message shows over the menu";
     EXPECT_GT(differing(images[0], images[2]), 10000) << "the main menu is a different picture";
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// The real program under a file-size limit smaller than its save: saving
+// from the game menu shows the failed-save message and play goes on in the
+// game menu over the level, with the old file whole and no temporary file
+// left (the kernel would otherwise end the program at the write).
+TEST_F(SaveGlTest, ProgramSavedUnderAFileSizeLimitSaysSoAndPlaysOn) {
+    if (Shell("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+              "command -v import >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+    MakeParty(2);
+    PushVillage(2024u);
+    StartDungeon(2, 1, 777u);
+    Down();
+    OpenMenu();
+    const std::string prepared = SaveBytes();
+    // Limits are counted in kilobytes: the save must not fit.
+    const std::size_t limitKb = prepared.size() / 2048;
+    ASSERT_GE(limitKb, 1u) << "a save of " << prepared.size() << " bytes";
+
+    char pattern[] = "/tmp/rpg-fsize-XXXXXX";
+    const fs::path dir = mkdtemp(pattern);
+    fs::copy(RPG_RUNTIME_DIR, dir, fs::copy_options::recursive);
+    fs::remove(dir / "rpg_game");
+    fs::create_directories(dir / "saves");
+    test::WriteFile(dir / "saves/save.data", prepared);
+    const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
+    // The limit holds for the game alone; its output goes through a pipe.
+    test::WriteFile(dir / "drive.sh", R"(
+cd "$1"
+press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
+mkfifo out
+cat out > stdout.txt &
+( ulimit -f $4; exec "$2" > out 2>&1 ) &
+game=$!
+timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
+sleep 3
+press Return
+sleep 2
+press Down Down Down
+sleep 1
+import -window root before.png
+press Return
+sleep 1
+import -window root failed.png
+press Return
+sleep 2
+import -window root after.png
+kill -0 $game 2> /dev/null && echo alive >> result.txt
+kill $game; wait $game 2> /dev/null
+wait
+)");
+    Shell("xvfb-run -a -s '-screen 0 640x480x24' bash '" + (dir / "drive.sh").string() + "' '" + dir.string() +
+          "' '" + RPG_GAME_EXE + "' '" + title + "' " + std::to_string(limitKb));
+    const std::string output = test::ReadFile(dir / "stdout.txt");
+    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "alive\n") << output;
+    EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
+    EXPECT_NE(output.find("Could not save the game"), std::string::npos) << output;
+    EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared) << "the old save is not whole";
+    EXPECT_FALSE(fs::exists(dir / "saves/save.data.tmp"));
+
+    const fs::path shots = test::ScreenshotFolder();
+    sf::Image images[3];
+    const char* names[] = {"before", "failed", "after"};
+    for (int i = 0; i < 3; ++i) {
+        fs::copy_file(dir / (std::string(names[i]) + ".png"), shots / ("save_fsize_" + std::string(names[i]) + ".png"),
+                      fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(images[i].loadFromFile((dir / (std::string(names[i]) + ".png")).string())) << names[i];
+    }
+    auto differing = [](const sf::Image& a, const sf::Image& b) {
+        int count = 0;
+        for (unsigned int x = 0; x < 640; ++x)
+            for (unsigned int y = 0; y < 480; ++y) count += a.getPixel(x, y) != b.getPixel(x, y);
+        return count;
+    };
+    EXPECT_EQ(differing(images[0], images[2]), 0) << "the game menu over the level once the message is closed";
+    EXPECT_GT(differing(images[0], images[1]), 500) << "no message over the game menu";
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

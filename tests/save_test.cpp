@@ -3,13 +3,16 @@
 // with scenes are in save_gl_test.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/Exceptions.h"
 #include "game/GameController.h"
@@ -435,6 +438,207 @@ TEST_F(SaveRecordTest, EmptiedOrOversizedFileChangesNothing) {
     std::filesystem::remove("saves/save.data");
     EXPECT_FALSE(controller->LoadAvailable());
     EXPECT_FALSE(controller->LoadFromFile());
+}
+
+}  // namespace
+
+namespace {
+
+// --- How a file reaches the disk --------------------------------------------
+
+namespace fs = std::filesystem;
+
+// The system calls of the writes, each one logged and then made, unless a
+// test's `before` hook fails it first (its errno then stands).
+class WatchedCalls {
+public:
+    WatchedCalls() {
+        const SaveArchive::FileCalls& real = SaveArchive::SystemFileCalls();
+        m_calls.open = [this, &real](const char* path, int flags, unsigned mode) {
+            if (Before("open " + std::string(path))) return -1;
+            const int fd = real.open(path, flags, mode);
+            if (fd >= 0) m_names[fd] = path;
+            Log("open " + std::string(path));
+            return fd;
+        };
+        m_calls.write = [this, &real](int fd, const char* bytes, std::size_t size) -> long {
+            if (Before("write " + m_names[fd])) return -1;
+            // Several writes of one file log once.
+            if (m_log.empty() || m_log.back() != "write " + m_names[fd]) Log("write " + m_names[fd]);
+            return real.write(fd, bytes, size);
+        };
+        m_calls.sync = [this, &real](int fd) {
+            if (Before("sync " + m_names[fd])) return -1;
+            Log("sync " + m_names[fd]);
+            return real.sync(fd);
+        };
+        m_calls.close = [this, &real](int fd) {
+            Log("close " + m_names[fd]);
+            return real.close(fd);
+        };
+        m_calls.rename = [this, &real](const char* from, const char* to) {
+            if (Before("rename " + std::string(from))) return -1;
+            Log("rename " + std::string(from) + " " + to);
+            return real.rename(from, to);
+        };
+        m_calls.unlink = [this, &real](const char* path) {
+            Log("unlink " + std::string(path));
+            return real.unlink(path);
+        };
+        SaveArchive::SetFileCalls(&m_calls);
+    }
+    ~WatchedCalls() { SaveArchive::SetFileCalls(nullptr); }
+    WatchedCalls(const WatchedCalls&) = delete;
+    WatchedCalls& operator=(const WatchedCalls&) = delete;
+
+    // Runs before each call with its log line; true fails the call (the hook
+    // sets errno).
+    std::function<bool(const std::string&)> before;
+    const std::vector<std::string>& Calls() const { return m_log; }
+
+private:
+    bool Before(const std::string& call) { return before && before(call); }
+    void Log(const std::string& call) { m_log.push_back(call); }
+
+    SaveArchive::FileCalls m_calls;
+    std::map<int, std::string> m_names;
+    std::vector<std::string> m_log;
+};
+
+void WriteNumber(const std::string& path, std::int32_t number) {
+    SaveArchive::WriteFileAtomically(path, [number](SaveArchive::Output& ar) { ar(number); });
+}
+
+std::string NumberFile(std::int32_t number) { return std::string(1, '\x01') + Int32(number); }
+
+// The save and the progress file reach the disk in this order: the bytes,
+// their flush, the new name, the folder's flush. A power cut at any moment
+// then leaves the old file or the whole new one under the name.
+TEST_F(SaveRecordTest, TheDataReachesTheDiskBeforeItsNameAndTheNameBeforeTheSaveIsDone) {
+    GameController* controller = GameController::getInstance();
+    const struct {
+        const char* name;
+        std::string path;
+        std::function<void()> write;
+    } cases[] = {
+        {"save", "saves/save.data", [&] { controller->SaveToFile(); }},
+        {"progress", "saves/progress.data", [&] { controller->GetPersistentProgress()->AddStartMoney(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories("saves");
+        WatchedCalls calls;
+        c.write();
+        const std::string temp = c.path + ".tmp";
+        const std::vector<std::string> expected = {
+            "open " + temp, "write " + temp, "sync " + temp,      "close " + temp, "rename " + temp + " " + c.path,
+            "open saves",   "sync saves",    "close saves",
+        };
+        EXPECT_EQ(calls.Calls(), expected);
+        EXPECT_FALSE(controller->IsProgressUnsaved());
+        EXPECT_TRUE(fs::is_regular_file(c.path));
+    }
+}
+
+// A flush the disk refuses is a failed write like any other: the old file
+// stays and the temporary file goes. Once the new name is in place only the
+// folder's flush can fail, and then the old file is no longer there.
+TEST_F(SaveRecordTest, AFlushTheDiskRefusesIsAFailedWrite) {
+    const struct {
+        const char* name;
+        const char* failing;
+        int error;
+        const char* path;
+        bool leftOld;
+        const char* key;
+    } cases[] = {
+        {"file's flush", "sync saves/x.data.tmp", EIO, "saves/x.data.tmp", true, "file.write_error.disk_error"},
+        {"file's flush, no space", "sync saves/x.data.tmp", ENOSPC, "saves/x.data.tmp", true,
+         "file.write_error.disk_full"},
+        {"a write, no space", "write saves/x.data.tmp", ENOSPC, "saves/x.data.tmp", true, "file.write_error.disk_full"},
+        {"the new name", "rename saves/x.data.tmp", EIO, "saves/x.data", true, "file.write_error.disk_error"},
+        {"folder's flush", "sync saves", EIO, "saves", false, "file.write_error.disk_error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteNumber("saves/x.data", 1);
+        WatchedCalls calls;
+        calls.before = [&](const std::string& call) {
+            if (call != c.failing) return false;
+            errno = c.error;
+            return true;
+        };
+        try {
+            WriteNumber("saves/x.data", 2);
+            ADD_FAILURE() << "the write reported success";
+        } catch (const SaveArchive::WriteError& error) {
+            EXPECT_EQ(error.Path(), c.path);
+            EXPECT_EQ(error.Error(), c.error);
+            EXPECT_EQ(SaveArchive::LeftOldFile(error), c.leftOld);
+            EXPECT_STREQ(SaveArchive::WriteErrorKey(error), c.key);
+        }
+        EXPECT_EQ(test::ReadFile("saves/x.data"), NumberFile(c.leftOld ? 1 : 2));
+        EXPECT_FALSE(fs::exists(fs::symlink_status("saves/x.data.tmp")));
+    }
+}
+
+// Whatever someone puts at the temporary name just before it is made, a
+// link or a folder, is never followed nor written into: a link goes once
+// and the write goes on; one that comes back, or a folder, fails the write
+// with the old file kept.
+TEST_F(SaveRecordTest, NothingPutAtTheTemporaryNameIsFollowedOrWrittenInto) {
+    const std::string temp = "saves/x.data.tmp";
+    const struct {
+        const char* name;
+        std::function<void()> put;
+        bool everyTime;
+        bool saved;
+        const char* key;
+    } cases[] = {
+        {"link to a file", [&] { fs::create_symlink(fs::absolute("victim.txt"), temp); }, false, true, nullptr},
+        {"link to a file, again and again", [&] { fs::create_symlink(fs::absolute("victim.txt"), temp); }, true,
+         false, "file.write_error.taken"},
+        {"link to a file not there yet", [&] { fs::create_symlink(fs::absolute("new.txt"), temp); }, true, false,
+         "file.write_error.taken"},
+        {"folder", [&] { fs::create_directory(temp); }, false, false, "file.write_error.folder_in_way"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("saves");
+        fs::remove("new.txt");
+        test::WriteFile("victim.txt", "someone else's");
+        WriteNumber("saves/x.data", 1);
+        WatchedCalls calls;
+        int opens = 0;
+        calls.before = [&](const std::string& call) {
+            if (call == "open " + temp && (opens++ == 0 || c.everyTime)) {
+                std::error_code ec;
+                fs::remove(temp, ec);
+                c.put();
+            }
+            return false;
+        };
+        try {
+            WriteNumber("saves/x.data", 2);
+            EXPECT_TRUE(c.saved) << "the write went through";
+        } catch (const SaveArchive::WriteError& error) {
+            EXPECT_FALSE(c.saved) << error.what();
+            if (c.key) {
+                EXPECT_STREQ(SaveArchive::WriteErrorKey(error), c.key);
+            }
+            EXPECT_EQ(error.Path(), temp);
+            EXPECT_TRUE(SaveArchive::LeftOldFile(error));
+        }
+        EXPECT_EQ(test::ReadFile("saves/x.data"), NumberFile(c.saved ? 2 : 1));
+        EXPECT_EQ(test::ReadFile("victim.txt"), "someone else's");
+        EXPECT_FALSE(fs::exists("new.txt")) << "a file made through the link";
+        if (fs::is_directory(temp)) {
+            EXPECT_TRUE(fs::is_empty(temp)) << "written into the folder";
+        }
+        if (c.saved) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+        }
+    }
 }
 
 }  // namespace
