@@ -4,9 +4,9 @@
 // region, numbers the rooms and picks start and end. Binding seeds CRandom,
 // and a saved level is rebuilt from every draw of these steps, its order and
 // its count: the order is written down once, in the .cpp, beside the steps.
-// Tile types: 0 wall, 1 floor, 4 start/end. Each step is a class of its own
-// (CaveAutomaton, roomlayout, RegionConnection, RoomNumbering,
-// LevelPlacement) that owns its scratch; this binds the map and runs them.
+// Tile types: 0 wall, 1 floor, 4 start/end. The steps live in files of their
+// own (CaveAutomaton, roomlayout, RegionConnection, RoomNumbering,
+// LevelPlacement), each owning its scratch; this binds the map and runs them.
 #include <utility>
 
 #include "map/CaveAutomaton.h"
