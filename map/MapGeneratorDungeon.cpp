@@ -14,18 +14,18 @@
 //  1. Layout, caves: CellularAutomataStart draws once per tile in column
 //     order; a step with 0 < p < 1 once per tile at exactly low or high
 //     colliding tiles, in column order; the other steps and the close draw
-//     nothing. Each ConnectAllRooms makes its draws (3.) where the layout
+//     nothing. Each ConnectAllRooms makes its draws (2.) where the layout
 //     calls it, between the steps.
 //     Layout, rooms: per room a width and a height draw, then an x and a y
 //     draw per try; then ConnectAllRooms.
-//  2. NumberRooms draws nothing, nor do the fill's base and wall passes that
+//  2. ConnectAllRooms (none on a map without floor): an x and a y draw per
+//     try at the main region, then an x and a y draw for the first tile to
+//     look at; then per pass one direction draw in CheckTiles if that tile
+//     is unconnected and, unless the pass ends the step, an x and a y draw
+//     for the next tile and, after more than 30 passes in a row without an
+//     unconnected tile, one draw per unconnected tile in column order.
+//  3. NumberRooms draws nothing, nor do the fill's base and wall passes that
 //     the scene runs before PlaceStartingAndEndPosition.
-//  3. ConnectAllRooms (none on a map without floor): an x and a y draw per
-//     try at the main region; an x and a y draw for the first tile to join;
-//     then per pass one direction draw in CheckTiles if that tile is
-//     unconnected, an x and a y draw, and, after more than 30 passes
-//     without an unconnected tile, one draw per unconnected tile in column
-//     order.
 //  4. PlaceStartingAndEndPosition: with two rooms or more a draw for the
 //     start room and one for the end room; then one for the start tile and
 //     one for the end tile, drawn again while it is the start tile and the
