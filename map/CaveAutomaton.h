@@ -12,11 +12,11 @@ class CaveAutomaton {
 public:
     // One draw per tile in column order: wall where p > r / 32767.
     void Start(Map& map, float p);
-    // A tile with fewer than low or more than high colliding tiles around it
-    // becomes wall, one at exactly low or high wall for p >= 1, floor for
-    // p <= 0 and else wall with chance p (a draw each, in column order), the
-    // rest floor; with keepWalls a colliding tile stays wall. Every tile is
-    // decided from the grid as it was before the step.
+    // A tile with fewer than low or more than high colliding tiles in its
+    // 3 x 3 square becomes wall, one at exactly low or high wall for p >= 1,
+    // floor for p <= 0 and else wall with chance p (a draw each, in column
+    // order), the rest floor; with keepWalls a colliding tile stays wall.
+    // Every tile is decided from the grid as it was before the step.
     void Step(Map& map, int high, int low, float p, bool keepWalls);
     // Walls only where all nine were walls, then walls wherever one of nine
     // is: small walls go, and no draw is made.
