@@ -46,7 +46,6 @@ public:
     int* GetTypeColumn(unsigned int x) { return m_tileTypes.data() + Index(x, 0); }
     const int* GetTypeColumn(unsigned int x) const { return m_tileTypes.data() + Index(x, 0); }
     void AddCollidingType(int type);
-    const std::vector<int>& GetCollidingTypes() const { return m_collidingTypes; }
     bool IsCollidingType(int type) const {
         if (type >= 0 && static_cast<std::size_t>(type) < m_collidingLookup.size()) return m_collidingLookup[type] != 0;
         return m_hasNegativeColliding && IsInCollidingList(type);

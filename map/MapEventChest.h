@@ -16,6 +16,4 @@ public:
     void load(SaveArchive::Input& ar, std::uint32_t version);
     void Activate() override;
     bool IsOpened() const { return m_activated; }
-    // Loading restores the opened flag.
-    void SetOpened(bool opened) { m_activated = opened; }
 };

@@ -84,11 +84,6 @@ void MapFill::SetMap(Map* map) {
     m_util.SetSize(m_width, m_height);
 }
 
-int MapFill::TypeAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return m_outsideType;
-    return m_map->GetTileType(x, y);
-}
-
 void MapFill::FillLayerByTiles(int type, int layer, int base, MapFill::FillType mode) {
     if (m_width <= 0 || m_height <= 0) return;
     if (mode == Plain) {

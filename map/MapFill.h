@@ -66,7 +66,6 @@ public:
     virtual ~MapFill() = default;
 
     void SetMap(Map* map);
-    Map* GetMap() const { return m_map; }
     virtual void FillLayer(MapFill::ToFillLayer pass, int a, int b, int c) = 0;
 
     void FillLayerByTiles(int type, int layer, int base, MapFill::FillType mode);
@@ -80,7 +79,6 @@ public:
     // The item lists are saved with the fill and restored as they were.
     const std::vector<std::vector<FillItem>>& GetItemLists() const { return m_itemLists; }
     void SetItemLists(std::vector<std::vector<FillItem>> lists) { m_itemLists = std::move(lists); }
-    int GetMaxTries() const { return m_maxTries; }
 
     // The item lists; loading wants exactly as many lists as the fill's own
     // constructor makes.
@@ -91,7 +89,6 @@ protected:
     // One draw; the row whose running sum of chances first reaches r mod the
     // sum (null for an empty or weightless list, after the draw).
     const FillItem* ChooseItem(int list);
-    int TypeAt(int x, int y) const;
     // The autotiled quarters of the tiles of a type, each tile drawn from the
     // tile start rows below it (rows below the map read belowType).
     void FillAutotiled(int type, int layer, int base, int start, int belowType);

@@ -24,9 +24,6 @@ public:
     }
     void Reset(int width, int height, int value = 0);
     int** Get() { return m_columns.data(); }
-    int* Column(int x) { return m_columns[x]; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
     std::vector<int>& Values() { return m_values; }
 
 private:
@@ -76,8 +73,6 @@ public:
     virtual ~MapGeneratorUtil() = default;
 
     void SetSize(int width, int height);
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
     // Flood fill from (x, y) over tiles equal to key (with alsoNew, also those
     // equal to newValue), setting them to newValue; returns the tiles filled,
     // 0 if (x, y) does not qualify or lies outside the grid.
