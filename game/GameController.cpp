@@ -87,8 +87,18 @@ void GameController::Tick() {
     if (!m_sceneManagers.empty()) {
         std::size_t lowest = m_sceneManagers.size() - 1;
         while (lowest > 0 && m_sceneManagers[lowest]->IsTransparent()) --lowest;
+        // Messages queued together (the level-ups of one battle) wait under
+        // each other: only the topmost of them is drawn, the rest show one by
+        // one as the ones above close.
+        std::size_t shownMessage = m_sceneManagers.size();
+        for (std::size_t i = m_sceneManagers.size(); i-- > lowest;)
+            if (dynamic_cast<SceneManagerMessage*>(m_sceneManagers[i].get())) {
+                shownMessage = i;
+                break;
+            }
         for (std::size_t i = lowest; i < m_sceneManagers.size(); ++i) {
             std::shared_ptr<SceneManager> scene = m_sceneManagers[i];
+            if (i < shownMessage && dynamic_cast<SceneManagerMessage*>(scene.get())) continue;
             scene->Draw();
         }
     }

@@ -16,6 +16,10 @@
 
 namespace {
 
+// The inset of a message box's text from its outline, kept by the rows of
+// the shop's and the inn's menus.
+constexpr int kRowInset = 2;
+
 struct StockRow {
     MapEventShop::ShopTypes type;
     int level;
@@ -96,6 +100,9 @@ void MapEventShop::Activate() {
 
 MenuNode* MapEventShop::NewMenu() {
     auto* menu = new MenuNode(300);
+    // The rows keep the inset of the box's own text: the prices, aligned to
+    // the right edge, would otherwise touch the outline.
+    menu->SetPadding(kRowInset, 0);
     menu->CancelAvailable(true);
     // The box deletes the menu once a cancel has hidden it.
     menu->CallOnCancel([this, menu] {

@@ -12,6 +12,9 @@ namespace {
 
 bool Pressed(Configuration::Keys key) { return GameController::getInstance()->IsKeyPressed(key, true); }
 
+// Pixels kept free between a fitted name and its row's value.
+constexpr float kValueGap = 4.f;
+
 }  // namespace
 
 MenuNode::MenuNode(int width) : m_width(width) {
@@ -314,8 +317,9 @@ const MenuNode::RowTexts* MenuNode::LayOutRow(int row) const {
     const sf::Color color = option->IsAvailable() ? m_foregroundColor : m_disabledColor;
     RowTexts& texts = m_rowTexts[static_cast<std::size_t>(row)];
 
-    sf::Text& name = ShownText(texts.name, texts.nameShown, option->GetName(), font, size, color);
-    name.setPosition(static_cast<float>(m_paddingX), static_cast<float>(m_paddingY));
+    // The room a name has: up to the right padding, or to a gap before the
+    // value's first glyph.
+    float room = static_cast<float>(m_width - 2 * m_paddingX);
     if (!option->GetValue().empty()) {
         sf::Text& value = ShownText(texts.value, texts.valueShown, option->GetValue(), font, size, color);
         // Aligned by where its glyphs end, so the last one stops at the
@@ -323,8 +327,59 @@ const MenuNode::RowTexts* MenuNode::LayOutRow(int row) const {
         const sf::FloatRect bounds = value.getLocalBounds();
         value.setPosition(static_cast<float>(m_width - m_paddingX) - bounds.left - bounds.width,
                           static_cast<float>(m_paddingY));
+        room -= bounds.width + kValueGap;
     }
+    if (!m_fitNames) {
+        sf::Text& name = ShownText(texts.name, texts.nameShown, option->GetName(), font, size, color);
+        name.setPosition(static_cast<float>(m_paddingX), static_cast<float>(m_paddingY));
+        return &texts;
+    }
+    if (texts.fittedFrom != option->GetName() || texts.fittedRoom != room || texts.fittedFor != size ||
+        texts.name.getFont() != &font) {
+        texts.name.setFont(font);
+        FitName(texts, option->GetName(), room, size);
+    }
+    texts.name.setFillColor(color);
+    // A smaller name keeps the row's baseline (a text's baseline lies its
+    // character size below its top).
+    texts.name.setPosition(static_cast<float>(m_paddingX),
+                           static_cast<float>(m_paddingY) + static_cast<float>(size - texts.fittedSize));
     return &texts;
+}
+
+void MenuNode::FitName(RowTexts& texts, const std::string& words, float room, unsigned size) {
+    texts.fittedFrom = words;
+    texts.fittedRoom = room;
+    texts.fittedFor = size;
+    sf::Text& name = texts.name;
+    const auto fits = [&name, room] {
+        const sf::FloatRect bounds = name.getLocalBounds();
+        return bounds.left + bounds.width <= room;
+    };
+    const auto show = [&texts](const std::string& shown) {
+        if (texts.nameShown == shown) return;
+        texts.name.setString(sf::String(shown));
+        texts.nameShown = shown;
+    };
+    show(words);
+    name.setCharacterSize(size);
+    texts.fittedSize = size;
+    const unsigned smallest = std::max(1u, (size * 3 + 3) / 4);
+    for (unsigned s = size; s >= smallest; --s) {
+        name.setCharacterSize(s);
+        texts.fittedSize = s;
+        if (fits()) return;
+        if (s == smallest) break;
+    }
+    // Still too long at the smallest size: as much of it as fits, with an
+    // ellipsis (without the spaces before it).
+    for (std::size_t keep = words.size(); keep-- > 0;) {
+        std::string cut = words.substr(0, keep);
+        while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+        show(cut + "...");
+        if (fits()) return;
+    }
+    show("...");
 }
 
 sf::FloatRect MenuNode::GetRowTextBounds(int row, bool value) const {

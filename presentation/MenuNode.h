@@ -94,6 +94,10 @@ public:
     void SetSpacing(int spacing);
     // Whether the menu is still drawn while a submenu is open.
     void SetVisibleWithSubmenu(bool visible) { m_visibleWithSubmenu = visible; }
+    // Names too long for the room their row leaves them (left of the value,
+    // inside the paddings) are drawn smaller, down to three quarters of the
+    // font size on the same baseline, and then cut short with "...".
+    void SetFitNames(bool fit) { m_fitNames = fit; }
 
 protected:
     bool IsValidIndex(int index) const { return index >= 0 && index < GetNrOptions(); }
@@ -131,6 +135,7 @@ protected:
     bool m_sortMode = false;
     int m_sortStart = 0;
     bool m_visibleWithSubmenu = false;
+    bool m_fitNames = false;
     sf::Color m_backgroundColor = sf::Color::Black;
     sf::Color m_foregroundColor = sf::Color::White;
     sf::Color m_disabledColor = sf::Color(120, 120, 120, 255);
@@ -146,6 +151,12 @@ private:
         sf::Text value;
         std::string nameShown;
         std::string valueShown;
+        // A fitted name: the option's name, the room and the font size it
+        // was fitted for, and the size it is drawn at.
+        std::string fittedFrom;
+        float fittedRoom = -1.f;
+        unsigned fittedFor = 0;
+        unsigned fittedSize = 0;
     };
     // The row's text set to the words, font, size and colour given.
     static sf::Text& ShownText(sf::Text& text, std::string& shown, const std::string& words, const sf::Font& font,
@@ -153,6 +164,8 @@ private:
 
     void AddNewOption(std::string name, std::function<void()> function, std::function<void()> selectFunction,
                       bool available);
+    // Sets the row's name to the option's name, shrunk or cut to the room.
+    static void FitName(RowTexts& texts, const std::string& words, float room, unsigned size);
     // Line height from the font size, spacing and padding.
     void UpdateLineHeight();
     // The texts of shown row r laid out at their places in the row, or null

@@ -24,6 +24,9 @@ std::string Text(const std::string& key) { return Localization::GetInstance()->G
 // The row height of the skill panel: font size 15 plus spacing 10.
 constexpr float kSkillRow = 25.f;
 constexpr float kPanelWidth = 150.f;
+// The equipment list's inset from its left and right edge, which lie on the
+// inner border of its panel in the screen's picture.
+constexpr int kListPadding = 4;
 
 // The mark of a piece worn by another hero: the initial of the wearer's
 // name, which the hero's row shows in full; a longer mark would run into the
@@ -142,6 +145,10 @@ void SceneManagerEquipment::SelectMember(PartyMember* hero) {
     m_equipmentMenu->SetSelectedColor(sf::Color::Blue);
     m_equipmentMenu->SetFontSize(20);
     m_equipmentMenu->SetSpacing(5);
+    // The list lies on its panel's inner border: names and marks keep clear
+    // of it, and a long name shrinks (or is cut) to its row.
+    m_equipmentMenu->SetPadding(kListPadding, 0);
+    m_equipmentMenu->SetFitNames(true);
 
     m_position = Equipment::Position0;
     m_equipmentMenu->CallOnCancel(std::bind(&MenuFunctions::Equip, this, m_chosen->GetEquipment(m_position)));
@@ -172,16 +179,29 @@ void SceneManagerEquipment::SelectMember(PartyMember* hero) {
         if (!piece) continue;
         m_equipmentMenu->AddOptionWithItem(Text(piece->GetName()), std::bind(&MenuFunctions::Equip, this, piece),
                                            piece);
-        // Trying on a piece another hero wears takes it off them: the list
-        // says whose it is before the highlight gets there.
-        const std::shared_ptr<PartyMember> wearer = piece->GetEquipTarget();
-        if (wearer && wearer != m_chosen)
-            m_equipmentMenu->AddValueToOption(m_equipmentMenu->GetNrOptions() - 1, WearerMark(*wearer));
         if (!first) continue;
         first = false;
         SetEquipmentSkillMenu(piece);
         m_shownPiece = piece;
         if (!piece->IsEquipped()) SelectEquipment(piece);
+    }
+    UpdateWearerMarks();
+}
+
+void SceneManagerEquipment::UpdateWearerMarks() {
+    // A closed list is deleted by the members menu at its next key check:
+    // only a list still among its children is touched.
+    const std::vector<Node*>& open = m_membersMenu->GetChildren();
+    if (!m_equipmentMenu || std::find(open.begin(), open.end(), m_equipmentMenu) == open.end() ||
+        !m_equipmentMenu->IsVisible())
+        return;
+    // Trying on a piece another hero wears takes it off them: the list says
+    // whose each piece is now, before the highlight gets there.
+    const std::vector<std::shared_ptr<Equipment>>& pieces = m_equipmentMenu->GetItems();
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::shared_ptr<PartyMember> wearer = pieces[i] ? pieces[i]->GetEquipTarget() : nullptr;
+        m_equipmentMenu->AddValueToOption(static_cast<int>(i),
+                                          wearer && wearer != m_chosen ? WearerMark(*wearer) : std::string());
     }
 }
 
@@ -197,8 +217,10 @@ void SceneManagerEquipment::SelectEquipment(std::shared_ptr<Equipment> piece) {
         m_chosen->SetEquipment(m_position, nullptr);
         if (m_skillsMenu) m_skillsMenu->setVisibility(false);
     }
-    // The piece may have come off another hero, whose row must show it too.
+    // The piece may have come off another hero, whose row and mark must
+    // show it too.
     UpdateMemberStats(false);
+    UpdateWearerMarks();
 }
 
 void SceneManagerEquipment::Equip(std::shared_ptr<Equipment> piece) {

@@ -55,6 +55,9 @@ public:
     void UpdateMemberStats(bool onlyChosen);
     void ReSelectEquipment();
     void RemoveEquipmentSkillMenu();
+    // Every listed piece worn by a hero other than the chosen one carries
+    // that hero's initial.
+    void UpdateWearerMarks();
 
     MenuNode* GetMembersMenu() const { return m_membersMenu; }
     MenuNodeItems<std::shared_ptr<Equipment>>* GetEquipmentMenu() const { return m_equipmentMenu; }

@@ -1,5 +1,6 @@
 #include "scenes/SceneManagerStatus.h"
 
+#include <SFML/Graphics/Sprite.hpp>
 #include <algorithm>
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "presentation/EntityBarsNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/TextNode.h"
+#include "presentation/Texture.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerBattle.h"
 
@@ -24,6 +26,12 @@ namespace {
 bool Pressed(Configuration::Keys key) { return GameController::getInstance()->IsKeyPressed(key, true); }
 
 std::string Text(const std::string& key) { return Localization::GetInstance()->GetLocalization(key); }
+
+// The experience bar with the groove and the tag the picture draws for it,
+// and how far above it the picture is blank parchment of the same panel (a
+// multiple of the picture's dither pattern, so the cover's grain matches).
+const sf::IntRect kExpArea(56, 166, 134, 22);
+constexpr int kCoverShift = 32;
 
 TextNode* MakeText(Node* parent, float x, float y, int size) {
     auto* text = new TextNode("");
@@ -73,18 +81,28 @@ SceneManagerStatus::SceneManagerStatus(SceneManagerBattle* battle, Entity* comba
     m_levelText = MakeText(m_background, 60.f, 140.f, 20);
     m_classText = MakeText(m_background, 60.f, 110.f, 20);
 
+    // An enemy has no experience: its screen leaves out the bar and the
+    // picture's groove and tag for it, covered by the blank parchment of the
+    // picture just above them.
+    Texture* picture = TextureList::getTexture(TextureList::StatusMenu);
+    m_expCover = new DrawableNode(new sf::Sprite(
+        *picture, sf::IntRect(kExpArea.left, kExpArea.top - kCoverShift, kExpArea.width, kExpArea.height)));
+    m_expCover->moveNode(static_cast<float>(kExpArea.left), static_cast<float>(kExpArea.top));
+    m_expCover->setVisibility(false);
+    m_background->addChild(m_expCover);
+
     auto* frame = new sf::RectangleShape(sf::Vector2f(m_barWidth, m_barHeight));
     frame->setFillColor(sf::Color(128, 128, 128, 255));
     frame->setOutlineColor(sf::Color::Black);
     frame->setOutlineThickness(1.f);
-    auto* frameNode = new DrawableNode(frame);
-    frameNode->moveNode(60.f, 170.f);
-    m_background->addChild(frameNode);
+    m_expFrame = new DrawableNode(frame);
+    m_expFrame->moveNode(60.f, 170.f);
+    m_background->addChild(m_expFrame);
     m_expFill = new sf::RectangleShape(sf::Vector2f(0.f, m_barHeight - 2.f));
     m_expFill->setFillColor(sf::Color(244, 208, 63));
     auto* fillNode = new DrawableNode(m_expFill);
     fillNode->moveNode(1.f, 1.f);
-    frameNode->addChild(fillNode);
+    m_expFrame->addChild(fillNode);
 
     m_bars = new EntityBarsNode(chosen);
     m_bars->moveNode(10.f, 50.f);
@@ -165,6 +183,7 @@ void SceneManagerStatus::ShowForEntity(Entity* entity) {
     m_levelText->SetText("");
     m_classText->SetText("");
     m_expFill->setSize(sf::Vector2f(0.f, m_barHeight - 2.f));
+    ShowExperience(false);
     m_skillsMenu->ResetOptions();
     m_passivesMenu->ResetOptions();
     m_picture->SetSprite(entity->GetBattleSprite(), entity->GetNumberSprites());
@@ -206,8 +225,16 @@ void SceneManagerStatus::ShowForPartyMember(PartyMember* hero) {
     m_skillsMenu->SetEnableSorting(true);
     m_levelText->SetText(Text("menu.status.level") + std::to_string(hero->GetLevel()));
     m_expFill->setSize(sf::Vector2f((m_barWidth - 2.f) * hero->GetExpPercent(), m_barHeight - 2.f));
+    ShowExperience(true);
     m_classText->SetText(Text(hero->GetClass() ? hero->GetClass()->GetName() : "character_class.unknown"));
 }
+
+void SceneManagerStatus::ShowExperience(bool shown) {
+    m_expFrame->setVisibility(shown);
+    m_expCover->setVisibility(!shown);
+}
+
+bool SceneManagerStatus::IsExperienceShown() const { return m_expFrame->IsVisible() && !m_expCover->IsVisible(); }
 
 void SceneManagerStatus::MoveDown() {
     const int total = Total();

@@ -63,6 +63,8 @@ public:
     AnimatedNode* GetPicture() const { return m_picture; }
     MenuNode* GetSkillsMenu() const { return m_skillsMenu; }
     MenuNode* GetPassivesMenu() const { return m_passivesMenu; }
+    // The experience bar and its tag: shown for heroes only.
+    bool IsExperienceShown() const;
 
 private:
     int HeroCount() const;
@@ -70,6 +72,7 @@ private:
     // Shows the combatant at that place of the browse order.
     void ShowIndex(int index);
     MenuNode* MakeList(float x);
+    void ShowExperience(bool shown);
 
     SceneManagerBattle* m_battle = nullptr;
     bool m_showingHero = false;
@@ -85,6 +88,8 @@ private:
     float m_barWidth = 100.f;
     float m_barHeight = 15.f;
     sf::RectangleShape* m_expFill = nullptr;
+    DrawableNode* m_expFrame = nullptr;
+    DrawableNode* m_expCover = nullptr;
     EntityBarsNode* m_bars = nullptr;
     AnimatedNode* m_picture = nullptr;
     MenuNode* m_skillsMenu = nullptr;

@@ -143,6 +143,22 @@ TEST(Pictures, EveryPictureHasTheSizeTheCodeAssumes)
     EXPECT_LT(LoadPicture("description-box.png").getSize().y, 340u);
 }
 
+// The menus, the status and the equipment screen are drawn over the map or
+// the battle: a pixel of their pictures that is not wholly opaque (a divider
+// line set with its alpha instead of blended) lets the scene below show.
+TEST(Pictures, TheScreensOverOtherScenesHaveNoHoles)
+{
+    for (const char* name : {"menu.png", "status-menu.png", "equipment-menu.png", "description-box.png"}) {
+        sf::Image img = LoadPicture(name);
+        int holes = 0;
+        for (unsigned y = 0; y < img.getSize().y; ++y)
+            for (unsigned x = 0; x < img.getSize().x; ++x)
+                if (img.getPixel(x, y).a != 255)
+                    ++holes;
+        EXPECT_EQ(holes, 0) << name;
+    }
+}
+
 TEST(Pictures, BattleSpritesShareTheDefaultSpritesSizeWithAClearBorder)
 {
     sf::Image rogue = LoadPicture("rogue.png");

@@ -2,8 +2,9 @@
 // highlight moves (the first at once), keeping or putting back with hit points
 // and mana as they were, a piece never on two heroes, the comparison colours,
 // the skill panel with what the hero has learned and its progress, an empty
-// list, reordering the party's pieces, and the screen opened from the battle
-// menu; with pictures in build*/screenshots/.
+// list, reordering the party's pieces, long names and wearers' marks inside
+// the list, and the screen opened from the battle menu; with pictures in
+// build*/screenshots/.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
@@ -336,6 +337,71 @@ TEST_F(EquipmentScreenTest, APieceTakenOffAnotherHeroShowsInHisRowAndIsMarkedAsH
     EXPECT_EQ(cid->GetEquipment(Equipment::Position0), cloak);
     EXPECT_EQ(screen->GetAttributeText(2, A::Speed)->GetText(), "7");
     EXPECT_EQ(screen->GetAttributeText(1, A::PhysicalAttack)->GetText(), "5");
+}
+
+// The list's panel in the screen's picture (centred on the window, so at the
+// same place on the screen) spans x 321 to 478; its parchment, inside the
+// border, 326 to 473.
+constexpr float kListInsideLeft = 326.f;
+constexpr float kListInsideRight = 474.f;
+
+TEST_F(EquipmentScreenTest, NamesAndMarksStayInsideTheListAndMarksFollowTheWearers) {
+    PartyMember* ann = AddHero("Ann");
+    PartyMember* bob = AddHero("Bob");
+    AddHero("Wil");
+    // The longest name of the game, worn by Bob, and short ones beside it.
+    Piece renewal = AddPiece(1201, {{A::Speed, 2}});
+    Piece sword = AddPiece(1, {});
+    AddPiece(102, {});
+    bob->SetEquipment(Equipment::Position0, renewal);
+    ann->SetEquipment(Equipment::Position0, sword);
+    SceneManagerEquipment* screen = Open();
+    Press(K::Accept);  // Ann's list
+    MenuNode* list = screen->GetEquipmentMenu();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetNrOptions(), 3);
+    ASSERT_EQ(list->GetOption(0)->GetName(), "Cloak of Renewal");
+    const sf::Transform onScreen = list->getGlobalTransform();
+
+    // Every row's name and mark on the panel's parchment, the name clear of
+    // the mark.
+    const auto expectInside = [&](const std::string& when) {
+        for (int row = 0; row < list->GetShownRows(); ++row) {
+            SCOPED_TRACE(when + ", row " + std::to_string(row));
+            const sf::FloatRect name = onScreen.transformRect(list->GetRowTextBounds(row, false));
+            EXPECT_GE(name.left, kListInsideLeft);
+            EXPECT_LE(name.left + name.width, kListInsideRight);
+            if (list->GetOption(row)->GetValue().empty()) continue;
+            const sf::FloatRect mark = onScreen.transformRect(list->GetRowTextBounds(row, true));
+            EXPECT_LE(mark.left + mark.width, kListInsideRight);
+            EXPECT_GT(mark.left, name.left + name.width + 1.f) << "the name runs into the mark";
+        }
+    };
+    EXPECT_EQ(list->GetOption(0)->GetValue(), "B");
+    expectInside("opened");
+    Shoot("equipment-long-name-marked");
+
+    // The marks say who wears each piece now, as the highlight moves.
+    Press(K::MoveDown);  // the sword: Bob still wears the cloak
+    EXPECT_EQ(list->GetOption(0)->GetValue(), "B");
+    Press(K::MoveUp);  // the cloak, on Ann now
+    EXPECT_EQ(ann->GetEquipment(Equipment::Position0), renewal);
+    EXPECT_EQ(list->GetOption(0)->GetValue(), "") << "the mark named its old wearer";
+    expectInside("the cloak tried on");
+    Shoot("equipment-long-name-tried-on");
+    // Bob's own piece after the cloak comes off him: his mark follows it.
+    Press(K::Cancel);  // Ann back to the sword; the cloak back to Bob
+    EXPECT_EQ(bob->GetEquipment(Equipment::Position0), renewal);
+    Press(K::MoveDown);
+    Press(K::Accept);  // Bob's list: the sword is Ann's
+    list = screen->GetEquipmentMenu();
+    ASSERT_EQ(list->GetNrOptions(), 3);
+    EXPECT_EQ(list->GetOption(0)->GetValue(), "");
+    EXPECT_EQ(list->GetOption(1)->GetValue(), "A");
+    Press(K::MoveDown);  // the sword on Bob: Ann's mark goes
+    EXPECT_EQ(bob->GetEquipment(Equipment::Position0), sword);
+    EXPECT_EQ(list->GetOption(1)->GetValue(), "");
+    EXPECT_EQ(list->GetOption(0)->GetValue(), "") << "nobody wears the cloak while Bob tries the sword";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every menu of the default look (black box, white outline, 24-pixel text)
 // as the game builds it, drawn under the test run's X server: the glyphs of
-// each row's name and value lie inside that row and so inside the box, the
+// each row's name and value lie inside that row and so inside the box (the
+// shop's prices as far in from the right as its names from the left), the
 // rebinding mark stands in the row being rebound, and a message box holds
 // its text with room on every side and above its attached menu.
 #include <gtest/gtest.h>
@@ -86,6 +87,26 @@ protected:
         EXPECT_GT(text.width, 0.f) << what;
         EXPECT_TRUE(Inside(text, BoxOf(box), 2.f))
             << what << ": text " << Describe(text) << " box " << Describe(BoxOf(box));
+    }
+    // The rows of a box's menu keep about the inset of the box's text on
+    // both sides: names from the left outline, prices from the right one,
+    // with at least two free columns of pixels.
+    void ExpectInsetLikeTheText(const SceneManagerMessage& box, const MenuNode& menu, const std::string& what) {
+        const float textInset = box.GetTextNode()->getGlobalBoundingBox().left - BoxOf(box).left;
+        const sf::Transform onScreen = menu.getGlobalTransform();
+        const float left = onScreen.transformPoint(0.f, 0.f).x;
+        const float right = left + static_cast<float>(menu.GetWidth());
+        for (int row = 0; row < menu.GetShownRows(); ++row) {
+            SCOPED_TRACE(what + " row " + std::to_string(row));
+            const sf::FloatRect name = onScreen.transformRect(menu.GetRowTextBounds(row, false));
+            EXPECT_GE(name.left - left, 2.f);
+            EXPECT_NEAR(name.left - left, textInset, 2.5f) << "names start as the question does";
+            if (menu.GetOption(menu.GetScrollPosition() + row)->GetValue().empty()) continue;
+            const sf::FloatRect value = onScreen.transformRect(menu.GetRowTextBounds(row, true));
+            const float gap = right - (value.left + value.width);
+            EXPECT_GE(gap, 2.f) << "the price touches the outline";
+            EXPECT_NEAR(gap, name.left - left, 2.5f) << "as far from the right as the name from the left";
+        }
     }
     SceneManagerMessage* TopMessage() {
         return dynamic_cast<SceneManagerMessage*>(m_controller->GetActiveSceneManager());
@@ -186,10 +207,12 @@ TEST_F(MenuLayoutTest, AShopWithFiveOffersAndTheInnHoldTheirRowsBelowTheirQuesti
                   menu->getGlobalTransform().transformPoint(0.f, 0.f).y)
             << "the question ends above the menu";
         ExpectRowsInside(*menu, c.what);
+        ExpectInsetLikeTheText(*box, *menu, c.what);
         Shoot(std::string("layout-") + c.what);
         // Scrolled down to the last offer.
         for (int i = 1; i < menu->GetNrOptions(); ++i) Press(Keys::MoveDown);
         ExpectRowsInside(*menu, std::string(c.what) + " scrolled");
+        ExpectInsetLikeTheText(*box, *menu, std::string(c.what) + " scrolled");
         if (c.shop == &armour) Shoot("layout-shop-last-offer");
         Press(Keys::Cancel);
         Tick();

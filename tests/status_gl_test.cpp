@@ -408,4 +408,53 @@ TEST_F(StatusTest, AnotherCombatantNeverShowsTheDescriptionOfTheOneBefore) {
     }
 }
 
+// The experience bar at (60, 170) with the picture's groove around it and
+// its "EXP" tag to the right.
+const sf::IntRect kExpArea(56, 166, 134, 22);
+const sf::Color kExpTag(160, 122, 18);
+const sf::Color kExpFrame(128, 128, 128);
+
+TEST_F(StatusTest, OnlyAHeroShowsTheExperienceBarAndItsTag) {
+    PartyMember* ann = AddHero("Ann");
+    ann->AddExp(5);
+    Entity* bat = MakeEnemy("Bat");
+    Entity* eye = MakeEnemy("Eye");
+    eye->Analyze();
+    SceneManagerBattle* battle = PushBattle({bat, eye});
+    SceneManagerStatus* status = Open(battle, nullptr);
+    struct Shown {
+        const char* what;
+        Entity* combatant;
+        bool experience;
+    };
+    const Shown shown[] = {{"hero", ann, true}, {"enemy", bat, false}, {"analysed-enemy", eye, false}};
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.what);
+        ASSERT_EQ(status->GetShown(), s.combatant);
+        EXPECT_EQ(status->IsExperienceShown(), s.experience);
+        Tick();
+        const sf::Image screen = Screenshot(std::string("status-experience-") + s.what);
+        const int tag = test::PixelsOfColour(screen, kExpArea, kExpTag);
+        const int frame = test::PixelsOfColour(screen, kExpArea, kExpFrame);
+        if (s.experience) {
+            EXPECT_GT(tag, 20) << "the tag";
+            EXPECT_GT(frame, 100) << "the bar's empty part";
+        } else {
+            EXPECT_EQ(tag, 0) << "no tag";
+            EXPECT_EQ(frame, 0) << "no bar";
+            // Parchment like the blank picture above it, with no groove.
+            sf::Image above;
+            above.create(static_cast<unsigned>(kExpArea.width), static_cast<unsigned>(kExpArea.height));
+            above.copy(screen, 0, 0, sf::IntRect(kExpArea.left, kExpArea.top - 32, kExpArea.width, kExpArea.height));
+            sf::Image here;
+            here.create(static_cast<unsigned>(kExpArea.width), static_cast<unsigned>(kExpArea.height));
+            here.copy(screen, 0, 0, kExpArea);
+            EXPECT_EQ(test::Differences(here, above, sf::IntRect(0, 0, kExpArea.width, kExpArea.height)), 0);
+        }
+        Press(K::MoveDown);
+    }
+    EXPECT_EQ(status->GetShown(), ann) << "round to the hero again";
+    EXPECT_TRUE(status->IsExperienceShown());
+}
+
 }  // namespace

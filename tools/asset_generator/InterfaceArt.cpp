@@ -194,7 +194,7 @@ Canvas MakeMenu()
     for (int k = 1; k < 4; ++k)
         for (int x = 20; x < 290; ++x)
             if ((x / 2) % 2 == 0)
-                c.Put(x, k * 79, WithAlpha(Pal::Parchment[0], 150));
+                c.Blend(x, k * 79, WithAlpha(Pal::Parchment[0], 150));
     // A small flourish along the bottom margin.
     for (int x = 40; x < 280; ++x) {
         int y = 324 + static_cast<int>(std::round(2 * std::sin(x * 0.12f)));
@@ -229,7 +229,7 @@ Canvas MakeEquipmentMenu()
                 c.Put(x, top, (x / 3) % 2 ? Pal::Parchment[0] : Pal::Wood[2]);
         for (int x = 10; x < 310; ++x)
             if ((x / 2) % 2 == 0)
-                c.Put(x, top + 42, WithAlpha(Pal::Parchment[0], 110));
+                c.Blend(x, top + 42, WithAlpha(Pal::Parchment[0], 110));
     }
     // The equipment list at (325, 4) and the skill panel at (485, 4).
     Panel(c, 321, 0, 158, 310, 931);
@@ -265,7 +265,7 @@ Canvas MakeStatusMenu()
     c.FrameRect(5, 125, 50, 50, Pal::Ink);
     for (int x = 60; x < 300; ++x)
         if ((x / 2) % 2 == 0)
-            c.Put(x, 106, WithAlpha(Pal::Parchment[0], 140));
+            c.Blend(x, 106, WithAlpha(Pal::Parchment[0], 140));
     // Attribute values at (25..263, 250) and (25..190, 285).
     // One panel holds the values and, below a divider, the description: the
     // second row of values reaches down to the description's first line.
@@ -273,7 +273,7 @@ Canvas MakeStatusMenu()
     AttributeLabels(c, 0, 210);
     for (int x = 10; x < 630; ++x)
         if ((x / 2) % 2 == 0)
-            c.Put(x, 313, WithAlpha(Pal::Parchment[0], 140));
+            c.Blend(x, 313, WithAlpha(Pal::Parchment[0], 140));
     // Skills at (325, 5) and passive skills at (485, 5).
     Panel(c, 321, 0, 158, 310, 943);
     Panel(c, 481, 0, 159, 310, 944);
