@@ -767,9 +767,8 @@ TEST_F(RandomKeyPlayer, PlaysWithoutFaultAndEverySaveItWritesLoads) {
         Run(log->seed, log->keys);
         return;
     }
-    const std::size_t count = EnvironmentNumber(
-        "RPG_RANDOM_KEYS",
-        EnvironmentNumber("RPG_RANDOM_KEYS_MINUTES", kDefaultKeys / kKeysPerMinute) * kKeysPerMinute);
+    const std::size_t minutes = EnvironmentNumber("RPG_RANDOM_KEYS_MINUTES", 0);
+    const std::size_t count = EnvironmentNumber("RPG_RANDOM_KEYS", minutes ? minutes * kKeysPerMinute : kDefaultKeys);
     const auto seed = static_cast<std::uint32_t>(EnvironmentNumber("RPG_RANDOM_KEYS_SEED", 1));
     Run(seed, MakeKeys(seed, count));
 }

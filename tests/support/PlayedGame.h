@@ -191,7 +191,8 @@ public:
             Shell("timeout -s KILL 10 import -window " + (m_window.empty() ? std::string("root") : m_window) + " '" +
                   path.string() + "'");
         sf::Image image;
-        if (!image.loadFromFile(path.string())) image.create(640, 480, sf::Color::Magenta);
+        if (!std::filesystem::exists(path) || !image.loadFromFile(path.string()))
+            image.create(640, 480, sf::Color::Magenta);
         if (!name.empty()) {
             std::filesystem::create_directories(kShots());
             image.saveToFile((kShots() / (name + ".png")).string());
