@@ -39,7 +39,8 @@ DEFINE_ALLOCATION_WATCH
 // its fill (here a game menu). cereal builds and reads that object, then
 // finds the class cannot stand there and throws, losing the object on the
 // way: a leak inside the library, on a file the game refuses anyway. It is
-// the library's to mend; every other leak still fails this test.
+// the library's to mend; any other leak still fails this test, checked
+// when its process ends.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:*InputBindingCreator<cereal::PortableBinaryInputArchive, SceneManagerGameMenu>*\n";
 }

@@ -20,6 +20,10 @@
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/Graphics/Sprite.hpp>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <functional>
 #include <memory>
 #include <random>
@@ -385,7 +389,15 @@ TEST_F(DrawCacheGlTest, FlatRectanglesDrawWhatOutlinedShapesDraw) {
             shape.setFillColor(c.fill);
             shape.setOutlineColor(sf::Color(214, 190, 140));
             shape.setOutlineThickness(c.thickness);
-            const sf::Image shapes = Picture([&] { m_target.draw(shape, sf::RenderStates(transform)); });
+            const sf::Image shapes = Picture([&] {
+#if defined(__SANITIZE_ADDRESS__)
+                // Mesa keeps two small blocks from one of these draws, held
+                // and allocated by the code it compiles for them, where no
+                // stack can be traced to name the library.
+                __lsan::ScopedDisabler driverBlocks;
+#endif
+                m_target.draw(shape, sf::RenderStates(transform));
+            });
             std::vector<sf::Vertex> quads;
             flat::AddRect(quads, c.rect, c.fill);
             flat::AddOutline(quads, c.rect, c.thickness, sf::Color(214, 190, 140));

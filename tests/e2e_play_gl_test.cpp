@@ -213,11 +213,11 @@ protected:
     // A key held as long as a player's quick press.
     void Press(const std::string& key) {
         if (m_direct && m_direct->Usable()) m_direct->Hold(key, 150, 150);
-        else Press(key);
+        else m_game->Press(key);
     }
     void Hold(const std::string& key, int ms) {
         if (m_direct && m_direct->Usable()) m_direct->Hold(key, ms, 150);
-        else Hold(key, ms);
+        else m_game->Hold(key, ms);
     }
 
     // Waits until the screen (or a part of it) is like the reference (the

@@ -7,12 +7,15 @@
 // varies with the timing, which is the point.
 //
 // It fails on: a sanitizer report or any other abnormal end, a "crash.log",
-// an exit that did not follow a press in the main menu, a window that shows
-// the same picture for 20 s while keys go on, or a save the game wrote that
-// it then refuses to load. Every save written is continued once: when the
-// keys meet "continue" on the main menu, or else in a start of its own at
-// the end. A failure prints the seed and where its key log lies; the log
-// played again (RPG_RANDOM_KEYS_REPLAY=file) presses the same keys.
+// an exit that did not follow accept on the main menu's "quit", a window
+// that shows the same picture for 20 s while keys go on, or a save the game
+// wrote that it then refuses to load. Every save written is continued once:
+// when the keys meet "continue" on the main menu, or else in a start of its
+// own at the end; it counts as continued once the window shows the map that
+// the same bytes bring back when loaded here by the game's own code. A
+// failure prints the seed and where its key log lies first, before any
+// look at the window; the log played again (RPG_RANDOM_KEYS_REPLAY=file)
+// presses the same keys.
 //
 // RPG_RANDOM_KEYS_SEED picks the seed, RPG_RANDOM_KEYS the number of key
 // events, RPG_RANDOM_KEYS_MINUTES that number by minutes of play;
@@ -39,8 +42,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/Configuration.h"
 #include "core/FileConfig.h"
 #include "game/GameController.h"
+#include "game/KeySource.h"
 #include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "presentation/MenuNode.h"
@@ -69,8 +74,9 @@ struct KeyEvent {
 
 // About this many key events go by in a minute of play.
 constexpr int kKeysPerMinute = 100;
-// The default run: some two minutes.
-constexpr std::size_t kDefaultKeys = 200;
+// The default run: some 80 seconds, the smoke test of the real window (the
+// long runs are asked for by the environment).
+constexpr std::size_t kDefaultKeys = 130;
 
 // Keys a rebinding may take: none of them is an action's default key (the
 // arrows, Return, Escape, M and E), so of any nine of them one is free.
@@ -332,7 +338,7 @@ protected:
 
         // The main menu drawn here by the game's code: with and without
         // "continue", its choice on each row.
-        sf::RenderTexture target;
+        sf::RenderTexture& target = m_reference;
         ASSERT_TRUE(target.create(640, 480));
         m_controller = GameController::getInstance();
         m_controller->SetRenderTarget(&target);
@@ -352,8 +358,15 @@ protected:
         m_controller->SetRenderTarget(nullptr);
     }
     void TearDown() override {
-        // Set without saving, so this process's progress file stays.
-        if (m_controller) *m_controller->GetPersistentProgress() = m_progress;
+        if (m_controller) {
+            // The scenes of a save loaded here go with their textures.
+            while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+            m_controller->setParty(Party());
+            m_controller->SetKeySource(nullptr);
+            m_controller->SetRenderTarget(nullptr);
+            // Set without saving, so this process's progress file stays.
+            *m_controller->GetPersistentProgress() = m_progress;
+        }
         m_direct.reset();
         m_game.reset();
         PlayedGame::LeaveFolder(m_dir, HasFailure());
@@ -384,15 +397,23 @@ protected:
         return PlayedGame::kShots() / ("random-keys-" + std::to_string(m_seed) + "-" + name);
     }
 
-    // A failure, with what replays it.
+    // A failure, with what replays it. Said first, so that the seed is
+    // known whatever a look at the window then does; a window whose program
+    // has ended is not looked at.
     void Fail(const std::string& what) {
         ++m_failures;
-        const std::string shot = Kept("failure-" + std::to_string(m_failures) + ".png").string();
-        Shot().saveToFile(shot);
-        const std::string out = m_game ? m_game->Output() : std::string();
         const std::string where =
             m_at < m_keys.size() ? "at key event " + std::to_string(m_at) + " of " + std::to_string(m_keys.size())
                                  : "after all " + std::to_string(m_keys.size()) + " key events, in a start of its own";
+        std::cout << "random keys failed " << where << ", seed " << m_seed << ": "
+                  << what.substr(0, what.find('\n')) << "\n  replay: RPG_RANDOM_KEYS_REPLAY=" << m_logFile.string()
+                  << std::endl;
+        std::string shot = "not looked at, the program has ended";
+        if (m_game && m_game->Running()) {
+            shot = Kept("failure-" + std::to_string(m_failures) + ".png").string();
+            Shot().saveToFile(shot);
+        }
+        const std::string out = m_game ? m_game->Output() : std::string();
         ADD_FAILURE() << what << "\n  " << where << ", seed " << m_seed
                       << "; the window then: " << shot << "\n  replay: RPG_RANDOM_KEYS_REPLAY=" << m_logFile.string()
                       << "\n  the program's last output:\n"
@@ -411,8 +432,12 @@ protected:
         m_direct = std::make_unique<test::DirectDisplay>(m_game->DisplayName(), m_game->WindowId());
         // Keys before the main menu shows would be lost, which a replay
         // could not repeat.
-        if (!PlayedGame::WaitFor([&] { return MainMenu(Shot()).has_value(); }, kStart)) {
+        if (!PlayedGame::WaitFor([&] { return !m_game->Running() || MainMenu(Shot()).has_value(); }, kStart)) {
             Fail("no main menu within " + std::to_string(kStart.count() / 1000) + " s of the start");
+            return false;
+        }
+        if (!m_game->Running()) {
+            Ended(m_game->Process().WaitExit(milliseconds(0)), false);
             return false;
         }
         Moved();
@@ -420,8 +445,8 @@ protected:
         return true;
     }
 
-    // Looks at the ended program: an exit of 0 right after a press in the
-    // main menu is a quit; anything else fails. True for a quit.
+    // Looks at the ended program: an exit of 0 right after accept on the
+    // main menu's "quit" is a quit; anything else fails. True for a quit.
     bool Ended(int status, bool quitting) {
         m_alLines += Occurrences(m_game->Errors(), "AL lib: (EE)");
         const std::string errors = m_game->Errors();
@@ -455,7 +480,7 @@ protected:
             ++m_refused;
             // Each refused file fails once: a Continue that stays offered
             // may be pressed again and again.
-            const std::string bytes = test::ReadFile(m_dir / "saves" / "save.data");
+            const std::string bytes = RefusedBytes();
             const std::uint64_t print = Fingerprint(bytes);
             if (std::find(m_refusedFiles.begin(), m_refusedFiles.end(), print) != m_refusedFiles.end()) continue;
             m_refusedFiles.push_back(print);
@@ -464,6 +489,38 @@ protected:
             const std::size_t end = fresh.find('\n', at);
             Fail("the game refused its own save (kept as " + kept.string() + "): " + fresh.substr(at, end - at));
         }
+    }
+
+    // The bytes of the file just refused: the game moves it aside to
+    // save.data.bad right after it says so; the bytes save.data held when
+    // "continue" was pressed, should it fail to.
+    std::string RefusedBytes() {
+        const fs::path moved = m_dir / "saves" / "save.data.bad";
+        PlayedGame::WaitFor([&] { return fs::exists(moved); }, milliseconds(2000));
+        std::string bytes = test::ReadFile(moved);
+        std::error_code ec;
+        fs::remove(moved, ec);
+        return bytes.empty() ? m_loading : bytes;
+    }
+
+    // The window that continuing these bytes brings, drawn here by the
+    // game's own code: the save loaded by this process's controller, one
+    // frame drawn with no time passing. Nullopt when it does not load here.
+    std::optional<sf::Image> Continued(const std::string& bytes) {
+        test::WriteFile(Configuration::GetInstance()->GetSaveFilePath(), bytes);
+        m_controller->SetRenderTarget(&m_reference);
+        m_controller->SetKeySource(&m_noKeys);
+        m_controller->SetFixedTickTime(0.f);
+        std::optional<sf::Image> screen;
+        if (m_controller->LoadFromFile()) {
+            m_controller->Tick();
+            m_reference.display();
+            screen = m_reference.getTexture().copyToImage();
+        }
+        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        m_controller->setParty(Party());
+        m_controller->SetRenderTarget(nullptr);
+        return screen;
     }
 
     // A save written since the last look is kept until it has been
@@ -490,9 +547,9 @@ protected:
         return nullptr;
     }
 
-    // After "continue" was pressed on the main menu: the map comes, or the
-    // load is refused.
-    void CheckContinue(std::uint64_t print) {
+    // After "continue" was pressed on the main menu with these bytes in the
+    // save file: the map they hold comes, or the load is refused.
+    void CheckContinue(const std::string& bytes) {
         const std::size_t refusedBefore = m_refused;
         const bool left = PlayedGame::WaitFor(
             [&] {
@@ -511,8 +568,33 @@ protected:
         // Waiting, the window may rightly have stood still.
         Moved();
         if (!left) return;  // the press did not reach the menu
+        const std::optional<sf::Image> expected = Continued(bytes);
+        if (!expected) {
+            Fail("the game continued a save that its own code refuses here");
+            return;
+        }
+        // Wandering enemies and the hero's steps may differ from the first
+        // frame drawn here, and a few pixels at the edges of shapes.
+        double best = 0.0;
+        sf::Image shot;
+        const bool shown = PlayedGame::WaitFor(
+            [&] {
+                shot = Shot();
+                best = std::max(best, test::Likeness(shot, *expected));
+                return best >= kMapLikeness;
+            },
+            milliseconds(10000));
+        Moved();
+        if (!shown) {
+            const std::string name = "continue-" + std::to_string(m_continued + m_failures + 1);
+            shot.saveToFile(Kept(name + ".png").string());
+            expected->saveToFile(Kept(name + "-expected.png").string());
+            Fail("\"continue\" left the main menu, but the saved map did not show: at best " +
+                 std::to_string(best * 100) + "% of its pixels; see " + Kept(name + ".png").string());
+            return;
+        }
         ++m_continued;
-        if (Save* save = Find(print)) save->continued = true;
+        if (Save* save = Find(Fingerprint(bytes))) save->continued = true;
     }
 
     // The window changed, or may rightly not have.
@@ -525,18 +607,17 @@ protected:
     // cannot go on.
     bool Play(const KeyEvent& key) {
         std::optional<MenuState> menu;
-        std::uint64_t loading = 0;
         if (key.key == "Return") {
             menu = MainMenu(Shot());
             if (menu && menu->row == 0 && menu->continueOffered) {
                 WatchSave();
-                loading = Fingerprint(test::ReadFile(m_dir / "saves" / "save.data"));
+                m_loading = test::ReadFile(m_dir / "saves" / "save.data");
             }
-            if (menu) m_lastMenuPress = m_at;
+            if (menu && menu->row == 3) m_lastQuitPress = m_at;
         }
         Hold(key);
         ++m_pressed;
-        if (menu && menu->row == 0 && menu->continueOffered) CheckContinue(loading);
+        if (menu && menu->row == 0 && menu->continueOffered) CheckContinue(m_loading);
         if (menu && menu->row == 3) {
             m_game->Process().WaitExit(milliseconds(20000));
             Moved();
@@ -545,8 +626,8 @@ protected:
         WatchSave();
         const int status = m_game->Process().WaitExit(milliseconds(0));
         if (status != -1) {
-            // The press in the main menu may have been the one before.
-            if (!Ended(status, m_lastMenuPress + 2 >= m_at) && m_failures >= kMaxFailures) return false;
+            // The press on "quit" may have been the one before.
+            if (!Ended(status, m_lastQuitPress + 2 >= m_at) && m_failures >= kMaxFailures) return false;
             return Start();
         }
         const sf::Image shot = Shot();
@@ -591,7 +672,8 @@ protected:
             }
             Hold({"Return", 150, 150});
             const std::size_t refusedBefore = m_refused;
-            CheckContinue(save.fingerprint);
+            m_loading = save.bytes;
+            CheckContinue(save.bytes);
             if (!save.continued && m_refused == refusedBefore) Fail("a saved journey did not come back in a start of its own");
             ++m_secondStarts;
             if (!Close()) return;
@@ -636,6 +718,8 @@ protected:
 
     static constexpr long kFixedTimeBase = 1700000000;
     static constexpr int kMaxFailures = 10;
+    // The share of the continued map's pixels the window shows alike.
+    static constexpr double kMapLikeness = 0.9;
 
     std::unique_ptr<test::PrivateDisplay> m_display;
     fs::path m_dir;
@@ -643,6 +727,9 @@ protected:
     GameController* m_controller = nullptr;
     PersistentProgress m_progress;
     std::array<sf::Image, 8> m_menus;
+    // Where this process draws what the program should show.
+    sf::RenderTexture m_reference;
+    FakeKeySource m_noKeys;
     std::unique_ptr<PlayedGame> m_game;
     std::unique_ptr<test::DirectDisplay> m_direct;
 
@@ -651,7 +738,9 @@ protected:
     fs::path m_logFile;
     std::size_t m_at = 0;
     bool m_everyShot = false;
-    std::size_t m_lastMenuPress = static_cast<std::size_t>(-10);
+    std::size_t m_lastQuitPress = static_cast<std::size_t>(-10);
+    // What the save file held when "continue" was last pressed.
+    std::string m_loading;
     std::size_t m_outputSeen = 0;
     std::pair<long long, long long> m_saveStamp{-1, -1};
     std::vector<Save> m_saves;
@@ -678,9 +767,8 @@ TEST_F(RandomKeyPlayer, PlaysWithoutFaultAndEverySaveItWritesLoads) {
         Run(log->seed, log->keys);
         return;
     }
-    const std::size_t count = EnvironmentNumber(
-        "RPG_RANDOM_KEYS",
-        EnvironmentNumber("RPG_RANDOM_KEYS_MINUTES", kDefaultKeys / kKeysPerMinute) * kKeysPerMinute);
+    const std::size_t minutes = EnvironmentNumber("RPG_RANDOM_KEYS_MINUTES", 0);
+    const std::size_t count = EnvironmentNumber("RPG_RANDOM_KEYS", minutes ? minutes * kKeysPerMinute : kDefaultKeys);
     const auto seed = static_cast<std::uint32_t>(EnvironmentNumber("RPG_RANDOM_KEYS_SEED", 1));
     Run(seed, MakeKeys(seed, count));
 }

@@ -182,12 +182,17 @@ public:
     }
 
     // The game's window as it shows now (where the server put it does not
-    // matter).
+    // matter). All magenta when it cannot be read: import is not even tried
+    // once the program has ended (on a window that is gone it can wait
+    // without end), and is given up after a few seconds.
     sf::Image Screenshot(const std::string& name = "") {
         const std::filesystem::path path = m_dir / ("screen-" + std::to_string(m_shots++) + ".png");
-        Shell("import -window " + (m_window.empty() ? std::string("root") : m_window) + " '" + path.string() + "'");
+        if (Running())
+            Shell("timeout -s KILL 10 import -window " + (m_window.empty() ? std::string("root") : m_window) + " '" +
+                  path.string() + "'");
         sf::Image image;
-        if (!image.loadFromFile(path.string())) image.create(640, 480, sf::Color::Magenta);
+        if (!std::filesystem::exists(path) || !image.loadFromFile(path.string()))
+            image.create(640, 480, sf::Color::Magenta);
         if (!name.empty()) {
             std::filesystem::create_directories(kShots());
             image.saveToFile((kShots() / (name + ".png")).string());
