@@ -10,7 +10,7 @@
 #include "battle/IBattleScene.h"
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
-#include "game/SaveGame.h"
+#include "core/LoadCheck.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/NameGenerator.h"
@@ -139,7 +139,7 @@ void Skill::save(SaveArchive::Output& ar, std::uint32_t version) const {
 
 void Skill::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)version;
-    SaveGame::NoteLoaded(this, typeid(Skill));
+    LoadCheck::NoteLoaded(this, typeid(Skill));
     std::vector<int> ids;
     std::vector<std::vector<float>> strengths;
     std::vector<bool> positive;
@@ -150,11 +150,11 @@ void Skill::load(SaveArchive::Input& ar, std::uint32_t version) {
     SaveArchive::Vector(ar, positive);
     SaveArchive::String(ar, name);
     SaveArchive::Enum(ar, target, BattleEnums::TargetFriend, BattleEnums::TargetRandomEnemy);
-    if (ids.size() != strengths.size() || ids.size() != positive.size()) SaveGame::Fail("skill lists of unequal length");
+    if (ids.size() != strengths.size() || ids.size() != positive.size()) LoadCheck::Fail("skill lists of unequal length");
     for (const auto& vector : strengths)
         for (float value : vector)
-            if (!std::isfinite(value)) SaveGame::Fail("skill strength not finite");
-    if (!m_effects.empty()) SaveGame::Fail("skill read twice");
+            if (!std::isfinite(value)) LoadCheck::Fail("skill strength not finite");
+    if (!m_effects.empty()) LoadCheck::Fail("skill read twice");
     m_name = std::move(name);
     m_defaultTarget = target;
     RebuildEffects(ids, strengths, positive);

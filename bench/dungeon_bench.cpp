@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "game/GameController.h"
-#include "game/KeySource.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventEnemy.h"
 #include "scenes/SceneManagerDungeon.h"
+#include "tests/FakeKeySource.h"
 #include "tests/MapTestLevel.h"
 
 namespace {

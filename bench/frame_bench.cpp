@@ -27,7 +27,6 @@
 #include "core/CRandom.h"
 #include "core/Configuration.h"
 #include "game/GameController.h"
-#include "game/KeySource.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
 #include "presentation/AnimationFactory.h"
@@ -42,6 +41,7 @@
 #include "scenes/SceneManagerVillage.h"
 #include "map/MapFillVillage.h"
 #include "map/TileLayerCache.h"
+#include "tests/FakeKeySource.h"
 #include "tests/PlainScene.h"
 
 namespace {

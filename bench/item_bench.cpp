@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/CRandom.h"
+#include "game/GameController.h"
 #include "map/MapEventShop.h"
 #include "party/ItemFactory.h"
 
@@ -13,6 +14,8 @@ namespace {
 
 void BM_MakePiece(benchmark::State& state) {
     const int id = static_cast<int>(state.range(0));
+    // The buffs' normal draws use the controller's engine.
+    GameController::getInstance();
     ItemFactory* factory = ItemFactory::GetInstance();
     CRandom::Srand(1);
     for (auto _ : state) {

@@ -11,10 +11,10 @@
 
 #include "core/Configuration.h"
 #include "game/GameController.h"
-#include "game/KeySource.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
 #include "scenes/SceneManagerMoveable.h"
+#include "tests/FakeKeySource.h"
 #include "tests/MapTestLevel.h"
 
 namespace {

@@ -24,7 +24,6 @@ public:
     std::string GetLocalizationWithFloats(std::string key, std::vector<float>* values);
     // The text of the key with its text placeholders filled.
     std::string GetLocalizationWithStrings(std::string key, std::vector<std::string>* values);
-    Languages GetLanguage() const { return m_language; }
 
 private:
     Localization() = default;

@@ -4,15 +4,16 @@
 #include <cstdint>
 
 #include "core/CRandom.h"
+#include "core/Exceptions.h"
 
 MathHelper* MathHelper::GetInstance() {
     if (!m_instance) m_instance = new MathHelper();
     return m_instance;
 }
 
-MathHelper::MathHelper() : m_generator(GameController::getInstance()->GetRandomGenerator()) {}
+MathHelper::MathHelper() = default;
 
-float MathHelper::DrawNormal(GameController::RandomEngine& engine, float mean, float deviation) {
+float MathHelper::DrawNormal(RandomEngine& engine, float mean, float deviation) {
     // An engine output as a fraction: (output - 1) / 2^31, in single precision.
     auto fraction = [&engine]() {
         return static_cast<float>(engine() - 1u) / 2147483648.f;
@@ -37,6 +38,7 @@ int MathHelper::GetRandomInt(int upper, int lower, bool normal) {
         const std::int64_t span = static_cast<std::int64_t>(upper) - lower + 1;
         return static_cast<int>(lower + CRandom::Rand() % span);
     }
+    if (!m_generator) throw GenericException("Normal draws before the game controller made its engine");
     const float mean = static_cast<float>(static_cast<std::int64_t>(upper) + lower) * 0.5f;
     const float deviation = static_cast<float>(static_cast<std::int64_t>(upper) - lower) * 0.25f;
     const double value = std::round(static_cast<double>(DrawNormal(*m_generator, mean, deviation)));

@@ -6,6 +6,7 @@
 
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
+#include "core/MathHelper.h"
 #include "game/KeySource.h"
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
@@ -34,6 +35,9 @@ GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource
     std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) % 2147483647u;
     if (seed == 0) seed = 1;
     m_randomGenerator.seed(seed);
+    // MathHelper sits below the controller, so it is handed the engine of its
+    // normal draws.
+    MathHelper::GetInstance()->UseEngine(GetRandomGenerator());
     // Asking for the progress file's path is the first use of the configuration.
     LoadProgress();
     // Writes killed half way in an earlier run leave their temporary files.

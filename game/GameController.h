@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Configuration.h"
+#include "core/RandomEngine.h"
 #include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "scenes/SceneManager.h"
@@ -29,7 +30,7 @@ void QuitToVillage();
 
 class GameController {
 public:
-    using RandomEngine = std::linear_congruential_engine<unsigned int, 16807u, 0u, 2147483647u>;
+    using RandomEngine = ::RandomEngine;
 
     static GameController* getInstance();
     virtual ~GameController();

@@ -63,27 +63,6 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Item, Equipment)
 CEREAL_REGISTER_TYPE_WITH_NAME(PassiveSkill, "PassiveSkill")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Skill, PassiveSkill)
 
-namespace {
-SaveGame::Reading* g_reading = nullptr;
-}
-
-SaveGame::Reading::Reading() {
-    if (g_reading) throw GenericException("A save file is already being read");
-    g_reading = this;
-}
-
-SaveGame::Reading::~Reading() { g_reading = nullptr; }
-
-void SaveGame::Reading::SetConfiguration(std::unique_ptr<DungeonConfiguration> configuration) {
-    m_configuration = std::move(configuration);
-}
-
-std::unique_ptr<DungeonConfiguration> SaveGame::Reading::TakeConfiguration() { return std::move(m_configuration); }
-
-SaveGame::Reading* SaveGame::Current() { return g_reading; }
-
-void SaveGame::Fail(const std::string& what) { throw cereal::Exception("Damaged save file: " + what); }
-
 void SaveGame::WriteFile(const std::string& path, Party& party, const SceneList& stack) {
     const SceneList scenes = SavedScenes(stack);
     SaveArchive::WriteFileAtomically(path, [&](SaveArchive::Output& ar) { Write(ar, party, scenes); });
@@ -168,43 +147,4 @@ void SaveGame::CheckStack(const SceneList& scenes) {
         if (!level) Fail("scene other than a dungeon level above the village");
         if (level->GetLevel() != static_cast<int>(i - 1)) Fail("dungeon levels out of order");
     }
-}
-
-void SaveGame::SaveAttributes(SaveArchive::Output& ar, const std::map<BattleEnums::Attribute, int>& table) {
-    cereal::size_type count = table.size();
-    ar(cereal::make_size_tag(count));
-    for (const auto& entry : table) ar(static_cast<std::int32_t>(entry.first), static_cast<std::int32_t>(entry.second));
-}
-
-void SaveGame::SaveResistances(SaveArchive::Output& ar, const std::map<BattleEnums::AttackType, float>& table) {
-    cereal::size_type count = table.size();
-    ar(cereal::make_size_tag(count));
-    for (const auto& entry : table) ar(static_cast<std::int32_t>(entry.first), entry.second);
-}
-
-std::map<BattleEnums::Attribute, int> SaveGame::LoadAttributes(SaveArchive::Input& ar) {
-    std::map<BattleEnums::Attribute, int> table;
-    const std::uint64_t count = SaveArchive::LoadCount(ar, 8);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        BattleEnums::Attribute attribute = BattleEnums::MaxHp;
-        SaveArchive::Enum(ar, attribute, 0, BattleEnums::AttributeCount - 1);
-        std::int32_t value = 0;
-        ar(value);
-        table[attribute] = value;
-    }
-    return table;
-}
-
-std::map<BattleEnums::AttackType, float> SaveGame::LoadResistances(SaveArchive::Input& ar) {
-    std::map<BattleEnums::AttackType, float> table;
-    const std::uint64_t count = SaveArchive::LoadCount(ar, 8);
-    for (std::uint64_t i = 0; i < count; ++i) {
-        BattleEnums::AttackType type = BattleEnums::Physical;
-        SaveArchive::Enum(ar, type, 0, BattleEnums::AttackTypeCount - 1);
-        float value = 0.f;
-        ar(value);
-        if (!std::isfinite(value)) Fail("resistance not finite");
-        table[type] = value;
-    }
-    return table;
 }

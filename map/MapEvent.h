@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "core/Enums.h"
+#include "core/LoadCheck.h"
 #include "core/SaveArchive.h"
-#include "game/SaveGame.h"
 #include "presentation/Node.h"
 
 class SceneManager;
@@ -39,7 +39,7 @@ public:
     }
     void load(SaveArchive::Input& ar, std::uint32_t version) {
         (void)version;
-        SaveGame::NoteLoaded(this, typeid(MapEvent));
+        LoadCheck::NoteLoaded(this, typeid(MapEvent));
         SaveArchive::Bool(ar, m_needsButton);
         SaveArchive::Bool(ar, m_activated);
         SaveArchive::Bool(ar, m_finished);

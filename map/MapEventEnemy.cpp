@@ -183,11 +183,11 @@ void MapEventEnemy::load(SaveArchive::Input& ar, std::uint32_t version) {
     // On the largest map (100 by 70 tiles), at speeds a frame can carry.
     const float tile = static_cast<float>(TileMap::GetTileWidth());
     for (float v : {x, y, speed, range, chaseSpeed})
-        if (!std::isfinite(v)) SaveGame::Fail("enemy value not finite");
+        if (!std::isfinite(v)) LoadCheck::Fail("enemy value not finite");
     // Like the hero's, an enemy's walking box lies inside its sprite, (4, 16)
     // for the common kinds: the sprite may stand that far past the edges.
     if (x < -4.f || y < -16.f || x > 100.f * tile || y > 70.f * tile || speed < 0.f || speed > 10000.f ||
         range < -1.f || range > 1.0e8f || chaseSpeed < -1.f || chaseSpeed > 10000.f)
-        SaveGame::Fail("enemy values out of range");
+        LoadCheck::Fail("enemy values out of range");
     SetLoadedValues(kind, x, y, speed, follow, range, chaseSpeed);
 }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/CRandom.h"
+#include "core/LoadCheck.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
-#include "game/SaveGame.h"
 #include "party/Item.h"
 #include "party/ItemFactory.h"
 #include "party/Party.h"
@@ -218,13 +218,13 @@ void MapEventShop::load(SaveArchive::Input& ar, std::uint32_t version) {
     SaveArchive::Enum(ar, type, Weapons, Cloaks);
     std::int32_t innPrice = 0;
     ar(innPrice);
-    if (innPrice < 0) SaveGame::Fail("negative inn price");
+    if (innPrice < 0) LoadCheck::Fail("negative inn price");
     std::vector<std::pair<std::int32_t, std::int32_t>> offer;
     const std::uint64_t count = SaveArchive::LoadCount(ar, 8);
     for (std::uint64_t i = 0; i < count; ++i) {
         std::int32_t price = 0, id = 0;
         ar(price, id);
-        if (price < 0) SaveGame::Fail("negative price");
+        if (price < 0) LoadCheck::Fail("negative price");
         offer.emplace_back(price, id);
     }
     m_type = type;

@@ -49,6 +49,6 @@ void MapEventTile::load(SaveArchive::Input& ar, std::uint32_t version) {
     // The largest map is 100 by 70 tiles.
     if (!std::isfinite(area.left) || !std::isfinite(area.top) || area.left < 0.f || area.top < 0.f ||
         area.left > 100.f * tile || area.top > 70.f * tile || area.width != tile || area.height != tile)
-        SaveGame::Fail("map event area");
+        LoadCheck::Fail("map event area");
     m_area = area;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "game/SaveGame.h"
 
 #include "core/CRandom.h"
+#include "core/LoadCheck.h"
 #include "map/Map.h"
 #include "map/TileMap.h"
 
@@ -274,7 +274,7 @@ void FillItem::load(SaveArchive::Input& ar, std::uint32_t version) {
     // tile types of the generators' small range.
     if (tileId < 0 || tileId > 65535 || chance < 0 || chance > 1000000 || newType < 0 || newType > 255 ||
         onType < 0 || onType > 255)
-        SaveGame::Fail("fill item values out of range");
+        LoadCheck::Fail("fill item values out of range");
     SaveArchive::Enum(ar, m_size, SizeA, SizeCC);
     SaveArchive::Enum(ar, m_type, Blocking, OnWall);
     SaveArchive::Enum(ar, m_restriction, OpenOrWalled, NearWalls);
@@ -293,11 +293,11 @@ void MapFill::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)version;
     std::vector<std::vector<FillItem>> lists;
     SaveArchive::Vector(ar, lists);
-    if (lists.size() != m_itemLists.size()) SaveGame::Fail("wrong number of fill item lists");
+    if (lists.size() != m_itemLists.size()) LoadCheck::Fail("wrong number of fill item lists");
     for (const auto& list : lists) {
         long long sum = 0;
         for (const FillItem& item : list) sum += item.GetChance();
-        if (sum > 2147483647LL) SaveGame::Fail("fill item chances too large");
+        if (sum > 2147483647LL) LoadCheck::Fail("fill item chances too large");
     }
     m_itemLists = std::move(lists);
 }

@@ -6,10 +6,11 @@
 
 #include "battle/Attack.h"
 #include "battle/Skill.h"
+#include "core/LoadCheck.h"
 #include "core/Localization.h"
-#include "game/SaveGame.h"
 #include "party/ItemFactory.h"
 #include "party/PartyMember.h"
+#include "party/SavedTables.h"
 
 Equipment::Equipment() {
     for (int t = 0; t < BattleEnums::AttackTypeCount; ++t) m_typeResistances[static_cast<BattleEnums::AttackType>(t)] = 1.f;
@@ -173,9 +174,9 @@ StoredWearers LoadWearers(SaveArchive::Input& ar, int least) {
         std::shared_ptr<PartyMember> hero;
         std::int32_t value = 0;
         ar(hero, value);
-        SaveGame::CheckShared(hero, false, "wearer");
-        if (value < least) SaveGame::Fail("wearer record out of range");
-        if (!table.emplace(std::move(hero), value).second) SaveGame::Fail("wearer listed twice");
+        LoadCheck::CheckShared(hero, false, "wearer");
+        if (value < least) LoadCheck::Fail("wearer record out of range");
+        if (!table.emplace(std::move(hero), value).second) LoadCheck::Fail("wearer listed twice");
     }
     return table;
 }
@@ -185,8 +186,8 @@ void Equipment::save(SaveArchive::Output& ar, std::uint32_t version) const {
     (void)version;
     ar(cereal::base_class<Item>(this));
     ar(static_cast<std::int32_t>(m_position));
-    SaveGame::SaveAttributes(ar, m_attributeBuffs);
-    SaveGame::SaveResistances(ar, m_typeResistances);
+    SavedTables::SaveAttributes(ar, m_attributeBuffs);
+    SavedTables::SaveResistances(ar, m_typeResistances);
     cereal::size_type count = m_attackTypes.size();
     ar(cereal::make_size_tag(count));
     for (BattleEnums::AttackType type : m_attackTypes) ar(static_cast<std::int32_t>(type));
@@ -199,11 +200,11 @@ void Equipment::save(SaveArchive::Output& ar, std::uint32_t version) const {
 
 void Equipment::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)version;
-    SaveGame::NoteLoaded(this, typeid(Equipment));
+    LoadCheck::NoteLoaded(this, typeid(Equipment));
     ar(cereal::base_class<Item>(this));
     SaveArchive::Enum(ar, m_position, Position0, Position4);
-    m_attributeBuffs = SaveGame::LoadAttributes(ar);
-    m_typeResistances = SaveGame::LoadResistances(ar);
+    m_attributeBuffs = SavedTables::LoadAttributes(ar);
+    m_typeResistances = SavedTables::LoadResistances(ar);
     std::uint64_t count = SaveArchive::LoadCount(ar, 4);
     for (std::uint64_t i = 0; i < count; ++i) {
         BattleEnums::AttackType type = BattleEnums::Physical;
@@ -215,16 +216,16 @@ void Equipment::load(SaveArchive::Input& ar, std::uint32_t version) {
         std::int32_t level = 0;
         std::shared_ptr<Skill> skill;
         ar(level, skill);
-        SaveGame::CheckShared(skill, false, "skill to learn");
-        if (level < 1) SaveGame::Fail("teaching level out of range");
+        LoadCheck::CheckShared(skill, false, "skill to learn");
+        if (level < 1) LoadCheck::Fail("teaching level out of range");
         m_skillsToLearn[level] = std::move(skill);
     }
     const StoredWearers levels = LoadWearers(ar, 1);
     const StoredWearers experience = LoadWearers(ar, 0);
-    if (levels.size() != experience.size()) SaveGame::Fail("wearer tables differ");
+    if (levels.size() != experience.size()) LoadCheck::Fail("wearer tables differ");
     for (const auto& entry : levels) {
         const auto exp = experience.find(entry.first);
-        if (exp == experience.end()) SaveGame::Fail("wearer tables differ");
+        if (exp == experience.end()) LoadCheck::Fail("wearer tables differ");
         SetWearerRecord(entry.first, entry.second, exp->second);
     }
     // The attack and on-turn functions of the id; an unknown id fails here.

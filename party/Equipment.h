@@ -106,7 +106,6 @@ public:
     const WearerTable& GetExpByWearer() const { return m_expByMember; }
     void SetItemId(int id) { m_itemId = id; }
     void SetItemType(ItemType type) { m_itemType = type; }
-    void SetEquipmentPosition(EquipmentPosition position) { m_position = position; }
     void SetSkillToLearn(int level, std::shared_ptr<Skill> skill) { m_skillsToLearn[level] = std::move(skill); }
     // [Item], position, buffs, resistances, attack types, the prepared
     // skills and the per-wearer level and experience of the heroes still

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/LoadCheck.h"
 #include "core/SaveArchive.h"
-#include "game/SaveGame.h"
 
 class Item : public std::enable_shared_from_this<Item> {
 public:
@@ -31,7 +31,7 @@ public:
     }
     void load(SaveArchive::Input& ar, std::uint32_t version) {
         (void)version;
-        SaveGame::NoteLoaded(this, typeid(Item));
+        LoadCheck::NoteLoaded(this, typeid(Item));
         std::int32_t id = 0;
         ar(id);
         m_itemId = id;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Configuration.h"
-#include "game/SaveGame.h"
+#include "core/LoadCheck.h"
 #include "party/CharacterClass.h"
 #include "party/Item.h"
 #include "party/PartyMember.h"
@@ -158,7 +158,7 @@ void Party::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)version;
     std::int32_t money = 0;
     ar(money);
-    if (money < 0) SaveGame::Fail("negative money");
+    if (money < 0) LoadCheck::Fail("negative money");
     m_money = money;
 
     m_partyMembers.clear();
@@ -168,12 +168,12 @@ void Party::load(SaveArchive::Input& ar, std::uint32_t version) {
     for (std::uint64_t i = 0; i < members; ++i) {
         std::shared_ptr<PartyMember> member;
         ar(member);
-        SaveGame::CheckShared(member, false, "hero");
+        LoadCheck::CheckShared(member, false, "hero");
         if (std::find(m_partyMembers.begin(), m_partyMembers.end(), member) != m_partyMembers.end())
-            SaveGame::Fail("hero listed twice");
+            LoadCheck::Fail("hero listed twice");
         m_partyMembers.push_back(std::move(member));
     }
-    if (m_partyMembers.empty()) SaveGame::Fail("party without heroes");
+    if (m_partyMembers.empty()) LoadCheck::Fail("party without heroes");
 
     m_items.clear();
     const std::uint64_t stacks = SaveArchive::LoadCount(ar, 8);
@@ -181,10 +181,10 @@ void Party::load(SaveArchive::Input& ar, std::uint32_t version) {
         std::int32_t count = 0;
         std::shared_ptr<Item> item;
         ar(count, item);
-        if (count < 1) SaveGame::Fail("empty item stack");
-        SaveGame::CheckShared(item, false, "item");
+        if (count < 1) LoadCheck::Fail("empty item stack");
+        LoadCheck::CheckShared(item, false, "item");
         for (const auto& stack : m_items)
-            if (stack.second == item) SaveGame::Fail("item in two stacks");
+            if (stack.second == item) LoadCheck::Fail("item in two stacks");
         m_items.emplace_back(count, std::move(item));
     }
 }

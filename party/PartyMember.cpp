@@ -7,13 +7,14 @@
 #include "battle/IPassiveEffect.h"
 #include "battle/Skill.h"
 #include "core/CRandom.h"
+#include "core/LoadCheck.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MathHelper.h"
 #include "core/NameGenerator.h"
-#include "game/SaveGame.h"
 #include "party/CharacterClass.h"
 #include "party/Party.h"
+#include "party/SavedTables.h"
 #include "scenes/SceneManagerMessage.h"
 
 PartyMember::PartyMember(CharacterClass* characterClass) : m_characterClass(characterClass) { Init(); }
@@ -196,8 +197,8 @@ void PartyMember::save(SaveArchive::Output& ar, std::uint32_t version) const {
     ar(static_cast<std::int32_t>(m_hp), static_cast<std::int32_t>(m_mp), static_cast<std::int32_t>(m_level),
        static_cast<std::int32_t>(m_exp));
     ar(static_cast<std::int32_t>(m_characterClass ? m_characterClass->GetClassType() : CharacterClass::Paladin));
-    SaveGame::SaveAttributes(ar, m_attributes);
-    SaveGame::SaveResistances(ar, m_resistances);
+    SavedTables::SaveAttributes(ar, m_attributes);
+    SavedTables::SaveResistances(ar, m_resistances);
     ar(m_skills);
     cereal::size_type count = m_equipment.size();
     ar(cereal::make_size_tag(count));
@@ -207,25 +208,25 @@ void PartyMember::save(SaveArchive::Output& ar, std::uint32_t version) const {
 }
 
 void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
-    SaveGame::NoteLoaded(this, typeid(PartyMember));
+    LoadCheck::NoteLoaded(this, typeid(PartyMember));
     SaveArchive::String(ar, m_name);
     std::int32_t hp = 0, mp = 0, level = 0, exp = 0;
     ar(hp, mp, level, exp);
     // A living hero: the dead are never saved.
-    if (hp < 1 || mp < 0 || level < 1 || exp < 0) SaveGame::Fail("hero values out of range");
+    if (hp < 1 || mp < 0 || level < 1 || exp < 0) LoadCheck::Fail("hero values out of range");
     m_level = level;
     m_exp = exp;
     CharacterClass::CharacterClassEnum classType = CharacterClass::Paladin;
     SaveArchive::Enum(ar, classType, CharacterClass::Paladin, CharacterClass::Wizard);
 
-    std::map<BattleEnums::Attribute, int> attributes = SaveGame::LoadAttributes(ar);
-    std::map<BattleEnums::AttackType, float> resistances = SaveGame::LoadResistances(ar);
+    std::map<BattleEnums::Attribute, int> attributes = SavedTables::LoadAttributes(ar);
+    std::map<BattleEnums::AttackType, float> resistances = SavedTables::LoadResistances(ar);
     SkillList skills;
     std::uint64_t count = SaveArchive::LoadCount(ar, 4);
     for (std::uint64_t i = 0; i < count; ++i) {
         std::shared_ptr<Skill> skill;
         ar(skill);
-        SaveGame::CheckShared(skill, false, "skill");
+        LoadCheck::CheckShared(skill, false, "skill");
         skills.push_back(std::move(skill));
     }
     EquipmentMap equipment;
@@ -235,13 +236,13 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
         SaveArchive::Enum(ar, position, 0, Equipment::PositionCount - 1);
         std::shared_ptr<Equipment> piece;
         ar(piece);
-        SaveGame::CheckShared(piece, true, "piece of equipment");
+        LoadCheck::CheckShared(piece, true, "piece of equipment");
         equipment[position] = std::move(piece);
     }
     std::int32_t team = 0;
     TextureList::TextureFiles sprite = TextureList::Rogue;
     ar(team);
-    if (team != 0) SaveGame::Fail("hero not in the heroes' team");
+    if (team != 0) LoadCheck::Fail("hero not in the heroes' team");
     SaveArchive::Enum(ar, sprite, 0, TextureList::HeroMinimap);
     bool useHp = false;
     if (version != 0) SaveArchive::Bool(ar, useHp);
@@ -256,7 +257,7 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
     for (auto& entry : equipment) {
         if (!entry.second) continue;
         // One piece on two heroes, or twice on one, would have two wearers.
-        if (entry.second->IsEquipped()) SaveGame::Fail("piece worn twice");
+        if (entry.second->IsEquipped()) LoadCheck::Fail("piece worn twice");
         SetEquipment(entry.first, entry.second);
     }
     // Once every piece is on (each one held them to the maxima so far), the
@@ -264,5 +265,5 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
     m_hp = hp;
     m_mp = mp;
     CheckMaxValues();
-    if (m_hp < 1 || m_mp < 0) SaveGame::Fail("hero maxima out of range");
+    if (m_hp < 1 || m_mp < 0) LoadCheck::Fail("hero maxima out of range");
 }

@@ -5,8 +5,8 @@
 
 #include <SFML/Graphics/Sprite.hpp>
 
+#include "core/LoadCheck.h"
 #include "game/GameController.h"
-#include "game/SaveGame.h"
 #include "presentation/Animation.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/EntityBarsNode.h"
@@ -130,5 +130,5 @@ void SceneManager::save(SaveArchive::Output& ar, std::uint32_t version) const {
 void SceneManager::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)ar;
     (void)version;
-    SaveGame::NoteLoaded(this, typeid(SceneManager));
+    LoadCheck::NoteLoaded(this, typeid(SceneManager));
 }

@@ -7,8 +7,8 @@
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
 #include "core/CRandom.h"
+#include "core/LoadCheck.h"
 #include "game/GameController.h"
-#include "game/SaveGame.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"
 #include "map/MapEventEnemy.h"
@@ -271,7 +271,7 @@ void SceneManagerDungeon::save(SaveArchive::Output& ar, std::uint32_t version) c
 }
 
 void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
-    SaveGame::Reading* reading = SaveGame::Current();
+    LoadCheck::Reading* reading = LoadCheck::Current();
     if (!reading) throw GenericException("A dungeon level loads only as part of a save file");
     ar(cereal::base_class<SceneManagerMoveable>(this));
     std::uint32_t seed = 0;
@@ -288,21 +288,21 @@ void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
     if (version != 0) SaveArchive::Bool(ar, wallsAbove);
 
     // Only what the game makes: its fills, its sizes, levels of one dungeon.
-    if (!fill) SaveGame::Fail("dungeon level without a fill");
+    if (!fill) LoadCheck::Fail("dungeon level without a fill");
     // Seed 0 would make a new level from the clock under the saved events.
-    if (seed == 0) SaveGame::Fail("dungeon level seed 0");
+    if (seed == 0) LoadCheck::Fail("dungeon level seed 0");
     const bool ice = dynamic_cast<MapFillIceDungeon*>(fill.get()) != nullptr;
     const bool secondStyle = dynamic_cast<MapFillDungeon2*>(fill.get()) != nullptr;
-    if (!ice && !secondStyle && typeid(*fill) != typeid(MapFillDungeon)) SaveGame::Fail("dungeon level fill");
+    if (!ice && !secondStyle && typeid(*fill) != typeid(MapFillDungeon)) LoadCheck::Fail("dungeon level fill");
     if (nrLevels < 1 || nrLevels > 3 || dungeonId < 1 || level < 1 || level > nrLevels)
-        SaveGame::Fail("dungeon level numbers");
+        LoadCheck::Fail("dungeon level numbers");
     if (dungeonId == 1 && (ice || secondStyle || generation != Enums::CellularAutomata))
-        SaveGame::Fail("first dungeon of another variant");
-    if (ice && generation != Enums::CellularAutomata) SaveGame::Fail("ice dungeon of rooms");
+        LoadCheck::Fail("first dungeon of another variant");
+    if (ice && generation != Enums::CellularAutomata) LoadCheck::Fail("ice dungeon of rooms");
     const int expectedWidth = dungeonId == 1 ? 40 : 100, expectedHeight = dungeonId == 1 ? 30 : 70;
     if (width != expectedWidth || height != expectedHeight || static_cast<int>(m_map.GetWidth()) != width ||
         static_cast<int>(m_map.GetHeight()) != height)
-        SaveGame::Fail("dungeon level size");
+        LoadCheck::Fail("dungeon level size");
 
     DungeonConfiguration* configuration = reading->GetConfiguration();
     if (!configuration) {
@@ -316,7 +316,7 @@ void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
     } else if (configuration->GetNrLevels() != nrLevels || configuration->GetDungeonId() != dungeonId ||
                configuration->GetBaseSeed() != baseSeed || configuration->IsIce() != ice ||
                configuration->IsSecondStyle() != secondStyle || configuration->GetGenerationType() != generation) {
-        SaveGame::Fail("dungeon levels of different dungeons");
+        LoadCheck::Fail("dungeon levels of different dungeons");
     }
 
     MapFill* levelFill = fill.release();

@@ -56,7 +56,6 @@ public:
     bool HasWallsAbove() const { return m_wallsAbove; }
     Enums::GenerationType GetGenerationType() const { return m_generationType; }
     DungeonConfiguration* GetConfiguration() const { return m_configuration; }
-    MapFill* GetFill() const { return m_fill.get(); }
     MapGeneratorDungeon& GetGenerator() { return m_generator; }
     float GetSpawnTimer() const { return m_spawnTimer; }
     // The level's settings; takes the fill (the load sets them so too).

@@ -68,7 +68,6 @@ public:
     DrawableNode* GetProgressNode() const { return m_progressNode; }
     TextNode* GetDescription() const { return m_description; }
     bool IsSkillPanelSelected() const { return m_skillPanelSelected; }
-    std::shared_ptr<Equipment> GetShownPiece() const { return m_shownPiece; }
     std::shared_ptr<PartyMember> GetChosenHero() const { return m_chosen; }
 
 private:

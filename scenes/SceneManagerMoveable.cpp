@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/Configuration.h"
+#include "core/LoadCheck.h"
 #include "game/GameController.h"
-#include "game/SaveGame.h"
 #include "map/TileLayerCache.h"
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
@@ -324,14 +324,14 @@ void SceneManagerMoveable::load(SaveArchive::Input& ar, std::uint32_t version) {
     float x = 0.f, y = 0.f;
     ar(width, height, x, y);
     // Sizes the game makes only: the grids and the minimap allocate by them.
-    if (!IsSavedMapSize(width, height)) SaveGame::Fail("map size");
-    if (!IsReachableHeroPosition(width, height, x, y)) SaveGame::Fail("hero outside the map");
+    if (!IsSavedMapSize(width, height)) LoadCheck::Fail("map size");
+    if (!IsReachableHeroPosition(width, height, x, y)) LoadCheck::Fail("hero outside the map");
     EventList events;
     const std::uint64_t count = SaveArchive::LoadCount(ar, 4);
     for (std::uint64_t i = 0; i < count; ++i) {
         std::shared_ptr<MapEvent> event;
         ar(event);
-        SaveGame::CheckShared(event, false, "map event");
+        LoadCheck::CheckShared(event, false, "map event");
         events.push_back(std::move(event));
     }
     m_events = std::move(events);

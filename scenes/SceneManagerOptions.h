@@ -34,7 +34,6 @@ public:
     void SetMusicRect();
     void SetSfxRect();
 
-    MenuNode* GetMenu() const { return m_menu; }
     MenuNode* GetKeyBindingsMenu() const { return m_keyMenu; }
     MenuNode* GetSoundMenu() const { return m_soundMenu; }
     sf::RectangleShape* GetMusicBar() const { return m_musicRect; }

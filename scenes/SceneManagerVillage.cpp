@@ -4,7 +4,7 @@
 
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
-#include "game/SaveGame.h"
+#include "core/LoadCheck.h"
 #include "map/MapEventDungeonEntrance.h"
 #include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"
@@ -109,11 +109,11 @@ void SceneManagerVillage::load(SaveArchive::Input& ar, std::uint32_t version) {
     std::uint32_t seed = 0;
     std::unique_ptr<MapFill> fill;
     ar(seed, fill);
-    if (!fill || typeid(*fill) != typeid(MapFillVillage)) SaveGame::Fail("village without its fill");
+    if (!fill || typeid(*fill) != typeid(MapFillVillage)) LoadCheck::Fail("village without its fill");
     // Seed 0 would make a new village from the clock under the saved events.
-    if (seed == 0) SaveGame::Fail("village seed 0");
+    if (seed == 0) LoadCheck::Fail("village seed 0");
     if (static_cast<int>(m_map.GetWidth()) != kWidth || static_cast<int>(m_map.GetHeight()) != kHeight)
-        SaveGame::Fail("village size");
+        LoadCheck::Fail("village size");
     m_seed = seed;
     m_fill = std::move(fill);
     Generate(true);

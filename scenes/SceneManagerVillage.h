@@ -43,9 +43,7 @@ public:
 
     unsigned int GetSeed() const { return m_seed; }
     void SetSeed(unsigned int seed) { m_seed = seed; }
-    MapFill* GetFill() const { return m_fill.get(); }
     void SetFill(std::unique_ptr<MapFill> fill) { m_fill = std::move(fill); }
-    MapGeneratorVillage& GetGenerator() { return m_generator; }
     const std::vector<ShopDoor>& GetShopDoors() const { return m_shopDoors; }
 
     // [SceneManagerMoveable], seed, fill. Loading regenerates the village;

@@ -4,7 +4,7 @@
 // lets a frame pass with every key up, so the controller sees a new press.
 #include "core/Configuration.h"
 #include "game/GameController.h"
-#include "game/KeySource.h"
+#include "tests/FakeKeySource.h"
 
 namespace test {
 

@@ -8,6 +8,7 @@
 
 #include "game/GameController.h"
 #include "game/KeySource.h"
+#include "tests/FakeKeySource.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -20,10 +20,13 @@ fail|core/Clock.cpp|#include "../scenes/SceneManager.h"
 fail|core/Clock.h|  #  include "map/Map.h"
 fail|core/Clock.h|#include "party/Party.h"
 fail|core/Clock.h|#include "game/GameController.h"
-pass|core/MathHelper.h|#include "game/GameController.h"
-fail|core/MathHelper.h|#include "game/SaveGame.h"
+fail|core/MathHelper.h|#include "game/GameController.h"
+pass|core/MathHelper.h|#include "core/RandomEngine.h"
 pass|scenes/Menu.cpp|#include "game/GameController.h"
-pass|battle/Skill.cpp|#include "game/SaveGame.h"
+fail|battle/Skill.cpp|#include "game/SaveGame.h"
+fail|map/MapEvent.h|#include "../game/SaveGame.h"
+pass|battle/Skill.cpp|#include "core/LoadCheck.h"
+fail|core/LoadCheck.h|#include "map/DungeonConfiguration.h"
 pass|scenes/Menu.cpp|#include "map/Map.h"
 fail|scenes/Menu.cpp|#include "game/KeySource.h"
 fail|presentation/Node.cpp|#include "../game/KeySource.h"
@@ -39,7 +42,7 @@ while IFS='|' read -r expect file line; do
   rm -rf "$tree"
   mkdir -p "$tree"/{core,presentation,battle,party,map,scenes,game}
   # The headers the cases name, so that includes beside the file resolve.
-  touch "$tree"/core/{Clock,MathHelper}.h "$tree"/scenes/SceneManager.h "$tree"/map/Map.h \
+  touch "$tree"/core/{Clock,MathHelper,RandomEngine,LoadCheck}.h "$tree"/scenes/SceneManager.h "$tree"/map/Map.h \
         "$tree"/party/Party.h "$tree"/game/{GameController,SaveGame,PersistentProgress,KeySource}.h
   mkdir -p "$tree/$(dirname "$file")"
   printf '#pragma once\n%s\n' "$line" >"$tree/$file"

@@ -13,9 +13,9 @@
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
 #include "game/GameController.h"
-#include "game/KeySource.h"
 #include "presentation/MenuNode.h"
 #include "presentation/MenuNodeItems.h"
+#include "tests/FakeKeySource.h"
 
 class Skill;
 class Equipment;

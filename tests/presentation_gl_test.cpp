@@ -14,12 +14,12 @@
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
 #include "game/GameController.h"
-#include "game/KeySource.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
+#include "tests/FakeKeySource.h"
 #include "tests/TestSupport.h"
 
 namespace fs = std::filesystem;

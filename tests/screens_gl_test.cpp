@@ -14,7 +14,6 @@
 
 #include "core/Configuration.h"
 #include "game/GameController.h"
-#include "game/KeySource.h"
 #include "core/Localization.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"
@@ -23,6 +22,7 @@
 #include "scenes/SceneManagerGameOver.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/FakeKeySource.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Checks that the game's folders stand on each other from the ground up, as
 # the README's "Layout" tells: core/, presentation/, battle/, party/, map/,
-# scenes/, game/. Two rules, each with the few calls up that the game's design
-# needs listed below:
+# scenes/, game/. Two rules:
 #   - a core/ file includes no header of the other folders;
-#   - a file below game/ includes no game/ header but the controller and the
-#     save game.
+#   - a file below game/ includes no game/ header but the controller, and the
+#     single files listed below the one further header each that the game's
+#     design needs.
 # Every quoted include is followed as the compiler does: beside the file
 # first, then from the source folder. Prints each include that breaks a rule
 # and fails if there is one.
@@ -15,15 +15,9 @@ set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 cd "$root"
 
-# core/ files that call up: "file header".
-core_up=(
-  # Normal draws come from the controller's shared engine.
-  "core/MathHelper.h game/GameController.h"
-)
 # game/ headers every folder below game/ may include: the controller, which
-# scenes, events and battle rules ask for the party and the active scene, and
-# the save game, whose load checks every saved record makes.
-game_down=(game/GameController.h game/SaveGame.h)
+# scenes, events and battle rules ask for the party and the active scene.
+game_down=(game/GameController.h)
 # Further game/ headers for single files below it: "file header".
 game_down_single=(
   # The locked classes are those the lasting progress has not unlocked.
@@ -40,8 +34,7 @@ mapfile -t sources < <(find core $lower -type f \( -name '*.h' -o -name '*.cpp' 
 join() { local IFS=$'\n'; printf '%s' "$*"; }
 # shellcheck disable=SC2086
 { find core $lower game -type f 2>/dev/null || true; } |
-  awk -v core_up="$(join "${core_up[@]}")" \
-      -v game_down="$(join "${game_down[@]}")" \
+  awk -v game_down="$(join "${game_down[@]}")" \
       -v game_down_single="$(join "${game_down_single[@]}")" \
       -v lower="$lower" '
     function set(text, into, sep,   n, i, parts) {
@@ -62,7 +55,7 @@ join() { local IFS=$'\n'; printf '%s' "$*"; }
       return result
     }
     BEGIN {
-      set(core_up, coreUp, "\n"); set(game_down, gameDown, "\n")
+      set(game_down, gameDown, "\n")
       set(game_down_single, gameDownSingle, "\n"); set(lower, lowerFolder, " ")
       set(lower " game tests bench tools", higherFolder, " ")
     }
@@ -79,7 +72,7 @@ join() { local IFS=$'\n'; printf '%s' "$*"; }
       target = (beside in known) ? beside : normalise(include)
       top = target; sub(/\/.*/, "", top)
       if (folder == "core") {
-        if (!(top in higherFolder) || (file " " target) in coreUp) next
+        if (!(top in higherFolder)) next
       } else if (folder in lowerFolder) {
         if (target !~ /^game\// || target in gameDown || (file " " target) in gameDownSingle) next
       } else next
