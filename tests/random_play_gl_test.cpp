@@ -240,6 +240,8 @@ protected:
         m_stillAccepts = m_stillCancels = m_stillFree = 0;
         m_goal = Goal();
         m_menuRow = -1;
+        m_battleRow = -1;
+        m_rowSteps = 0;
         m_wantSave = false;
         m_lastBox = sf::FloatRect();
         m_stuck = 0;
@@ -502,14 +504,7 @@ protected:
             return Tap(Chance(50) ? K::MoveLeft : K::MoveRight);
         }
         if (auto* map = dynamic_cast<SceneManagerMoveable*>(top)) return OnMap(map);
-        if (dynamic_cast<SceneManagerBattle*>(top)) {
-            const int roll = Pick(100);
-            if (roll < 66) return Tap(K::Accept);
-            if (roll < 80) return Tap(K::MoveDown);
-            if (roll < 88) return Tap(K::MoveUp);
-            if (roll < 93) return Tap(K::Cancel);
-            return Tap(Chance(50) ? K::MoveLeft : K::MoveRight);
-        }
+        if (auto* battle = dynamic_cast<SceneManagerBattle*>(top)) return OnBattle(battle);
         if (auto* menu = dynamic_cast<SceneManagerGameMenu*>(top)) return OnGameMenu(menu);
         if (dynamic_cast<SceneManagerGameOver*>(top)) return Tap(K::Accept);
         if (dynamic_cast<SceneManagerMessage*>(top)) {
@@ -539,11 +534,12 @@ protected:
         return Tap(K::Cancel);
     }
 
-    // Moves the menu's highlight to the row, then accepts.
+    // Moves the menu's highlight to the row, then accepts; a row the
+    // highlight skips (not available) is given up after a few steps.
     KeyEvent ToRow(MenuNode* menu, int row) {
         const int at = menu->GetSelected();
-        if (at < row) return Tap(K::MoveDown);
-        if (at > row) return Tap(K::MoveUp);
+        if (at != row && ++m_rowSteps <= menu->GetNrOptions() + 2) return Tap(at < row ? K::MoveDown : K::MoveUp);
+        m_rowSteps = 0;
         return Tap(K::Accept);
     }
 
@@ -559,6 +555,25 @@ protected:
         const KeyEvent key = ToRow(scene->GetMenu(), m_menuRow);
         if (key.key == Default(K::Accept)) m_menuRow = -1;
         return key;
+    }
+
+    // Mostly attacks; now and then a skill, the equipment or the status.
+    KeyEvent OnBattle(SceneManagerBattle* battle) {
+        MenuNode* menu = battle->GetMenu();
+        if (menu && menu->IsVisible() && !battle->IsWaitingForTarget()) {
+            if (m_battleRow < 0) {
+                const int roll = Pick(100);
+                m_battleRow = roll < 72 ? 0 : roll < 88 ? 1 : roll < 94 ? 2 : 3;
+            }
+            const KeyEvent key = ToRow(menu, m_battleRow);
+            if (key.key == Default(K::Accept)) m_battleRow = -1;
+            return key;
+        }
+        const int roll = Pick(100);
+        if (roll < 75) return Tap(K::Accept);
+        if (roll < 85) return Tap(K::MoveDown);
+        if (roll < 93) return Tap(K::MoveUp);
+        return Tap(K::Cancel);
     }
 
     KeyEvent OnGameMenu(SceneManagerGameMenu* scene) {
@@ -830,6 +845,8 @@ protected:
     int m_stillCancels = 0;
     int m_stillFree = 0;
     int m_menuRow = -1;
+    int m_battleRow = -1;
+    int m_rowSteps = 0;
     bool m_wantSave = false;
     Goal m_goal;
     sf::FloatRect m_lastBox;
