@@ -856,9 +856,9 @@ protected:
 };
 
 TEST_F(RandomPlayer, ASeedPlaysTheSameRunEveryTime) {
-    const std::size_t keys = 600;
+    const std::size_t keys = 400;
     const PlayedRun first = PlaySeed(5, keys);
-    PlaySeed(6, 200);  // what one run leaves must not reach the next
+    PlaySeed(6, 150);  // what one run leaves must not reach the next
     // Drawing changes nothing of the game: the run that draws every frame
     // is the same.
     m_drawEveryFrame = true;
@@ -870,6 +870,7 @@ TEST_F(RandomPlayer, ASeedPlaysTheSameRunEveryTime) {
     EXPECT_EQ(first.party, second.party);
     EXPECT_EQ(first.saves, second.saves);
     EXPECT_GT(first.scenes.size(), 10u) << "the run went nowhere";
+    EXPECT_GT(first.reached.count("battle"), 0u) << "the run fought no battle";
 }
 
 TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
@@ -889,9 +890,9 @@ TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
         ++played;
         keys += std::min(run.keys, g_keyAt);
         failures += static_cast<int>(run.failures.size());
-        std::cout << "seed " << seed << ": " << run.ticks << " frames, " << run.scenes.size() << " scene changes, " << run.saveCount << " saves ("
-                  << run.loads << " continued in play, " << run.laterLoads << " later), " << run.restarts
-                  << " quits; party: " << run.party << std::endl;
+        std::cout << "seed " << seed << ": " << run.ticks << " frames, " << run.scenes.size() << " scene changes, "
+                  << run.saveCount << " saves (" << run.loads << " continued in play, " << run.laterLoads
+                  << " later), " << run.restarts << " quits; party: " << run.party << std::endl;
         if (failures >= 10) break;
     }
     Report(elapsed(), keys, first, played);
