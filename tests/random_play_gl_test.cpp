@@ -214,6 +214,7 @@ protected:
         g_keyAt = 0;
         g_clock = 1700000000LL + static_cast<long long>(seed) * 86400LL;
         m_clockTicks = 0;
+        m_drawn = 0;
         m_engine.seed(seed);
         CloseAll();
         m_controller->setParty(Party());
@@ -363,8 +364,12 @@ protected:
                  " (kept as " + kept.string() + ")");
         }
         if (m_stillTicks >= kFrozenTicks && m_stillAccepts >= 2 && m_stillCancels >= 2 && m_stillFree >= 2) {
+            const fs::path shot =
+                test::ScreenshotFolder() / ("random-play-" + std::to_string(m_run.seed) + "-still.png");
+            m_target.getTexture().copyToImage().saveToFile(shot.string());
             Fail("the scene stack (top: " + SceneName(top) + ") and the picture stood still for " +
-                 std::to_string(m_stillTicks / kTicksPerSecond) + " s of play while keys were pressed");
+                 std::to_string(m_stillTicks / kTicksPerSecond) + " s of play while keys were pressed (" +
+                 shot.string() + ")");
             Moved();
         }
     }
