@@ -87,8 +87,8 @@ void GameController::Tick() {
         if (m_sceneManagers[i]->PausesSceneManagerBelow()) break;
     }
 
-    if (m_renderTarget) m_renderTarget->clear(sf::Color(0, 0, 0, 255));
-    if (!m_sceneManagers.empty()) {
+    if (m_renderTarget && m_drawing) m_renderTarget->clear(sf::Color(0, 0, 0, 255));
+    if (m_drawing && !m_sceneManagers.empty()) {
         std::size_t lowest = m_sceneManagers.size() - 1;
         while (lowest > 0 && m_sceneManagers[lowest]->IsTransparent()) --lowest;
         // Messages queued together (the level-ups of one battle) wait under

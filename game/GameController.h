@@ -118,9 +118,12 @@ public:
     SceneManager* GetSceneAt(std::size_t index) const { return m_sceneManagers.at(index).get(); }
 
     // Test seams: where keys are read (null: the keyboard), a fixed frame time
-    // (negative: the clock), and what the game-over sequence pushes.
+    // (negative: the clock), whether a frame draws (drawing changes nothing
+    // of the game, so a test may draw only the frames it looks at), and what
+    // the game-over sequence pushes.
     void SetKeySource(IKeySource* source);
     void SetFixedTickTime(float seconds) { m_fixedTickTime = seconds; }
+    void SetDrawing(bool drawing) { m_drawing = drawing; }
     void SetGameOverSceneFactory(std::function<SceneManager*()> factory) { m_gameOverFactory = std::move(factory); }
 
 private:
@@ -163,5 +166,6 @@ private:
     std::unique_ptr<IKeySource> m_keyboard;
     IKeySource* m_keySource = nullptr;
     float m_fixedTickTime = -1.f;
+    bool m_drawing = true;
     std::function<SceneManager*()> m_gameOverFactory;
 };

@@ -1,0 +1,918 @@
+// A random player inside the test process: seeded keys through the real game
+// controller, its scene stack, the party, battles, shops, saves and loads, at
+// a fixed frame time and with a clock of its own, so one seed always plays
+// the same run, frame for frame. It plays as a player would: on a map it
+// walks to the things worth walking to (shops, the stairs, chests, heroes,
+// enemies), picks rows in menus, mashes accept in battles and saves now and
+// then; and between all of it a share of keys at random.
+//
+// It fails on a sanitizer report (the seed is printed as the process dies),
+// an exception reaching the loop, a save the game wrote and then refuses, and
+// a screen that neither the scene stack nor the picture changes on for a
+// minute of play while accept, cancel and free keys go on.
+//
+// RPG_RANDOM_PLAY_SEED picks the first seed, RPG_RANDOM_PLAY_KEYS the key
+// events of each seed, RPG_RANDOM_PLAY_MINUTES plays seed after seed for
+// that long instead of the default run; RPG_RANDOM_PLAY_TRACE=1 prints every
+// change of the scene on top.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/CRandom.h"
+#include "core/Configuration.h"
+#include "game/GameController.h"
+#include "game/PersistentProgress.h"
+#include "map/Map.h"
+#include "map/MapEventChest.h"
+#include "map/MapEventDungeonEntrance.h"
+#include "map/MapEventEnemy.h"
+#include "map/MapEventHero.h"
+#include "map/MapEventShop.h"
+#include "map/MapEventStairs.h"
+#include "map/TileMap.h"
+#include "party/Party.h"
+#include "party/PartyMember.h"
+#include "presentation/AnimatedNode.h"
+#include "presentation/MenuNode.h"
+#include "scenes/SceneManagerBattle.h"
+#include "scenes/SceneManagerChooseHero.h"
+#include "scenes/SceneManagerDungeon.h"
+#include "scenes/SceneManagerEquipment.h"
+#include "scenes/SceneManagerGameMenu.h"
+#include "scenes/SceneManagerGameOver.h"
+#include "scenes/SceneManagerMainMenu.h"
+#include "scenes/SceneManagerMessage.h"
+#include "scenes/SceneManagerOptions.h"
+#include "scenes/SceneManagerStatus.h"
+#include "scenes/SceneManagerVillage.h"
+#include "tests/BattleScreen.h"
+
+// The game seeds its villages and dungeons from time(): in this program the
+// clock is the player's, a function of the seed and the frames played.
+namespace {
+long long g_clock = 1700000000;
+}  // namespace
+
+extern "C" time_t time(time_t* out) noexcept {
+    const time_t now = static_cast<time_t>(g_clock);
+    if (out) *out = now;
+    return now;
+}
+
+namespace {
+
+// The software driver draws on the calling thread: the run keeps to one core
+// and never waits for the driver's threads. Set before the first context.
+const bool kOneDrawingThread = setenv("LP_NUM_THREADS", "0", 0) == 0;
+
+namespace fs = std::filesystem;
+using K = Configuration::Keys;
+using Key = sf::Keyboard::Key;
+
+// Frames of 1/30 s: half the frames of the real loop for the same play.
+constexpr float kTick = 1.f / 30.f;
+constexpr int kTicksPerSecond = 30;
+// The default run: many seeds of this many key events each.
+constexpr std::size_t kDefaultKeysPerSeed = 1000;
+constexpr std::uint32_t kDefaultSeeds = 20;
+// A picture is compared every this many drawn frames.
+constexpr int kPictureEvery = 100;
+// A minute of play with nothing changed while keys go on is a hang.
+constexpr int kFrozenTicks = 60 * kTicksPerSecond;
+
+// For the sanitizer's last words: what was being played.
+std::uint32_t g_seed = 0;
+std::size_t g_keyAt = 0;
+std::size_t g_keysPerSeed = 0;
+
+void SayWhatWasPlayed() {
+    std::fprintf(stderr,
+                 "\nrandom play died at key event %zu of seed %u; the same again: RPG_RANDOM_PLAY_SEED=%u "
+                 "RPG_RANDOM_PLAY_KEYS=%zu\n",
+                 g_keyAt, g_seed, g_seed, g_keysPerSeed);
+}
+
+std::size_t EnvironmentNumber(const char* name, std::size_t fallback) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) return fallback;
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(value, &end, 10);
+    return end && *end == '\0' && number < 100000000ull ? static_cast<std::size_t>(number) : fallback;
+}
+
+std::uint64_t Fingerprint(const void* data, std::size_t size, std::uint64_t hash = 1469598103934665603ull) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+std::uint64_t Fingerprint(const std::string& bytes) { return Fingerprint(bytes.data(), bytes.size()); }
+
+// The name a scene is counted under; dungeon levels by their number.
+std::string SceneName(SceneManager* scene) {
+    if (!scene) return "none";
+    if (auto* level = dynamic_cast<SceneManagerDungeon*>(scene)) return "dungeon level " + std::to_string(level->GetLevel());
+    if (dynamic_cast<SceneManagerVillage*>(scene)) return "village";
+    if (dynamic_cast<SceneManagerBattle*>(scene)) return "battle";
+    if (dynamic_cast<SceneManagerMainMenu*>(scene)) return "main menu";
+    if (dynamic_cast<SceneManagerChooseHero*>(scene)) return "hero choice";
+    if (dynamic_cast<SceneManagerGameMenu*>(scene)) return "game menu";
+    if (dynamic_cast<SceneManagerEquipment*>(scene)) return "equipment";
+    if (dynamic_cast<SceneManagerStatus*>(scene)) return "status";
+    if (dynamic_cast<SceneManagerOptions*>(scene)) return "options";
+    if (dynamic_cast<SceneManagerGameOver*>(scene)) return "game over";
+    if (dynamic_cast<SceneManagerMessage*>(scene)) return "message";
+    return "other";
+}
+
+// One key event: a key down for `hold` frames, then `after` frames up.
+struct KeyEvent {
+    Key key = Key::Unknown;
+    int hold = 1;
+    int after = 1;
+};
+
+// What one seed's run did, to compare two runs of it and to count.
+struct PlayedRun {
+    std::uint32_t seed = 0;
+    std::size_t keys = 0;
+    long long ticks = 0;
+    // Each change of the top scene: "key event: name".
+    std::vector<std::string> scenes;
+    std::string party;
+    std::vector<std::uint64_t> saves;
+    std::vector<std::string> failures;
+    std::map<std::string, int> reached;
+    int saveCount = 0;
+    int loads = 0;
+    int laterLoads = 0;
+    int restarts = 0;
+};
+
+class RandomPlayer : public test::BattleScreen {
+protected:
+    void SetUp() override {
+        BattleScreen::SetUp();
+        if (IsSkipped()) return;
+        m_controller->SetFixedTickTime(kTick);
+        m_progress = *m_controller->GetPersistentProgress();
+        m_config = test::ReadFile("data/config.txt");
+#if defined(__SANITIZE_ADDRESS__)
+        __sanitizer_set_death_callback(SayWhatWasPlayed);
+#endif
+    }
+    void TearDown() override {
+#if defined(__SANITIZE_ADDRESS__)
+        __sanitizer_set_death_callback(nullptr);
+#endif
+        if (m_controller) {
+            m_controller->SetDrawing(true);
+            *m_controller->GetPersistentProgress() = m_progress;
+            m_controller->SetDungeonConfiguration(nullptr);
+            m_controller->InitValues();
+        }
+        if (!m_config.empty()) {
+            test::WriteFile("data/config.txt", m_config);
+            Configuration::GetInstance()->Reload();
+        }
+        BattleScreen::TearDown();
+    }
+
+    // ------------------------------------------------------------ a run
+
+    // The game as a fresh start finds it with no save and no progress, every
+    // generator seeded from the seed.
+    void Begin(std::uint32_t seed, std::size_t keys) {
+        m_run = PlayedRun();
+        m_run.seed = seed;
+        m_run.keys = keys;
+        g_seed = seed;
+        g_keysPerSeed = keys;
+        g_keyAt = 0;
+        g_clock = 1700000000LL + static_cast<long long>(seed) * 86400LL;
+        m_clockTicks = 0;
+        m_drawn = 0;
+        m_engine.seed(seed);
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->SetDungeonConfiguration(nullptr);
+        m_controller->InitValues();
+        for (const char* file : {"saves/save.data", "saves/save.data.bad", "saves/save.data.tmp", "saves/progress.data"})
+            fs::remove(file);
+        *m_controller->GetPersistentProgress() = PersistentProgress();
+        test::WriteFile("data/config.txt", m_config);
+        Configuration::GetInstance()->Reload();
+        Configuration::GetInstance()->ResetLastKey();
+        CRandom::Srand(seed);
+        m_controller->GetRandomGenerator()->seed(seed % 2147483646u + 1u);
+        m_keys.ReleaseAll();
+        m_controller->SetKeySource(&m_keys);
+        m_controller->SetWindowFocus(true);
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        m_saveStamp = {-1, -1};
+        m_kept.clear();
+        m_lastTop = nullptr;
+        m_lastStack = 0;
+        m_lastPicture = 0;
+        m_stillTicks = 0;
+        m_stillAccepts = m_stillCancels = m_stillFree = 0;
+        m_goal = Goal();
+        m_menuRow = -1;
+        m_battleRow = -1;
+        m_rowSteps = 0;
+        m_wantSave = false;
+        m_lastBox = sf::FloatRect();
+        m_stuck = 0;
+        Watch();
+    }
+
+    // A new start of the program after a quit: the scenes and the party go,
+    // the progress and the settings are read again from their files.
+    void Restart() {
+        ++m_run.restarts;
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->SetDungeonConfiguration(nullptr);
+        m_controller->InitValues();
+        *m_controller->GetPersistentProgress() = PersistentProgress();
+        m_controller->LoadProgress();
+        Configuration::GetInstance()->Reload();
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        m_goal = Goal();
+    }
+
+    void Fail(const std::string& what) {
+        std::ostringstream out;
+        out << what << "\n  at key event " << g_keyAt << " of seed " << m_run.seed
+            << "; the same again: RPG_RANDOM_PLAY_SEED=" << m_run.seed << " RPG_RANDOM_PLAY_KEYS=" << m_run.keys;
+        m_run.failures.push_back(out.str());
+        ADD_FAILURE() << out.str();
+    }
+
+    // One frame as the main loop runs it, drawn or not. False after an
+    // exception.
+    bool Frame(bool draw) {
+        m_controller->SetDrawing(draw || m_drawEveryFrame);
+        try {
+            m_controller->Tick();
+        } catch (const std::exception& error) {
+            Fail(std::string("an exception reached the loop: ") + error.what());
+            return false;
+        }
+        if (draw || m_drawEveryFrame) m_target.display();
+        ++m_run.ticks;
+        if (++m_clockTicks == kTicksPerSecond) {
+            m_clockTicks = 0;
+            ++g_clock;
+        }
+        if (draw && ++m_drawn % kPictureEvery == 0) LookAtPicture();
+        return true;
+    }
+
+    void LookAtPicture() {
+        const sf::Image picture = m_target.getTexture().copyToImage();
+        const std::uint64_t print =
+            Fingerprint(picture.getPixelsPtr(), static_cast<std::size_t>(picture.getSize().x) * picture.getSize().y * 4);
+        if (print != m_lastPicture) {
+            m_lastPicture = print;
+            Moved();
+        }
+    }
+
+    void Moved() {
+        m_stillTicks = 0;
+        m_stillAccepts = m_stillCancels = m_stillFree = 0;
+    }
+
+    std::uint64_t StackPrint() const {
+        std::uint64_t hash = 1469598103934665603ull;
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i) {
+            const SceneManager* scene = m_controller->GetSceneAt(i);
+            hash = Fingerprint(&scene, sizeof scene, hash);
+        }
+        return hash;
+    }
+
+    // After every key event: the scene on top, a save written, a save
+    // refused, a stack and picture that stand still.
+    void Watch() {
+        SceneManager* top = m_controller->GetActiveSceneManager();
+        if (top != m_lastTop) {
+            // In the village only a door opens a box over the map. The last
+            // top may be gone: looked at only while it is on the stack.
+            std::string name = SceneName(top);
+            if (name == "message" && IsOnStack(m_lastTop) && dynamic_cast<SceneManagerVillage*>(m_lastTop))
+                name = "shop or inn";
+            m_lastTop = top;
+            m_run.scenes.push_back(std::to_string(g_keyAt) + ": " + name);
+            if (m_trace) std::cout << "  " << m_run.scenes.back() << std::endl;
+            ++m_run.reached[name];
+        }
+        const std::uint64_t stack = StackPrint();
+        if (stack != m_lastStack) {
+            m_lastStack = stack;
+            Moved();
+        }
+        struct stat info {};
+        if (stat("saves/save.data", &info) == 0) {
+            const std::pair<long long, long long> stamp(
+                static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
+                static_cast<long long>(info.st_size));
+            if (stamp != m_saveStamp) {
+                m_saveStamp = stamp;
+                const std::string bytes = test::ReadFile("saves/save.data");
+                const std::uint64_t print = Fingerprint(bytes);
+                if (m_kept.count(print) == 0) {
+                    m_kept[print] = {bytes, false};
+                    m_run.saves.push_back(print);
+                    ++m_run.saveCount;
+                }
+            }
+        } else {
+            m_saveStamp = {-1, -1};
+        }
+        if (fs::exists("saves/save.data.bad")) {
+            const std::string bytes = test::ReadFile("saves/save.data.bad");
+            fs::remove("saves/save.data.bad");
+            const fs::path kept =
+                test::ScreenshotFolder() / ("random-play-" + std::to_string(m_run.seed) + "-refused.data");
+            test::WriteFile(kept, bytes);
+            Fail("the game refused a save" + std::string(m_kept.count(Fingerprint(bytes)) ? " it wrote" : "") +
+                 " (kept as " + kept.string() + ")");
+        }
+        if (m_stillTicks >= kFrozenTicks && m_stillAccepts >= 2 && m_stillCancels >= 2 && m_stillFree >= 2) {
+            const fs::path shot =
+                test::ScreenshotFolder() / ("random-play-" + std::to_string(m_run.seed) + "-still.png");
+            m_target.getTexture().copyToImage().saveToFile(shot.string());
+            Fail("the scene stack (top: " + SceneName(top) + ") and the picture stood still for " +
+                 std::to_string(m_stillTicks / kTicksPerSecond) + " s of play while keys were pressed (" +
+                 shot.string() + ")");
+            Moved();
+        }
+    }
+
+    // One key event as the window delivers it: the key's press reaches the
+    // configuration before the frame, as the main loop's events do.
+    bool Play(const KeyEvent& event) {
+        const bool accept = event.key == Configuration::GetInstance()->GetDefaultKey(K::Accept);
+        const bool cancel = event.key == Configuration::GetInstance()->GetDefaultKey(K::Cancel);
+        auto* menu = dynamic_cast<SceneManagerMainMenu*>(m_controller->GetActiveSceneManager());
+        const int row = menu ? menu->GetMenu()->GetSelected() : -1;
+        const std::string loading = menu && row == 0 && accept ? test::ReadFile("saves/save.data") : std::string();
+        m_keys.Press(event.key);
+        Configuration::GetInstance()->SetLastKeyPressed(event.key);
+        // Only the last frame of the key event is drawn: the one the player
+        // looks at before the next key.
+        bool good = true;
+        for (int i = 0; i < event.hold && good; ++i) good = Frame(event.after == 0 && i + 1 == event.hold);
+        m_keys.ReleaseAll();
+        for (int i = 0; i < event.after && good; ++i) good = Frame(i + 1 == event.after);
+        m_stillTicks += event.hold + event.after;
+        if (accept) ++m_stillAccepts;
+        else if (cancel) ++m_stillCancels;
+        else if (IsFreeKey(event.key)) ++m_stillFree;
+        if (!good) return false;
+        if (menu && accept && !loading.empty() && m_controller->GetActiveSceneManager() != menu &&
+            m_controller->IsLoadedFromSave() && HasMap()) {
+            ++m_run.loads;
+            auto found = m_kept.find(Fingerprint(loading));
+            if (found != m_kept.end()) found->second.continued = true;
+        }
+        // The real program ends on a quit; here it starts again.
+        if (menu && accept && row == 3 && m_controller->GetActiveSceneManager() == menu) Restart();
+        Watch();
+        return true;
+    }
+
+    bool IsOnStack(const SceneManager* scene) const {
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+            if (m_controller->GetSceneAt(i) == scene) return true;
+        return false;
+    }
+
+    bool HasMap() const {
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+            if (dynamic_cast<SceneManagerMoveable*>(m_controller->GetSceneAt(i))) return true;
+        return false;
+    }
+
+    // The saves of the run not continued in play, each continued now, as a
+    // later start of the program would: the load succeeds and its scenes run.
+    void ContinueTheRest() {
+        for (auto& [print, save] : m_kept) {
+            if (save.continued) continue;
+            CloseAll();
+            m_controller->setParty(Party());
+            m_controller->SetDungeonConfiguration(nullptr);
+            m_controller->LoadSceneManager(new SceneManagerMainMenu());
+            fs::remove("saves/save.data.tmp");
+            test::WriteFile("saves/save.data", save.bytes);
+            m_keys.ReleaseAll();
+            if (!Frame(true)) return;
+            if (!m_controller->LoadFromFile()) {
+                const fs::path kept = test::ScreenshotFolder() /
+                                      ("random-play-" + std::to_string(m_run.seed) + "-refused-later.data");
+                test::WriteFile(kept, save.bytes);
+                Fail("a save the game wrote does not load in a later start (kept as " + kept.string() + ")");
+                continue;
+            }
+            if (!HasMap()) Fail("a save the game wrote loads without a map");
+            ++m_run.laterLoads;
+            for (int i = 0; i < 10; ++i)
+                if (!Frame(true)) return;
+            save.continued = true;
+        }
+    }
+
+    std::string PartyText() {
+        std::ostringstream out;
+        Party* heroes = party();
+        out << "money " << heroes->GetMoney() << ", items " << heroes->GetItems()->size() << ";";
+        for (const auto& member : *heroes->GetAllPartyMembers())
+            if (member)
+                out << " " << member->GetName() << " level " << member->GetLevel() << " exp " << member->GetExp()
+                    << " hp " << member->GetHp() << ";";
+        return out.str();
+    }
+
+    PlayedRun PlaySeed(std::uint32_t seed, std::size_t keys) {
+        Begin(seed, keys);
+        for (g_keyAt = 0; g_keyAt < keys; ++g_keyAt)
+            if (!Play(Choose())) break;
+        m_run.party = PartyText();
+        if (m_run.failures.empty()) ContinueTheRest();
+        for (const auto& [name, count] : m_run.reached) {
+            (void)count;
+            m_seedsReaching[name] += 1;
+        }
+        for (const auto& [name, count] : m_run.reached) m_timesReached[name] += count;
+        return m_run;
+    }
+
+    // ------------------------------------------------------------ the keys
+
+    static Key Default(K action) { return Configuration::GetInstance()->GetDefaultKey(action); }
+    static bool IsFreeKey(Key key) {
+        return (key >= Key::A && key <= Key::Z && key != Key::M && key != Key::E) ||
+               (key >= Key::Num0 && key <= Key::Num9) || key == Key::Space || key == Key::Tab;
+    }
+
+    int Pick(int n) { return static_cast<int>(m_engine() % static_cast<std::uint32_t>(n)); }
+    int Range(int low, int high) { return low + Pick(high - low + 1); }
+    bool Chance(int percent) { return Pick(100) < percent; }
+    KeyEvent Tap(Key key) { return {key, Range(1, 2), Range(1, 2)}; }
+    KeyEvent Tap(K action) { return Tap(Default(action)); }
+
+    // Any key a player's fingers may hit.
+    KeyEvent AnyKey() {
+        static const Key keys[] = {Key::Up, Key::Down, Key::Left, Key::Right, Key::Return, Key::Escape, Key::M,
+                                   Key::E,  Key::A,    Key::S,    Key::D,     Key::Q,      Key::Z,      Key::X,
+                                   Key::Num1, Key::Space, Key::Tab};
+        const Key key = keys[Pick(static_cast<int>(std::size(keys)))];
+        if (key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right)
+            return {key, Range(1, 20), Range(1, 4)};
+        return Tap(key);
+    }
+
+    // The next key event: a share at random, else what the scene on top
+    // asks for.
+    KeyEvent Choose() {
+        if (Chance(8)) return AnyKey();
+        SceneManager* top = m_controller->GetActiveSceneManager();
+        if (auto* menu = dynamic_cast<SceneManagerMainMenu*>(top)) return OnMainMenu(menu);
+        if (dynamic_cast<SceneManagerChooseHero*>(top)) {
+            if (Chance(55)) return Tap(K::Accept);
+            if (Chance(10)) return Tap(K::Cancel);
+            return Tap(Chance(50) ? K::MoveLeft : K::MoveRight);
+        }
+        if (auto* map = dynamic_cast<SceneManagerMoveable*>(top)) return OnMap(map);
+        if (auto* battle = dynamic_cast<SceneManagerBattle*>(top)) return OnBattle(battle);
+        if (auto* menu = dynamic_cast<SceneManagerGameMenu*>(top)) return OnGameMenu(menu);
+        if (dynamic_cast<SceneManagerGameOver*>(top)) return Tap(K::Accept);
+        if (dynamic_cast<SceneManagerMessage*>(top)) {
+            // Shops and inns are boxes with a menu: a few rows, a buy.
+            const int roll = Pick(100);
+            if (roll < 60) return Tap(K::Accept);
+            if (roll < 80) return Tap(K::MoveDown);
+            if (roll < 85) return Tap(K::MoveUp);
+            return Tap(K::Cancel);
+        }
+        if (dynamic_cast<SceneManagerOptions*>(top)) {
+            const int roll = Pick(100);
+            if (roll < 25) return Tap(K::Accept);
+            if (roll < 50) return Tap(K::MoveDown);
+            if (roll < 60) return Tap(K::MoveUp);
+            if (roll < 70) return Tap(Chance(50) ? K::MoveLeft : K::MoveRight);
+            if (roll < 85) return AnyKey();
+            return Tap(K::Cancel);
+        }
+        // Equipment, status and whatever else: browse, try on, leave.
+        const int roll = Pick(100);
+        if (roll < 30) return Tap(K::Accept);
+        if (roll < 50) return Tap(K::MoveDown);
+        if (roll < 60) return Tap(K::MoveUp);
+        if (roll < 72) return Tap(Chance(50) ? K::MoveLeft : K::MoveRight);
+        if (roll < 76) return Tap(K::Action);
+        return Tap(K::Cancel);
+    }
+
+    // Moves the menu's highlight to the row, then accepts; a row the
+    // highlight skips (not available) is given up after a few steps.
+    KeyEvent ToRow(MenuNode* menu, int row) {
+        const int at = menu->GetSelected();
+        if (at != row && ++m_rowSteps <= menu->GetNrOptions() + 2) return Tap(at < row ? K::MoveDown : K::MoveUp);
+        m_rowSteps = 0;
+        return Tap(K::Accept);
+    }
+
+    KeyEvent OnMainMenu(SceneManagerMainMenu* scene) {
+        if (m_menuRow < 0) {
+            const bool offered = m_controller->LoadAvailable();
+            const int roll = Pick(100);
+            if (offered && roll < 60) m_menuRow = 0;
+            else if (roll < 88) m_menuRow = 1;
+            else if (roll < 96) m_menuRow = 2;
+            else m_menuRow = 3;
+        }
+        const KeyEvent key = ToRow(scene->GetMenu(), m_menuRow);
+        if (key.key == Default(K::Accept)) m_menuRow = -1;
+        return key;
+    }
+
+    // Mostly attacks; now and then a skill, the equipment or the status.
+    KeyEvent OnBattle(SceneManagerBattle* battle) {
+        MenuNode* menu = battle->GetMenu();
+        if (menu && menu->IsVisible() && !battle->IsWaitingForTarget()) {
+            if (m_battleRow < 0) {
+                const int roll = Pick(100);
+                m_battleRow = roll < 72 ? 0 : roll < 88 ? 1 : roll < 94 ? 2 : 3;
+            }
+            const KeyEvent key = ToRow(menu, m_battleRow);
+            if (key.key == Default(K::Accept)) m_battleRow = -1;
+            return key;
+        }
+        const int roll = Pick(100);
+        if (roll < 75) return Tap(K::Accept);
+        if (roll < 85) return Tap(K::MoveDown);
+        if (roll < 93) return Tap(K::MoveUp);
+        return Tap(K::Cancel);
+    }
+
+    KeyEvent OnGameMenu(SceneManagerGameMenu* scene) {
+        if (m_menuRow < 0) {
+            const int roll = Pick(100);
+            if (m_wantSave || roll < 12) m_menuRow = 3;
+            else if (roll < 55) m_menuRow = 0;
+            else if (roll < 75) m_menuRow = 1;
+            else if (roll < 85) m_menuRow = 2;
+            else m_menuRow = 9;  // back to the map
+            m_wantSave = false;
+        }
+        if (m_menuRow == 9) {
+            m_menuRow = -1;
+            return Tap(K::Cancel);
+        }
+        const KeyEvent key = ToRow(scene->GetMenu(), m_menuRow);
+        if (key.key == Default(K::Accept)) m_menuRow = -1;
+        return key;
+    }
+
+    // ------------------------------------------------------------ walking
+
+    struct Tile {
+        int x = -1;
+        int y = -1;
+        bool operator==(const Tile& other) const { return x == other.x && y == other.y; }
+        bool operator!=(const Tile& other) const { return !(*this == other); }
+    };
+    // Where the player is heading on the current map: a tile to stand on, or
+    // one to face (walkOn false), and why.
+    struct Goal {
+        const SceneManager* map = nullptr;
+        Tile tile;
+        bool walkOn = true;
+        const MapEvent* event = nullptr;
+        int keysLeft = 0;
+    };
+
+    static Tile TileOf(float x, float y) {
+        const float size = static_cast<float>(TileMap::GetTileWidth());
+        return {static_cast<int>(std::floor(x / size)), static_cast<int>(std::floor(y / size))};
+    }
+
+    static bool HasEvent(SceneManagerMoveable* map, const MapEvent* event) {
+        for (const auto& each : map->GetEvents())
+            if (each.get() == event && !each->IsFinished()) return true;
+        return false;
+    }
+
+    // A new goal on this map, drawn as a player's wish: in the village a
+    // shop or the way down, in a dungeon enemies, the chest, a hero, the
+    // stairs; now and then a save first.
+    void NewGoal(SceneManagerMoveable* map) {
+        m_goal = Goal();
+        m_goal.map = map;
+        m_goal.keysLeft = 80;
+        std::vector<std::pair<int, std::shared_ptr<MapEvent>>> choices;
+        const bool village = dynamic_cast<SceneManagerVillage*>(map) != nullptr;
+        const Tile hero = HeroTile(map);
+        for (const auto& event : map->GetEvents()) {
+            if (event->IsFinished()) continue;
+            int weight = 0;
+            if (dynamic_cast<MapEventShop*>(event.get())) weight = 8;
+            else if (dynamic_cast<MapEventDungeonEntrance*>(event.get())) weight = 40;
+            else if (auto* stairs = dynamic_cast<MapEventStairs*>(event.get()))
+                // Down once a battle or two have made the heroes stronger.
+                weight = !stairs->IsDown() ? 3 : StrongestLevel() >= 2 ? 35 : 10;
+            else if (dynamic_cast<MapEventChest*>(event.get())) weight = 15;
+            else if (dynamic_cast<MapEventHero*>(event.get())) weight = 15;
+            else if (auto* enemy = dynamic_cast<MapEventEnemy*>(event.get())) {
+                // The near ones rather.
+                const sf::Vector2f at = enemy->GetSpritePosition();
+                const Tile tile = TileOf(at.x + 16.f, at.y + 24.f);
+                weight = std::abs(tile.x - hero.x) + std::abs(tile.y - hero.y) < 15 ? 12 : 3;
+            }
+            if (weight > 0) choices.emplace_back(weight, event);
+        }
+        if (Chance(village ? 10 : 6)) m_wantSave = true;
+        int total = 0;
+        for (const auto& choice : choices) total += choice.first;
+        if (total == 0) return;
+        int roll = Pick(total);
+        for (const auto& [weight, event] : choices) {
+            if ((roll -= weight) >= 0) continue;
+            m_goal.event = event.get();
+            AimAt(event.get());
+            return;
+        }
+    }
+
+    int StrongestLevel() {
+        int level = 0;
+        for (const auto& member : *party()->GetAllPartyMembers())
+            if (member && !member->IsDead()) level = std::max(level, member->GetLevel());
+        return level;
+    }
+
+    void AimAt(const MapEvent* event) {
+        if (auto* enemy = dynamic_cast<const MapEventEnemy*>(event)) {
+            const sf::Vector2f at = enemy->GetSpritePosition();
+            m_goal.tile = TileOf(at.x + 16.f, at.y + 24.f);
+            m_goal.walkOn = true;
+        } else if (auto* tile = dynamic_cast<const MapEventTile*>(event)) {
+            m_goal.tile = {tile->GetTileX(), tile->GetTileY()};
+            m_goal.walkOn = tile->IsWalkOn();
+        }
+    }
+
+    static sf::FloatRect HeroBox(SceneManagerMoveable* map) { return map->GetHero()->getGlobalBoundingBox(); }
+    static Tile HeroTile(SceneManagerMoveable* map) {
+        const sf::FloatRect box = HeroBox(map);
+        return TileOf(box.left + box.width / 2.f, box.top + box.height / 2.f);
+    }
+
+    // The first step of a shortest walk over free tiles to one of the goal
+    // tiles, or nothing.
+    static std::vector<Tile> Path(const Map& map, Tile from, const std::vector<Tile>& goals) {
+        const int width = static_cast<int>(map.GetWidth());
+        const int height = static_cast<int>(map.GetHeight());
+        if (from.x < 0 || from.y < 0 || from.x >= width || from.y >= height) return {};
+        std::vector<int> previous(static_cast<std::size_t>(width * height), -2);
+        std::vector<char> goal(previous.size(), 0);
+        for (const Tile& tile : goals)
+            if (tile.x >= 0 && tile.y >= 0 && tile.x < width && tile.y < height)
+                goal[static_cast<std::size_t>(tile.x * height + tile.y)] = 1;
+        std::deque<int> queue{from.x * height + from.y};
+        previous[static_cast<std::size_t>(queue.front())] = -1;
+        static const int dx[] = {1, -1, 0, 0};
+        static const int dy[] = {0, 0, 1, -1};
+        while (!queue.empty()) {
+            const int at = queue.front();
+            queue.pop_front();
+            if (goal[static_cast<std::size_t>(at)]) {
+                std::vector<Tile> path;
+                for (int step = at; step != -1; step = previous[static_cast<std::size_t>(step)])
+                    path.push_back({step / height, step % height});
+                std::reverse(path.begin(), path.end());
+                return path;
+            }
+            for (int d = 0; d < 4; ++d) {
+                const int x = at / height + dx[d];
+                const int y = at % height + dy[d];
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                const int next = x * height + y;
+                if (previous[static_cast<std::size_t>(next)] != -2) continue;
+                if (map.DoesCollide(static_cast<unsigned>(x), static_cast<unsigned>(y)) && !goal[static_cast<std::size_t>(next)])
+                    continue;
+                previous[static_cast<std::size_t>(next)] = at;
+                queue.push_back(next);
+            }
+        }
+        return {};
+    }
+
+    KeyEvent Walk(K direction, float pixels, float step) {
+        const int frames = std::clamp(static_cast<int>(std::ceil(pixels / step)), 1, 24);
+        return {Default(direction), frames, Range(0, 2)};
+    }
+
+    KeyEvent OnMap(SceneManagerMoveable* map) {
+        if (m_wantSave) return Tap(K::Cancel);
+        if (m_goal.map != map || !m_goal.event || !HasEvent(map, m_goal.event) || --m_goal.keysLeft <= 0) NewGoal(map);
+        if (!m_goal.event) return AnyKey();
+        AimAt(m_goal.event);
+        const Map& grid = map->GetMap();
+        const Tile hero = HeroTile(map);
+        const sf::FloatRect box = HeroBox(map);
+        const float size = static_cast<float>(TileMap::GetTileWidth());
+        const float step = std::max(1.f, party()->GetMovementSpeed(256.f) * kTick);
+
+        if (box.left == m_lastBox.left && box.top == m_lastBox.top) {
+            if (++m_stuck >= 4) {
+                m_stuck = 0;
+                m_goal.keysLeft = 0;
+                return AnyKey();
+            }
+        } else {
+            m_stuck = 0;
+        }
+        m_lastBox = box;
+
+        std::vector<Tile> goals;
+        if (m_goal.walkOn) {
+            goals.push_back(m_goal.tile);
+        } else {
+            for (const Tile& side : {Tile{m_goal.tile.x - 1, m_goal.tile.y}, Tile{m_goal.tile.x + 1, m_goal.tile.y},
+                                     Tile{m_goal.tile.x, m_goal.tile.y - 1}, Tile{m_goal.tile.x, m_goal.tile.y + 1}})
+                if (!grid.DoesCollide(static_cast<unsigned>(side.x), static_cast<unsigned>(side.y))) goals.push_back(side);
+        }
+        const std::vector<Tile> path = Path(grid, hero, goals);
+        if (path.empty()) {
+            m_goal.keysLeft = std::min(m_goal.keysLeft, 3);
+            return AnyKey();
+        }
+        const auto inside = [&](float from, float tile) { return from >= tile * size && from + 16.f <= (tile + 1) * size; };
+        if (path.size() == 1) {
+            // There: on the stairs, or before the door, chest or hero.
+            if (m_goal.walkOn) return Tap(K::Accept);
+            const Tile target = m_goal.tile;
+            const K facing = target.x < hero.x ? K::MoveLeft
+                             : target.x > hero.x ? K::MoveRight
+                             : target.y < hero.y ? K::MoveUp
+                                                 : K::MoveDown;
+            static const Enums::Direction directions[] = {Enums::Up, Enums::Down, Enums::Right, Enums::Left};
+            if (map->GetDirection() != directions[facing]) return {Default(facing), 1, 1};
+            if (target.x != hero.x && !inside(box.top, static_cast<float>(hero.y)))
+                return Walk(box.top < hero.y * size ? K::MoveDown : K::MoveUp, 4.f, step);
+            if (target.y != hero.y && !inside(box.left, static_cast<float>(hero.x)))
+                return Walk(box.left < hero.x * size ? K::MoveRight : K::MoveLeft, 4.f, step);
+            return Tap(K::Accept);
+        }
+        const Tile next = path[1];
+        // Straight runs in one key; lined up with the row or column first.
+        std::size_t run = 1;
+        while (run + 1 < path.size() && (path[run + 1].x - path[run].x == next.x - hero.x) &&
+               (path[run + 1].y - path[run].y == next.y - hero.y))
+            ++run;
+        if (next.x != hero.x) {
+            if (!inside(box.top, static_cast<float>(hero.y))) {
+                const float centre = hero.y * size + 8.f;
+                return Walk(box.top < centre ? K::MoveDown : K::MoveUp, std::fabs(box.top - centre), step);
+            }
+            const float left = box.left + 8.f;
+            const float to = path[run].x * size + 16.f;
+            return Walk(next.x > hero.x ? K::MoveRight : K::MoveLeft, std::fabs(to - left), step);
+        }
+        if (!inside(box.left, static_cast<float>(hero.x))) {
+            const float centre = hero.x * size + 8.f;
+            return Walk(box.left < centre ? K::MoveRight : K::MoveLeft, std::fabs(box.left - centre), step);
+        }
+        const float top = box.top + 8.f;
+        const float to = path[run].y * size + 16.f;
+        return Walk(next.y > hero.y ? K::MoveDown : K::MoveUp, std::fabs(to - top), step);
+    }
+
+    // ------------------------------------------------------------ counts
+
+    void Report(double seconds, std::size_t keys, std::uint32_t first, std::uint32_t seeds) {
+        std::cout << "random play: seeds " << first << " to " << first + seeds - 1 << ", " << keys << " key events in "
+                  << std::fixed << std::setprecision(1) << seconds << " s (" << std::setprecision(0)
+                  << static_cast<double>(keys) / std::max(seconds, 1e-6) << " per second)\n";
+        std::cout << "  scene: times on top, seeds that reached it\n";
+        for (const auto& [name, times] : m_timesReached)
+            std::cout << "  " << std::left << std::setw(16) << name << std::right << std::setw(8) << times
+                      << std::setw(6) << m_seedsReaching[name] << "\n";
+        std::cout << std::flush;
+    }
+
+    PersistentProgress m_progress;
+    std::string m_config;
+    std::mt19937 m_engine;
+    PlayedRun m_run;
+    int m_clockTicks = 0;
+    long long m_drawn = 0;
+    bool m_drawEveryFrame = false;
+    bool m_trace = std::getenv("RPG_RANDOM_PLAY_TRACE") != nullptr;
+    struct Kept {
+        std::string bytes;
+        bool continued = false;
+    };
+    std::map<std::uint64_t, Kept> m_kept;
+    std::pair<long long, long long> m_saveStamp{-1, -1};
+    SceneManager* m_lastTop = nullptr;
+    std::uint64_t m_lastStack = 0;
+    std::uint64_t m_lastPicture = 0;
+    int m_stillTicks = 0;
+    int m_stillAccepts = 0;
+    int m_stillCancels = 0;
+    int m_stillFree = 0;
+    int m_menuRow = -1;
+    int m_battleRow = -1;
+    int m_rowSteps = 0;
+    bool m_wantSave = false;
+    Goal m_goal;
+    sf::FloatRect m_lastBox;
+    int m_stuck = 0;
+    std::map<std::string, int> m_timesReached;
+    std::map<std::string, int> m_seedsReaching;
+};
+
+TEST_F(RandomPlayer, ASeedPlaysTheSameRunEveryTime) {
+    const std::size_t keys = 400;
+    const PlayedRun first = PlaySeed(5, keys);
+    PlaySeed(6, 150);  // what one run leaves must not reach the next
+    // Drawing changes nothing of the game: the run that draws every frame
+    // is the same.
+    m_drawEveryFrame = true;
+    const PlayedRun second = PlaySeed(5, keys);
+    m_drawEveryFrame = false;
+    ASSERT_TRUE(first.failures.empty());
+    EXPECT_EQ(first.ticks, second.ticks);
+    EXPECT_EQ(first.scenes, second.scenes);
+    EXPECT_EQ(first.party, second.party);
+    EXPECT_EQ(first.saves, second.saves);
+    EXPECT_GT(first.scenes.size(), 10u) << "the run went nowhere";
+    EXPECT_GT(first.reached.count("battle"), 0u) << "the run fought no battle";
+}
+
+TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
+    const double minutes = static_cast<double>(EnvironmentNumber("RPG_RANDOM_PLAY_MINUTES", 0));
+    const std::size_t keysPerSeed = std::max<std::size_t>(1, EnvironmentNumber("RPG_RANDOM_PLAY_KEYS", kDefaultKeysPerSeed));
+    const auto first = static_cast<std::uint32_t>(EnvironmentNumber("RPG_RANDOM_PLAY_SEED", 1));
+    const bool oneSeed = std::getenv("RPG_RANDOM_PLAY_SEED") && minutes == 0;
+    const std::uint32_t seeds = oneSeed ? 1 : kDefaultSeeds;
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    std::size_t keys = 0;
+    int failures = 0;
+    std::uint32_t played = 0;
+    for (std::uint32_t seed = first;; ++seed) {
+        if (minutes > 0 ? elapsed() >= minutes * 60.0 : played >= seeds) break;
+        const PlayedRun run = PlaySeed(seed, keysPerSeed);
+        ++played;
+        keys += std::min(run.keys, g_keyAt);
+        failures += static_cast<int>(run.failures.size());
+        std::cout << "seed " << seed << ": " << run.ticks << " frames, " << run.scenes.size() << " scene changes, "
+                  << run.saveCount << " saves (" << run.loads << " continued in play, " << run.laterLoads
+                  << " later), " << run.restarts << " quits; party: " << run.party << std::endl;
+        if (failures >= 10) break;
+    }
+    Report(elapsed(), keys, first, played);
+    // The default run plays the whole game, not only its menus.
+    if (minutes == 0 && !oneSeed) {
+        for (const char* scene : {"village", "shop or inn", "dungeon level 1", "battle", "dungeon level 2", "game over"})
+            EXPECT_GT(m_seedsReaching[scene], 0) << "no seed reached the " << scene;
+    }
+    // Nothing of the runs may be left once the game lets go of it.
+    CloseAll();
+    m_controller->setParty(Party());
+    m_controller->SetDungeonConfiguration(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer's report is above";
+#endif
+}
+
+}  // namespace
