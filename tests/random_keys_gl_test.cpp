@@ -46,6 +46,7 @@
 #include "core/FileConfig.h"
 #include "game/GameController.h"
 #include "game/KeySource.h"
+#include "tests/FakeKeySource.h"
 #include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "presentation/MenuNode.h"
