@@ -315,16 +315,10 @@ TEST_F(ScreenTest, ContinueFollowsTheSaveFile) {
     EXPECT_EQ(m_controller->GetSceneCount(), 1u);
     EXPECT_EQ(menu->GetSelected(), 0);
 
-    // Starting a run sets the refresh again.
+    // A save that appears while the main menu shows is offered at its next
+    // frame, with no journey started in between.
     test::WriteFile(Configuration::GetInstance()->GetSaveFilePath(), "not a real save");
     Frame();
-    EXPECT_FALSE(menu->GetOption(0)->IsAvailable()) << "tested only when refreshing";
-    Frame({Configuration::MoveDown});
-    Frame({Configuration::Accept});  // the hero choice comes on top
-    EXPECT_EQ(m_controller->GetSceneCount(), 2u);
-    Frame({Configuration::Cancel});  // back: the main menu's next frame refreshes
-    Frame();
-    EXPECT_EQ(m_controller->GetActiveSceneManager(), scene);
     EXPECT_TRUE(menu->GetOption(0)->IsAvailable());
 }
 

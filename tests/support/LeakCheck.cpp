@@ -1,15 +1,44 @@
 // Linked into every test: LeakSanitizer stays on and checks every test
-// process when it ends, told to pass over what the display and audio drivers
-// keep for the life of the process (listed by library in
-// leak_suppressions.txt). A leak of the game's own fails the test, and so it
-// does in the real program when a test starts it.
+// process, told to pass over what the display and audio drivers keep for the
+// life of the process (listed by library in leak_suppressions.txt). A leak of
+// the game's own fails the test, and so it does in the real program when a
+// test starts it.
+//
+// A process with a GL context is checked once its tests and their fixtures
+// are done, before it exits: at exit the driver's threads wind down while the
+// leak tracer stops every thread, and the tracer can crash on one of them.
+// Every other process is checked at exit.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #define RPG_LSAN_OPTIONS "suppressions=" RPG_LSAN_SUPPRESSIONS
 
+#if defined(RPG_GL_TEST_PROCESS)
+extern "C" const char* __lsan_default_options() { return RPG_LSAN_OPTIONS ":leak_check_at_exit=0"; }
+#else
 extern "C" const char* __lsan_default_options() { return RPG_LSAN_OPTIONS; }
+#endif
 
 namespace {
-// Inherited by every program a test starts; options set from outside win.
+// Inherited by every program a test starts, which is checked at its exit;
+// options set from outside win.
 const bool kExported = setenv("LSAN_OPTIONS", RPG_LSAN_OPTIONS, 0) == 0;
+
+#if defined(RPG_GL_TEST_PROCESS) && defined(__SANITIZE_ADDRESS__)
+// Runs after the last test's fixture is torn down, while the driver's threads
+// still wait for work; a failure here fails the test run.
+class LeakCheckBeforeExit : public ::testing::Environment {
+public:
+    void TearDown() override {
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer's report is above";
+    }
+};
+
+::testing::Environment* const kLeakCheck = ::testing::AddGlobalTestEnvironment(new LeakCheckBeforeExit);
+#endif
 }  // namespace
