@@ -1,5 +1,5 @@
 #pragma once
-// Fakes for the battle tests: a behaviour that always hits the first living
+// Fakes for the battle tests: behaviours that always hit the first living
 // active hero, so a fight goes the same way every time, and a battle to the
 // rules with nothing shown, for the tests and benchmarks that need one on the
 // scene stack without a display.
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/AIBase.h"
+#include "battle/Attack.h"
 #include "battle/BattleRules.h"
 #include "battle/Entity.h"
 #include "battle/IBattleScene.h"
@@ -27,6 +28,28 @@ public:
                 return;
             }
     }
+};
+
+// Acts for an enemy: writes its name to the log and, with damage set, hits
+// the first living active hero through the real hit rule.
+class ScriptedBehaviour : public AIBase {
+public:
+    ScriptedBehaviour(Entity* entity, std::vector<std::string>* log, int damage)
+        : AIBase(entity), m_log(log), m_damage(damage) {}
+    void UseNextSkill() override {
+        if (m_log) m_log->push_back(m_entity->GetName());
+        if (m_damage <= 0) return;
+        for (const auto& hero : *GameController::getInstance()->getParty()->GetActivePartyMembers()) {
+            if (hero->IsDead()) continue;
+            Attack attack(m_damage, true, hero.get());
+            m_entity->AttackEntity(hero.get(), &attack);
+            return;
+        }
+    }
+
+private:
+    std::vector<std::string>* m_log;
+    int m_damage;
 };
 
 // The battle's rules on the controller's party behind a scene that draws

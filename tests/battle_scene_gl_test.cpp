@@ -25,6 +25,7 @@
 #include "presentation/Node.h"
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerBattle.h"
+#include "tests/BattleFakes.h"
 #include "tests/BattleScreen.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
@@ -34,28 +35,6 @@ namespace {
 using BattleEnums::Target;
 
 using test::PlainScene;
-
-// Acts for an enemy: writes its name to the log and, with damage set, hits
-// the first living active hero through the real hit rule.
-class ScriptedBehaviour : public AIBase {
-public:
-    ScriptedBehaviour(Entity* entity, std::vector<std::string>* log, int damage)
-        : AIBase(entity), m_log(log), m_damage(damage) {}
-    void UseNextSkill() override {
-        if (m_log) m_log->push_back(m_entity->GetName());
-        if (m_damage <= 0) return;
-        for (const auto& hero : *GameController::getInstance()->getParty()->GetActivePartyMembers()) {
-            if (hero->IsDead()) continue;
-            Attack attack(m_damage, true, hero.get());
-            m_entity->AttackEntity(hero.get(), &attack);
-            return;
-        }
-    }
-
-private:
-    std::vector<std::string>* m_log;
-    int m_damage;
-};
 
 class TestSkill : public Skill {
 public:
@@ -108,7 +87,7 @@ protected:
         enemy->SetTeamId(1);
         enemy->SetBattleSprite(TextureList::Bat);
         enemy->InitAllAttributes(hp, 0, 5, 5, 1, 1, speed);
-        enemy->SetBehaviour(std::make_unique<ScriptedBehaviour>(enemy, &m_log, damage));
+        enemy->SetBehaviour(std::make_unique<test::ScriptedBehaviour>(enemy, &m_log, damage));
         return enemy;
     }
 

@@ -33,28 +33,6 @@ using BattleEnums::Target;
 
 using test::PlainScene;
 
-// Acts for an enemy: writes its name to the log and, with damage set, hits
-// the first living active hero through the real hit rule.
-class ScriptedBehaviour : public AIBase {
-public:
-    ScriptedBehaviour(Entity* entity, std::vector<std::string>* log, int damage)
-        : AIBase(entity), m_log(log), m_damage(damage) {}
-    void UseNextSkill() override {
-        if (m_log) m_log->push_back(m_entity->GetName());
-        if (m_damage <= 0) return;
-        for (const auto& hero : *GameController::getInstance()->getParty()->GetActivePartyMembers()) {
-            if (hero->IsDead()) continue;
-            Attack attack(m_damage, true, hero.get());
-            m_entity->AttackEntity(hero.get(), &attack);
-            return;
-        }
-    }
-
-private:
-    std::vector<std::string>* m_log;
-    int m_damage;
-};
-
 // Counts the lines of standard output that are exactly this one.
 std::size_t Lines(const std::string& out, const std::string& line) {
     std::size_t count = 0;
@@ -95,7 +73,7 @@ protected:
         enemy->SetName(name);
         enemy->SetTeamId(1);
         enemy->InitAllAttributes(hp, 0, 5, 5, 1, 1, speed);
-        enemy->SetBehaviour(std::make_unique<ScriptedBehaviour>(enemy, &m_log, damage));
+        enemy->SetBehaviour(std::make_unique<test::ScriptedBehaviour>(enemy, &m_log, damage));
         return enemy;
     }
 
