@@ -282,6 +282,30 @@ TEST_F(BattleTargetKeysTest, ASkillWithoutTargetEndsTheTurnInsideTheSkillListSaf
     EXPECT_EQ(m_battle->GetMenu()->GetNrOptions(), 0) << "cleared once the key handling returned";
 }
 
+TEST_F(BattleTargetKeysTest, ASkillHeCannotPayIsLeftByCancelBackToTheMenu) {
+    m_hero->SetMp(4);
+    m_hero->AddSkill(new TestSkill(Target::TargetEnemy, 5, &m_log));
+    m_battle->ShowMenuForNext();
+    ASSERT_TRUE(m_battle->GetMenu()->GetOption(1)->IsAvailable()) << "an active skill, paid or not";
+    Press(K::MoveDown);
+    Press(K::Accept);
+    ASSERT_EQ(m_battle->GetMenu()->GetChildren().size(), 1u);
+    Press(K::Accept);
+    EXPECT_FALSE(m_battle->IsWaitingForTarget()) << "nothing to confirm for a skill he cannot pay";
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_EQ(m_hero->GetMp(), 4);
+    EXPECT_TRUE(m_battle->IsEntityTargeted(m_hero)) << "his turn still waits for a choice";
+
+    Press(K::Cancel);
+    Press(K::MoveUp);  // the battle menu has the keys again
+    EXPECT_TRUE(m_battle->GetMenu()->GetChildren().empty());
+    EXPECT_EQ(m_battle->GetMenu()->GetSelected(), 0);
+    Press(K::Accept);  // "Attack"
+    ASSERT_TRUE(m_battle->IsWaitingForTarget());
+    Press(K::Accept);
+    EXPECT_TRUE(m_battle->IsTurnFinished());
+}
+
 TEST_F(BattleTargetKeysTest, SkillListShowsOnlyActiveSkillsWithTheirManaAndReordersThem) {
     m_hero->SetMp(4);
     auto* cheap = new TestSkill(Target::TargetSelf, 2, &m_log);

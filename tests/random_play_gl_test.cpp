@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/Entity.h"
+#include "battle/Skill.h"
 #include "core/CRandom.h"
 #include "core/Configuration.h"
 #include "game/GameController.h"
@@ -57,6 +59,7 @@
 #include "party/PartyMember.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/MenuNode.h"
+#include "presentation/TextureList.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerChooseHero.h"
 #include "scenes/SceneManagerDungeon.h"
@@ -68,6 +71,7 @@
 #include "scenes/SceneManagerOptions.h"
 #include "scenes/SceneManagerStatus.h"
 #include "scenes/SceneManagerVillage.h"
+#include "tests/BattleFakes.h"
 #include "tests/BattleScreen.h"
 
 // The game seeds its villages and dungeons from time(): in this program the
@@ -242,6 +246,7 @@ protected:
         m_goal = Goal();
         m_menuRow = -1;
         m_battleRow = -1;
+        m_listRow = -1;
         m_rowSteps = 0;
         m_wantSave = false;
         m_lastBox = sf::FloatRect();
@@ -566,6 +571,9 @@ protected:
     KeyEvent OnBattle(SceneManagerBattle* battle) {
         MenuNode* menu = battle->GetMenu();
         if (menu && menu->IsVisible() && !battle->IsWaitingForTarget()) {
+            // An open skill list takes the keys, so the rows to steer by are
+            // its own; the battle menu's highlight does not move under it.
+            if (MenuNode* list = OpenList(menu)) return OnSkillList(list);
             if (m_battleRow < 0) {
                 const int roll = Pick(100);
                 m_battleRow = roll < 72 ? 0 : roll < 88 ? 1 : roll < 94 ? 2 : 3;
@@ -579,6 +587,34 @@ protected:
         if (roll < 85) return Tap(K::MoveDown);
         if (roll < 93) return Tap(K::MoveUp);
         return Tap(K::Cancel);
+    }
+
+    static MenuNode* OpenList(MenuNode* menu) {
+        for (auto it = menu->GetChildren().rbegin(); it != menu->GetChildren().rend(); ++it)
+            if ((*it)->IsVisible())
+                if (auto* list = dynamic_cast<MenuNode*>(*it)) return list;
+        return nullptr;
+    }
+
+    // A skill that can be cast now and then; back to the battle menu when
+    // none can, as a player short of mana would.
+    KeyEvent OnSkillList(MenuNode* list) {
+        std::vector<int> castable;
+        for (int row = 0; row < list->GetNrOptions(); ++row)
+            if (list->GetOption(row)->IsAvailable()) castable.push_back(row);
+        const bool known = m_listRow >= 0 && m_listRow < list->GetNrOptions() && list->GetOption(m_listRow)->IsAvailable();
+        if (!known) m_listRow = -1;
+        if (m_listRow < 0) {
+            if (castable.empty() || Chance(20)) {
+                m_rowSteps = 0;
+                m_battleRow = -1;
+                return Tap(K::Cancel);
+            }
+            m_listRow = castable[static_cast<std::size_t>(Pick(static_cast<int>(castable.size())))];
+        }
+        const KeyEvent key = ToRow(list, m_listRow);
+        if (key.key == Default(K::Accept)) m_listRow = -1;
+        return key;
     }
 
     KeyEvent OnGameMenu(SceneManagerGameMenu* scene) {
@@ -851,6 +887,7 @@ protected:
     int m_stillFree = 0;
     int m_menuRow = -1;
     int m_battleRow = -1;
+    int m_listRow = -1;
     int m_rowSteps = 0;
     bool m_wantSave = false;
     Goal m_goal;
@@ -876,6 +913,53 @@ TEST_F(RandomPlayer, ASeedPlaysTheSameRunEveryTime) {
     EXPECT_EQ(first.saves, second.saves);
     EXPECT_GT(first.scenes.size(), 10u) << "the run went nowhere";
     EXPECT_GT(first.reached.count("battle"), 0u) << "the run fought no battle";
+}
+
+// More mana than any hero here has.
+class DearSkill : public Skill {
+public:
+    DearSkill() : Skill(BattleEnums::TargetEnemy) {}
+    std::string GetName() override { return "Dear skill"; }
+    int GetManaUse() override { return 50; }
+};
+
+// A hero whose only skill he cannot pay, with its list open: the player goes
+// back to the battle menu and acts, whatever the seed. Steering by the battle
+// menu's highlight under the list kept it there for good.
+TEST_F(RandomPlayer, LeavesASkillListWhereNothingCanBeCast) {
+    for (std::uint32_t seed : {5052u, 1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        Begin(seed, 60);
+        auto* hero = new PartyMember();
+        hero->SetName("Hero");
+        hero->SetTeamId(0);
+        hero->SetBattleSprite(TextureList::Barbarian);
+        hero->InitAllAttributes(500, 20, 10, 5, 4, 4, 10);
+        hero->AddSkill(new DearSkill());
+        party()->AddPartyMember(hero);
+        auto* enemy = new Entity(4);
+        enemy->SetName("Rock");
+        enemy->SetTeamId(1);
+        enemy->SetBattleSprite(TextureList::Bat);
+        enemy->InitAllAttributes(5000, 0, 1, 5, 4, 4, 1);
+        enemy->SetBehaviour(std::make_unique<test::FirstHeroAttacker>(enemy));
+        auto* battle = new SceneManagerBattle();
+        battle->AddEnemy(enemy);
+        hero->SetTurnTimer(0.f);
+        enemy->SetTurnTimer(1.f);
+        m_controller->LoadSceneManager(battle);
+        for (int i = 0; i < 5 && battle->GetActor() != hero; ++i) Tick();
+        ASSERT_EQ(battle->GetActor(), hero);
+        Press(K::MoveDown);
+        Press(K::Accept);
+        ASSERT_NE(OpenList(battle->GetMenu()), nullptr) << "the skill list is open";
+        ASSERT_FALSE(OpenList(battle->GetMenu())->GetOption(0)->IsAvailable());
+
+        std::size_t keys = 0;
+        for (; keys < 60 && !battle->IsTurnFinished() && IsOnStack(battle); ++keys) ASSERT_TRUE(Play(Choose()));
+        EXPECT_TRUE(battle->IsTurnFinished()) << "the hero never acted in " << keys << " key events";
+        EXPECT_LT(enemy->GetHp(), 5000) << "the hero attacked";
+    }
 }
 
 TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
