@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/CRandom.h"
+#include "bench/OffscreenController.h"
 #include "game/GameController.h"
 #include "game/KeySource.h"
 #include "map/DungeonConfiguration.h"
@@ -63,18 +64,8 @@ private:
 class EntryRig {
 public:
     bool Begin(benchmark::State& state) {
-        if (!std::getenv("DISPLAY")) {
-            state.SkipWithError("needs an X display (run under xvfb-run -a)");
-            return false;
-        }
-        m_controller = GameController::getInstance();
-        if (!m_target.create(640, 480)) {
-            state.SkipWithError("no off-screen target");
-            return false;
-        }
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
+        m_controller = DriveOffscreen(state, m_target, m_keys);
+        if (!m_controller) return false;
         Clear();
         return true;
     }

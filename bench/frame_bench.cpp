@@ -26,6 +26,7 @@
 #include "battle/Entity.h"
 #include "core/CRandom.h"
 #include "core/Configuration.h"
+#include "bench/OffscreenController.h"
 #include "game/GameController.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
@@ -80,18 +81,8 @@ __attribute__((noinline)) void TimedFrame(GameController* controller, sf::Render
 class FrameRig {
 public:
     bool Begin(benchmark::State& state) {
-        if (!std::getenv("DISPLAY")) {
-            state.SkipWithError("needs an X display (run under xvfb-run -a)");
-            return false;
-        }
-        m_controller = GameController::getInstance();
-        if (!m_target.create(640, 480)) {
-            state.SkipWithError("no off-screen target");
-            return false;
-        }
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
+        m_controller = DriveOffscreen(state, m_target, m_keys);
+        if (!m_controller) return false;
         CloseAll();
         m_controller->setParty(Party());
         m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
