@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,7 +85,7 @@ public:
     double Frame() {
         const Clock::time_point start = Clock::now();
         m_controller->Tick();
-        m_target.display();
+        m_target->display();
         glFinish();
         return Millis(Clock::now() - start);
     }
@@ -121,7 +122,9 @@ public:
 
 private:
     GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
+    // Made only once a display is known to be there: a GL resource made
+    // without one ends the process.
+    std::unique_ptr<sf::RenderTexture> m_target;
     HeldKeys m_keys;
     std::vector<double> m_entries;
     std::vector<double> m_longest;

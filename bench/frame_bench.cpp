@@ -101,7 +101,7 @@ public:
         for (int i = 0; i < 120; ++i) {
             if (between) between();
             m_controller->Tick();
-            EndFrame(m_target);
+            EndFrame(*m_target);
         }
         std::vector<double> cpu, wall;
         for (auto _ : state) {
@@ -110,12 +110,12 @@ public:
             state.ResumeTiming();
             const double cpuStart = ThreadCpuMicros();
             const auto wallStart = std::chrono::steady_clock::now();
-            TimedFrame(m_controller, m_target);
+            TimedFrame(m_controller, *m_target);
             cpu.push_back(ThreadCpuMicros() - cpuStart);
             wall.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - wallStart).count());
         }
         if (const char* folder = std::getenv("FRAME_BENCH_SHOTS")) {
-            m_target.getTexture().copyToImage().saveToFile(std::string(folder) + "/" + shot + ".png");
+            m_target->getTexture().copyToImage().saveToFile(std::string(folder) + "/" + shot + ".png");
         }
         state.counters["cpu_p50_us"] = Percentile(cpu, 0.5);
         state.counters["cpu_p90_us"] = Percentile(cpu, 0.9);
@@ -131,7 +131,9 @@ private:
         while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
     }
     GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
+    // Made only once a display is known to be there: a GL resource made
+    // without one ends the process.
+    std::unique_ptr<sf::RenderTexture> m_target;
     FakeKeySource m_keys;
 };
 
