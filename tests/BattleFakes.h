@@ -3,6 +3,7 @@
 // active hero, so a fight goes the same way every time, and a battle to the
 // rules with nothing shown, for the tests and benchmarks that need one on the
 // scene stack without a display.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "battle/Entity.h"
 #include "battle/IBattleScene.h"
 #include "game/GameController.h"
+#include "party/Party.h"
 #include "party/PartyMember.h"
 #include "tests/PlainScene.h"
 
@@ -51,6 +53,28 @@ private:
     std::vector<std::string>* m_log;
     int m_damage;
 };
+
+// A hero with these hit points and speed and the same other values for
+// every test, added to the party.
+inline PartyMember* AddTestHero(Party* party, const std::string& name, int hp, int speed) {
+    auto* hero = new PartyMember();
+    hero->SetName(name);
+    hero->SetTeamId(0);
+    hero->InitAllAttributes(hp, 10, 5, 5, 1, 1, speed);
+    party->AddPartyMember(hero);
+    return hero;
+}
+
+// An enemy acting by ScriptedBehaviour, not owned by anything yet.
+inline Entity* MakeScriptedEnemy(const std::string& name, int hp, int speed, std::vector<std::string>* log,
+                                 int exp, int damage) {
+    auto* enemy = new Entity(exp);
+    enemy->SetName(name);
+    enemy->SetTeamId(1);
+    enemy->InitAllAttributes(hp, 0, 5, 5, 1, 1, speed);
+    enemy->SetBehaviour(std::make_unique<ScriptedBehaviour>(enemy, log, damage));
+    return enemy;
+}
 
 // The battle's rules on the controller's party behind a scene that draws
 // nothing: behaviours, skills and effects find it as the active battle, and

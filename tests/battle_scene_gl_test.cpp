@@ -73,21 +73,12 @@ protected:
     }
 
     PartyMember* AddHero(const std::string& name, int hp, int speed) {
-        auto* hero = new PartyMember();
-        hero->SetName(name);
-        hero->SetTeamId(0);
-        hero->InitAllAttributes(hp, 10, 5, 5, 1, 1, speed);
-        party()->AddPartyMember(hero);
-        return hero;
+        return test::AddTestHero(party(), name, hp, speed);
     }
 
     Entity* MakeEnemy(const std::string& name, int hp, int speed, int exp = 0, int damage = 0) {
-        auto* enemy = new Entity(exp);
-        enemy->SetName(name);
-        enemy->SetTeamId(1);
+        Entity* enemy = test::MakeScriptedEnemy(name, hp, speed, &m_log, exp, damage);
         enemy->SetBattleSprite(TextureList::Bat);
-        enemy->InitAllAttributes(hp, 0, 5, 5, 1, 1, speed);
-        enemy->SetBehaviour(std::make_unique<test::ScriptedBehaviour>(enemy, &m_log, damage));
         return enemy;
     }
 
