@@ -35,6 +35,7 @@
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
+#include "scenes/SceneManagerMoveable.h"
 #include "scenes/SceneManagerVillage.h"
 
 namespace {
@@ -67,6 +68,8 @@ public:
     bool Begin(benchmark::State& state) {
         m_controller = DriveOffscreen(state, m_target, m_keys);
         if (!m_controller) return false;
+        // As the program does before its main menu.
+        SceneManagerMoveable::PrepareResources(*m_target);
         Clear();
         return true;
     }

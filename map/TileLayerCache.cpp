@@ -78,6 +78,20 @@ void TileLayerCache::ReleasePictures() {
     ++store.loan;
 }
 
+void TileLayerCache::PreparePictures(std::size_t count) {
+    const TileLayerCache sized;
+    const unsigned int width = sized.m_chunkWidth * sized.m_across;
+    const unsigned int height = sized.m_chunkHeight * sized.m_down;
+    PictureStore& store = Store();
+    count = std::min(count, kSpareTextures);
+    while (store.spare.size() < count) {
+        auto texture = std::make_unique<sf::RenderTexture>();
+        if (!texture->create(width, height)) return;
+        ++store.made;
+        store.spare.push_back(std::move(texture));
+    }
+}
+
 int TileLayerCache::GetPictureTexturesMade() { return Store().made; }
 
 std::size_t TileLayerCache::GetSparePictureTextures() { return Store().spare.size(); }

@@ -64,6 +64,10 @@ public:
     // ones lent to caches now (which make theirs again when next drawn).
     // Called before the GL context that made them goes.
     static void ReleasePictures();
+    // Makes up to `count` picture textures of the size a cache made with the
+    // default chunks takes, kept for the next caches (at most as many as the
+    // store keeps), so that a first map scene does not make its own.
+    static void PreparePictures(std::size_t count);
     // Picture textures made so far, and how many the store keeps for later
     // caches.
     static int GetPictureTexturesMade();

@@ -6,6 +6,7 @@
 
 #include "core/Configuration.h"
 #include "core/LoadCheck.h"
+#include "core/ShaderList.h"
 #include "game/GameController.h"
 #include "map/TileLayerCache.h"
 #include "map/TileMap.h"
@@ -86,6 +87,30 @@ void SceneManagerMoveable::Init() {
     // Our own thin frame, outside the picture, so the minimap reads as a map.
     m_minimapNode->addChild(new FrameNode(sf::Vector2f(static_cast<float>(m_map.GetWidth()) * m_minimapScale,
                                                        static_cast<float>(m_map.GetHeight()) * m_minimapScale)));
+}
+
+void SceneManagerMoveable::PrepareResources(sf::RenderTarget& target) {
+    Texture* tileSet = TextureList::getTexture(TextureList::TileMap);
+    Texture* heroTexture = TextureList::getTexture(TextureList::Hero);
+    TextureList::getTexture(TextureList::HeroMinimap);
+    // The layers under the figures and over them take one each.
+    TileLayerCache::PreparePictures(2);
+
+    Node figures;
+    sf::Sprite heroSprite(*heroTexture, sf::IntRect(0, 0, 32, 36));
+    figures.addChild(new AnimatedNode(&heroSprite, heroTexture->GetNumberAnimationSteps()));
+    figures.addChild(new FrameNode(sf::Vector2f(8.f, 8.f)));
+    TileLayerCache layers;
+    auto* layer = new TileMap();
+    layer->setTexture(tileSet);
+    std::vector<int> ids(16, 1);
+    int* columns[4] = {&ids[0], &ids[4], &ids[8], &ids[12]};
+    layer->load(columns, 2, 2, sf::Color::White);
+    layers.AddLayer(layer);
+    // Its first frame draws the tiles, the next ones its pictures.
+    for (int frame = 0; frame < 3; ++frame) target.draw(layers);
+    figures.draw(target, sf::Transform::Identity);
+    target.clear(sf::Color::Black);
 }
 
 Enums::Direction SceneManagerMoveable::ChooseFacing(Enums::Direction current, bool left, bool right, bool up,

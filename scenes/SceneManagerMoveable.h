@@ -71,6 +71,12 @@ public:
     static bool IsReachableHeroPosition(int width, int height, float x, float y);
     // Whether a map of this size in tiles is one the game makes.
     static bool IsSavedMapSize(int width, int height);
+    // Loads what every map scene shares (its pictures, the hero's shader and
+    // the layers' picture textures) and draws one of each of its kinds of
+    // draw into the target, which it then clears: entering the first map
+    // scene then costs a frame like any later entry, also where the driver
+    // compiles its drawing code on first use.
+    static void PrepareResources(sf::RenderTarget& target);
 
     void SetLoadedHeroPosition(float x, float y) {
         m_positionLoaded = true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "battle/PassiveEffect.h"
+#include "core/CRandom.h"
 #include "core/Configuration.h"
 #include "map/MapFillDungeon.h"
 #include "map/MapFillVillage.h"
@@ -222,6 +223,37 @@ TEST_F(MapDrawGlTest, AChunkIsDrawnOncePerLoadAndWalkingTheLevelKeepsFewPictures
     EXPECT_LE(scene->GetLayerCache(true)->GetKeptPictures(), 16u);
     PutHero(*scene, 700.f, 600.f);
     ExpectSamePicture(*scene, nullptr);
+}
+
+// Prepared at the start, a first map scene makes no texture of its own, and
+// the preparation leaves nothing behind on the target and no draw of the
+// generator taken.
+TEST_F(MapDrawGlTest, PreparedResourcesLeaveTheTargetClearAndSpareTheFirstSceneItsTextures) {
+    TileLayerCache::ReleasePictures();
+    const int made = TileLayerCache::GetPictureTexturesMade();
+    CRandom::Srand(55u);
+    const int unprepared = CRandom::Rand();
+    CRandom::Srand(55u);
+    m_target.clear(sf::Color(200, 100, 50));
+    SceneManagerMoveable::PrepareResources(m_target);
+    EXPECT_EQ(CRandom::Rand(), unprepared);
+    m_target.display();
+    const sf::Image left = m_target.getTexture().copyToImage();
+    sf::Image black;
+    black.create(640, 480, sf::Color::Black);
+    EXPECT_EQ(test::Differences(left, black, kWindow), 0);
+    EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made + 2);
+    EXPECT_EQ(TileLayerCache::GetSparePictureTextures(), 2u);
+
+    std::unique_ptr<SceneManagerMoveable> scene(kMaps[4].make());
+    PutHero(*scene, 400.f, 300.f);
+    for (int frame = 0; frame < 12; ++frame) Frame(*scene, true, Mode::Batched);
+    EXPECT_GT(scene->GetLayerCache(false)->GetKeptPictures(), 0u);
+    EXPECT_GT(scene->GetLayerCache(true)->GetKeptPictures(), 0u);
+    EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made + 2);
+    EXPECT_EQ(TileLayerCache::GetSparePictureTextures(), 0u);
+    scene.reset();
+    TileLayerCache::ReleasePictures();
 }
 
 }  // namespace
