@@ -414,9 +414,10 @@ void TileLayerCache::draw(sf::RenderTarget& target, sf::RenderStates states) con
         }
     // One new picture a frame: when the view needs more (a scene entered, a
     // jump), this frame draws the layers as they are, which the pictures
-    // would show alike, and the others follow in the next frames.
-    if (m_pending.size() > 1) {
-        // The first frame a cache draws, a scene's first, makes none.
+    // would show alike, and the others follow in the next frames. The first
+    // frame a cache draws, a scene's first, makes none, not even one alone:
+    // it would be the one to take the picture texture.
+    if (m_pending.size() > 1 || (m_frame == 1 && !m_pending.empty())) {
         DropPending(m_frame == 1 ? 0 : 1);
         DrawPending();
         DrawLayers(target, states);

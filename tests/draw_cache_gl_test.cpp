@@ -317,6 +317,30 @@ TEST_F(DrawCacheGlTest, AChunkWithNothingToPictureTakesNoPlace) {
     EXPECT_EQ(cache.GetKeptLooseTiles(), 10u * height);
 }
 
+// A scene entered where only one chunk of tiles is in view: its first frame
+// still draws the layers as they are and takes no picture texture (making one
+// would lengthen that frame), the next one makes the picture.
+TEST_F(DrawCacheGlTest, AFirstFrameWithOneChunkInViewMakesNoPicture) {
+    TileLayerCache::ReleasePictures();
+    const int made = TileLayerCache::GetPictureTexturesMade();
+    TileLayerCache cache;
+    cache.AddLayer(SolidLayer(10, 8, sf::Color(90, 120, 60), [](unsigned) { return true; }));
+    auto frame = [&] {
+        return Picture([&] {
+            m_target.setView(m_target.getDefaultView());
+            m_target.draw(cache);
+        });
+    };
+    const sf::Image first = frame();
+    EXPECT_EQ(cache.GetChunkRenders(), 0);
+    EXPECT_EQ(cache.GetPictureTexture(), nullptr);
+    EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made);
+    const sf::Image second = frame();
+    EXPECT_EQ(cache.GetChunkRenders(), 1);
+    EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made + 1);
+    EXPECT_EQ(Differences(second, first), 0);
+}
+
 TEST_F(DrawCacheGlTest, PictureTexturesAreKeptForTheNextCacheAndReleasedOnRequest) {
     Texture* tiles = TextureList::getTexture(TextureList::TileMap);
     TileLayerCache::ReleasePictures();
