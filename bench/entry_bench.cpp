@@ -84,6 +84,19 @@ public:
         m_controller->setParty(Party());
         m_keys.ReleaseAll();
     }
+    // One hero over the main menu and the village, on the first level of a
+    // dungeon (of three levels) of that seed and number.
+    void StartJourney(unsigned int seed, int dungeon) {
+        auto* hero = new PartyMember();
+        hero->SetName("Aldric");
+        hero->SetTeamId(0);
+        hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
+        m_controller->getParty()->AddPartyMember(hero);
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        m_controller->LoadSceneManager(new SceneManagerVillage(30, 20, 17u, new MapFillVillage()));
+        m_controller->SetDungeonConfiguration(new DungeonConfiguration(3, seed, dungeon));
+        m_controller->GotoNextLevel();
+    }
     // One frame as the main loop makes it; its wall time in milliseconds.
     double Frame() {
         const Clock::time_point start = Clock::now();
@@ -177,15 +190,7 @@ void BM_EnterLevelByStairs(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         rig.Clear();
-        auto* hero = new PartyMember();
-        hero->SetName("Aldric");
-        hero->SetTeamId(0);
-        hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
-        controller->getParty()->AddPartyMember(hero);
-        controller->LoadSceneManager(new SceneManagerMainMenu());
-        controller->LoadSceneManager(new SceneManagerVillage(30, 20, 17u, new MapFillVillage()));
-        controller->SetDungeonConfiguration(new DungeonConfiguration(3, seed++, dungeon));
-        controller->GotoNextLevel();
+        rig.StartJourney(seed++, dungeon);
         rig.Frames(3);
         SceneManager* before = controller->GetActiveSceneManager();
         // The stairs' tick pushes the level and draws it.
@@ -211,15 +216,7 @@ void BM_EnterLevelByContinue(benchmark::State& state) {
     if (!rig.Begin(state)) return;
     GameController* controller = rig.Controller();
     {
-        auto* hero = new PartyMember();
-        hero->SetName("Aldric");
-        hero->SetTeamId(0);
-        hero->InitAllAttributes(500, 50, 10, 10, 10, 10, 10);
-        controller->getParty()->AddPartyMember(hero);
-        controller->LoadSceneManager(new SceneManagerMainMenu());
-        controller->LoadSceneManager(new SceneManagerVillage(30, 20, 17u, new MapFillVillage()));
-        controller->SetDungeonConfiguration(new DungeonConfiguration(3, 4242u, static_cast<int>(state.range(0))));
-        controller->GotoNextLevel();
+        rig.StartJourney(4242u, static_cast<int>(state.range(0)));
         controller->LoadSceneManager(new SceneManagerGameMenu());
         rig.Frames(2);
         controller->SaveToFile();
