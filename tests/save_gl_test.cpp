@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <filesystem>
@@ -665,6 +666,34 @@ TEST_F(SaveGlTest, ProgressThatCannotBeWrittenAtADungeonsEndIsKeptAndWrittenLate
 
 namespace {
 
+// The program's pictures of those names from its folder, each kept among the
+// screenshots too, with the prefix; fewer when one cannot be read.
+std::vector<sf::Image> ProgramShots(const fs::path& dir, const std::string& prefix,
+                                    std::initializer_list<const char*> names) {
+    std::vector<sf::Image> images;
+    for (const char* name : names) {
+        const fs::path file = dir / (std::string(name) + ".png");
+        std::error_code ec;
+        fs::copy_file(file, test::ScreenshotFolder() / (prefix + name + ".png"), fs::copy_options::overwrite_existing,
+                      ec);
+        sf::Image image;
+        if (!image.loadFromFile(file.string())) {
+            ADD_FAILURE() << "no picture " << file;
+            break;
+        }
+        images.push_back(image);
+    }
+    return images;
+}
+
+// Pixels that differ between two pictures of the window.
+int Differing(const sf::Image& a, const sf::Image& b) {
+    int count = 0;
+    for (unsigned int x = 0; x < 640; ++x)
+        for (unsigned int y = 0; y < 480; ++y) count += a.getPixel(x, y) != b.getPixel(x, y);
+    return count;
+}
+
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 // The real program with real keys, on an X server of its own: a run on
@@ -724,23 +753,11 @@ echo done >> result.txt
     EXPECT_EQ(test::ReadFile(dir / "read.data"), prepared);
     EXPECT_EQ(test::ReadFile(dir / "written.data"), prepared) << "the program wrote back what it read";
 
-    const fs::path shots = test::ScreenshotFolder();
-    sf::Image images[4];
-    const char* names[] = {"before", "saved", "mainmenu", "after"};
-    for (int i = 0; i < 4; ++i) {
-        fs::copy_file(dir / (std::string(names[i]) + ".png"), shots / ("save_program_" + std::string(names[i]) + ".png"),
-                      fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(images[i].loadFromFile((dir / (std::string(names[i]) + ".png")).string())) << names[i];
-    }
-    auto differing = [](const sf::Image& a, const sf::Image& b) {
-        int count = 0;
-        for (unsigned int x = 0; x < 640; ++x)
-            for (unsigned int y = 0; y < 480; ++y) count += a.getPixel(x, y) != b.getPixel(x, y);
-        return count;
-    };
-    EXPECT_EQ(differing(images[0], images[3]), 0) << "the same level, hero and menu after continuing again";
-    EXPECT_GT(differing(images[0], images[1]), 500) << "the message shows over the menu";
-    EXPECT_GT(differing(images[0], images[2]), 10000) << "the main menu is a different picture";
+    const std::vector<sf::Image> images = ProgramShots(dir, "save_program_", {"before", "saved", "mainmenu", "after"});
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(Differing(images[0], images[3]), 0) << "the same level, hero and menu after continuing again";
+    EXPECT_GT(Differing(images[0], images[1]), 500) << "the message shows over the menu";
+    EXPECT_GT(Differing(images[0], images[2]), 10000) << "the main menu is a different picture";
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
@@ -804,22 +821,10 @@ wait
     EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared) << "the old save is not whole";
     EXPECT_FALSE(fs::exists(dir / "saves/save.data.tmp"));
 
-    const fs::path shots = test::ScreenshotFolder();
-    sf::Image images[3];
-    const char* names[] = {"before", "failed", "after"};
-    for (int i = 0; i < 3; ++i) {
-        fs::copy_file(dir / (std::string(names[i]) + ".png"), shots / ("save_fsize_" + std::string(names[i]) + ".png"),
-                      fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(images[i].loadFromFile((dir / (std::string(names[i]) + ".png")).string())) << names[i];
-    }
-    auto differing = [](const sf::Image& a, const sf::Image& b) {
-        int count = 0;
-        for (unsigned int x = 0; x < 640; ++x)
-            for (unsigned int y = 0; y < 480; ++y) count += a.getPixel(x, y) != b.getPixel(x, y);
-        return count;
-    };
-    EXPECT_EQ(differing(images[0], images[2]), 0) << "the game menu over the level once the message is closed";
-    EXPECT_GT(differing(images[0], images[1]), 500) << "no message over the game menu";
+    const std::vector<sf::Image> images = ProgramShots(dir, "save_fsize_", {"before", "failed", "after"});
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(Differing(images[0], images[2]), 0) << "the game menu over the level once the message is closed";
+    EXPECT_GT(Differing(images[0], images[1]), 500) << "no message over the game menu";
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
