@@ -101,4 +101,22 @@ private:
     BattleRules m_rules;
 };
 
+// The target kinds that take a whole side (or the user alone): who is marked
+// while the choice stands, and whether the action is handed the user rather
+// than no combatant.
+struct SideWideTargetCase {
+    BattleEnums::Target kind;
+    bool heroMarked;
+    bool enemiesMarked;
+    bool passesUser;
+};
+inline constexpr SideWideTargetCase kSideWideTargetCases[] = {
+    {BattleEnums::Target::TargetAllEnemies, false, true, false},
+    {BattleEnums::Target::TargetRandomEnemy, false, true, false},
+    {BattleEnums::Target::TargetAllFriends, true, false, false},
+    {BattleEnums::Target::TargetRandomFriend, true, false, false},
+    {BattleEnums::Target::TargetAll, true, true, false},
+    {BattleEnums::Target::TargetSelf, true, false, true},
+};
+
 }  // namespace test

@@ -2,7 +2,8 @@
 // A fixture for battles on screen under a virtual display: the game
 // controller draws into a 640 x 480 off-screen target, reads a fake keyboard
 // frame by frame at a fixed frame time, and starts above a main menu and a
-// map; pictures go to build*/screenshots/, with pixel counts to check them.
+// map; battles pushed in one call, and whether a scene is still on the
+// stack; pictures go to build*/screenshots/, with pixel counts to check them.
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/Image.hpp>
@@ -11,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/Configuration.h"
 #include "game/GameController.h"
 #include "party/Party.h"
+#include "scenes/SceneManagerBattle.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
@@ -74,6 +77,18 @@ protected:
     // Frames drawn into the off-screen target.
     void Tick(int frames = 1) { m_keys.Frames(frames); }
     void Press(K action) { m_keys.PressAction(action); }
+    // Pushes a battle against the enemies; the controller owns it from now on.
+    SceneManagerBattle* PushBattle(const std::vector<Entity*>& enemies) {
+        auto* battle = new SceneManagerBattle();
+        for (Entity* enemy : enemies) battle->AddEnemy(enemy);
+        m_controller->LoadSceneManager(battle);
+        return battle;
+    }
+    bool OnStack(SceneManager* scene) const {
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+            if (m_controller->GetSceneAt(i) == scene) return true;
+        return false;
+    }
     sf::Image Screenshot(const std::string& name) {
         m_target.display();
         sf::Image image = m_target.getTexture().copyToImage();

@@ -1,7 +1,6 @@
 #pragma once
 // The battle-screen fixture widened to the other screens: heroes made in one
-// call, whether a scene is still on the stack, and a picture of the next
-// frame.
+// call and a picture of the next frame.
 #include <string>
 
 #include "party/PartyMember.h"
@@ -19,11 +18,6 @@ protected:
         hero->InitAllAttributes(30, 20, 5, 5, 5, 5, speed);
         party()->AddPartyMember(hero);
         return hero;
-    }
-    bool OnStack(SceneManager* scene) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == scene) return true;
-        return false;
     }
     // One more frame drawn, saved as name.png.
     void Shoot(const std::string& name) {

@@ -87,17 +87,6 @@ protected:
         enemy->SetBehaviour(std::make_unique<FirstHeroAttacker>(enemy));
         return enemy;
     }
-    SceneManagerBattle* PushBattle(const std::vector<Entity*>& enemies) {
-        auto* battle = new SceneManagerBattle();
-        for (Entity* enemy : enemies) battle->AddEnemy(enemy);
-        m_controller->LoadSceneManager(battle);
-        return battle;
-    }
-    bool OnStack(SceneManager* scene) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == scene) return true;
-        return false;
-    }
 };
 
 TEST_F(BattleGlTest, ThreeAgainstThreeStandInZigzagSlotsWithTheirMarkers) {

@@ -82,19 +82,7 @@ protected:
         return enemy;
     }
 
-    // Pushes a battle against the enemies; the controller owns it from now on.
-    SceneManagerBattle* PushBattle(const std::vector<Entity*>& enemies) {
-        auto* battle = new SceneManagerBattle();
-        for (Entity* enemy : enemies) battle->AddEnemy(enemy);
-        m_controller->LoadSceneManager(battle);
-        return battle;
-    }
 
-    bool BattleOnStack(SceneManager* battle) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == battle) return true;
-        return false;
-    }
     // Ticks until a hero has the menu open (at most a few hundred frames).
     void TickUntilHeroTurn(SceneManagerBattle* battle) {
         for (int i = 0; i < 600; ++i) {
@@ -217,19 +205,8 @@ TEST_F(BattleTargetKeysTest, CancelLeavesTheTurnOpenWithTheMenuAsItWas) {
 }
 
 TEST_F(BattleTargetKeysTest, SideWideKindsMarkTheWholeSideAndPassNoCombatant) {
-    struct Case {
-        Target kind;
-        bool heroMarked;
-        bool enemiesMarked;
-        bool passesUser;
-    };
-    const Case cases[] = {
-        {Target::TargetAllEnemies, false, true, false}, {Target::TargetRandomEnemy, false, true, false},
-        {Target::TargetAllFriends, true, false, false}, {Target::TargetRandomFriend, true, false, false},
-        {Target::TargetAll, true, true, false},         {Target::TargetSelf, true, false, true},
-    };
     Enemy(2)->SetHp(0);
-    for (const Case& c : cases) {
+    for (const test::SideWideTargetCase& c : test::kSideWideTargetCases) {
         SCOPED_TRACE(c.kind);
         Entity* passed = Enemy(0);
         int calls = 0;
@@ -348,7 +325,7 @@ TEST_F(BattleSceneTest, ABattleWithoutEnemiesEndsAtOnceWithVictory) {
     AddHero("A", 40, 1);
     SceneManagerBattle* battle = PushBattle({});
     Tick();
-    EXPECT_FALSE(BattleOnStack(battle));
+    EXPECT_FALSE(OnStack(battle));
     EXPECT_EQ(m_controller->GetActiveSceneManager(), m_mapScene);
 }
 
@@ -360,10 +337,10 @@ TEST_F(BattleSceneTest, TheLastActiveHeroDyingLeadsToTheGameOverScreen) {
     testing::internal::CaptureStdout();
     Tick(2);  // chosen, then the blow; its animation still plays
     EXPECT_TRUE(party()->GetActivePartyMembers()->empty());
-    for (int frame = 0; frame < 600 && BattleOnStack(battle); ++frame) Tick();
+    for (int frame = 0; frame < 600 && OnStack(battle); ++frame) Tick();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Game Over!\n"), std::string::npos) << out;
-    EXPECT_FALSE(BattleOnStack(battle));
+    EXPECT_FALSE(OnStack(battle));
     ASSERT_EQ(m_controller->GetSceneCount(), 2u) << "down to the main menu, then the game-over screen";
     EXPECT_EQ(m_controller->GetSceneAt(0)->GetType(), SceneManager::MainMenu);
     EXPECT_NE(m_controller->GetActiveSceneManager(), m_mapScene);
@@ -380,10 +357,10 @@ TEST_F(BattleSceneTest, ALostBattleIsReportedOnceWhileItsLastAnimationPlays) {
     testing::internal::CaptureStdout();
     Tick(10);
     EXPECT_TRUE(party()->GetActivePartyMembers()->empty()) << "the hero fell";
-    EXPECT_TRUE(BattleOnStack(battle)) << "the animation still plays";
-    for (int frame = 0; frame < 600 && BattleOnStack(battle); ++frame) Tick();
+    EXPECT_TRUE(OnStack(battle)) << "the animation still plays";
+    for (int frame = 0; frame < 600 && OnStack(battle); ++frame) Tick();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_FALSE(BattleOnStack(battle));
+    EXPECT_FALSE(OnStack(battle));
     EXPECT_EQ(deleted, 1);
     std::size_t reports = 0;
     for (std::size_t at = out.find("Game Over!"); at != std::string::npos; at = out.find("Game Over!", at + 1)) ++reports;
@@ -415,11 +392,11 @@ TEST_F(BattleSceneTest, AnimationsHoldBackTheNextTurnAndTheEndAndAreDeleted) {
     for (Entity* enemy : *battle->GetEnemies()) enemy->SetHp(0);
     battle->AddAnimation(new CountingAnimation(0.15f, &deleted));
     Tick();
-    EXPECT_TRUE(BattleOnStack(battle));
+    EXPECT_TRUE(OnStack(battle));
     EXPECT_FALSE(battle->IsFinished());
     Tick();
     EXPECT_EQ(deleted, 2);
-    EXPECT_FALSE(BattleOnStack(battle));
+    EXPECT_FALSE(OnStack(battle));
 }
 
 // ---------------------------------------------------------------------- bars

@@ -223,20 +223,9 @@ TEST_F(TargetingTest, CancelLeavesTheTurnOpen) {
 }
 
 TEST_F(TargetingTest, SideWideKindsMarkTheWholeSideAndPassNoCombatant) {
-    struct Case {
-        Target kind;
-        bool heroMarked;
-        bool enemiesMarked;
-        bool passesUser;
-    };
-    const Case cases[] = {
-        {Target::TargetAllEnemies, false, true, false}, {Target::TargetRandomEnemy, false, true, false},
-        {Target::TargetAllFriends, true, false, false}, {Target::TargetRandomFriend, true, false, false},
-        {Target::TargetAll, true, true, false},         {Target::TargetSelf, true, false, true},
-    };
     BattleRules& rules = Rules();
     Enemy(2)->SetHp(0);
-    for (const Case& c : cases) {
+    for (const test::SideWideTargetCase& c : test::kSideWideTargetCases) {
         SCOPED_TRACE(c.kind);
         m_log.clear();
         rules.UseOnTarget(Logging(), c.kind, m_hero);

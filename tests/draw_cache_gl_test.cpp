@@ -64,6 +64,14 @@ protected:
         m_target.display();
         return m_target.getTexture().copyToImage();
     }
+    // The cache through the view: from its pictures, or its layers one by one.
+    sf::Image CachePicture(TileLayerCache& cache, const sf::View& view, bool cached) {
+        cache.SetCached(cached);
+        return Picture([&] {
+            m_target.setView(view);
+            m_target.draw(cache);
+        });
+    }
     sf::RenderTexture m_target;
 };
 
@@ -300,15 +308,8 @@ TEST_F(DrawCacheGlTest, AChunkWithNothingToPictureTakesNoPlace) {
         SCOPED_TRACE(centre);
         sf::View view = m_target.getDefaultView();
         view.setCenter(centre, 240.f);
-        auto picture = [&](bool cached) {
-            cache.SetCached(cached);
-            return Picture([&] {
-                m_target.setView(view);
-                m_target.draw(cache);
-            });
-        };
-        const sf::Image oneByOne = picture(false);
-        EXPECT_EQ(Differences(picture(true), oneByOne), 0);
+        const sf::Image oneByOne = CachePicture(cache, view, false);
+        EXPECT_EQ(Differences(CachePicture(cache, view, true), oneByOne), 0);
         if (centre == 960.f) rendersBefore = cache.GetChunkRenders();
     }
     EXPECT_EQ(cache.GetChunkRenders(), 2);
@@ -325,17 +326,12 @@ TEST_F(DrawCacheGlTest, AFirstFrameWithOneChunkInViewMakesNoPicture) {
     const int made = TileLayerCache::GetPictureTexturesMade();
     TileLayerCache cache;
     cache.AddLayer(SolidLayer(10, 8, sf::Color(90, 120, 60), [](unsigned) { return true; }));
-    auto frame = [&] {
-        return Picture([&] {
-            m_target.setView(m_target.getDefaultView());
-            m_target.draw(cache);
-        });
-    };
-    const sf::Image first = frame();
+    const sf::View view = m_target.getDefaultView();
+    const sf::Image first = CachePicture(cache, view, true);
     EXPECT_EQ(cache.GetChunkRenders(), 0);
     EXPECT_EQ(cache.GetPictureTexture(), nullptr);
     EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made);
-    const sf::Image second = frame();
+    const sf::Image second = CachePicture(cache, view, true);
     EXPECT_EQ(cache.GetChunkRenders(), 1);
     EXPECT_EQ(TileLayerCache::GetPictureTexturesMade(), made + 1);
     EXPECT_EQ(Differences(second, first), 0);
@@ -349,18 +345,11 @@ TEST_F(DrawCacheGlTest, PictureTexturesAreKeptForTheNextCacheAndReleasedOnReques
     view.setCenter(640.f, 480.f);
     // After a frame for each picture in view, every one shown is a picture.
     auto expectSame = [&](TileLayerCache& cache) {
-        auto picture = [&](bool cached) {
-            cache.SetCached(cached);
-            return Picture([&] {
-                m_target.setView(view);
-                m_target.draw(cache);
-            });
-        };
-        const sf::Image oneByOne = picture(false);
+        const sf::Image oneByOne = CachePicture(cache, view, false);
         // The first frame makes none, each after it one.
-        for (int frame = 0; frame < 10; ++frame) picture(true);
+        for (int frame = 0; frame < 10; ++frame) CachePicture(cache, view, true);
         EXPECT_GE(cache.GetKeptPictures(), 9u);
-        EXPECT_EQ(Differences(picture(true), oneByOne), 0);
+        EXPECT_EQ(Differences(CachePicture(cache, view, true), oneByOne), 0);
     };
     {
         TileLayerCache first;

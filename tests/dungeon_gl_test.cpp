@@ -121,11 +121,6 @@ protected:
     }
     SceneManager* Top() { return m_controller->GetActiveSceneManager(); }
     SceneManagerDungeon* TopLevel() { return dynamic_cast<SceneManagerDungeon*>(Top()); }
-    bool OnStack(SceneManager* scene) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == scene) return true;
-        return false;
-    }
     template <typename T>
     static std::vector<T*> EventsOf(SceneManagerMoveable& scene) {
         std::vector<T*> found;

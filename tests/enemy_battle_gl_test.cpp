@@ -49,11 +49,6 @@ using test::PixelsOfColour;
 
 class EnemyBattleGlTest : public test::BattleScreen, public ::testing::WithParamInterface<KindCase> {
 protected:
-    bool OnStack(SceneManager* scene) const {
-        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
-            if (m_controller->GetSceneAt(i) == scene) return true;
-        return false;
-    }
     // A hero of the class, made tough enough to win, in team 0.
     PartyMember* AddHero(CharacterClass::CharacterClassEnum type) {
         PartyMember* hero = CharacterClass::GetCharacterClass(type)->GetNewPartyMember();

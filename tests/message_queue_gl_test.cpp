@@ -67,9 +67,7 @@ TEST_F(MessageQueueTest, ThreeLevelUpsOfOneBattleShowOneAtATimeInOrder) {
     bat->SetBattleSprite(TextureList::Bat);
     bat->InitAllAttributes(10, 0, 1, 1, 1, 1, 1);
     bat->SetBehaviour(std::make_unique<test::FirstHeroAttacker>(bat));
-    auto* battle = new SceneManagerBattle();
-    battle->AddEnemy(bat);
-    m_controller->LoadSceneManager(battle);
+    SceneManagerBattle* battle = PushBattle({bat});
     for (int frame = 0; frame < 2000 && OnStack(battle); ++frame) {
         Entity* actor = battle->GetActor();
         if (battle->IsWaitingForTarget() ||

@@ -78,6 +78,18 @@ protected:
         m_keys.PressAction(Configuration::Accept);
         return menu;
     }
+    // Whether the tools that start and photograph the real program are here.
+    static bool CanPlayTheProgram() {
+        return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
+                           "command -v import >/dev/null 2>&1") == 0;
+    }
+    // The journey the real program is given: two heroes, the village, and
+    // dungeon 1 of seed 777 entered.
+    void StartProgramJourney() {
+        MakeParty(2);
+        PushVillage(2024u);
+        StartDungeon(2, 1, 777u);
+    }
 };
 
 TEST_F(SaveGlTest, SavingInTheVillageKeepsTheDungeonAndLevelZero) {
@@ -702,12 +714,8 @@ int Shell(const std::string& command) { return std::system(command.c_str()); }
 // main menu and continued again; the level and the hero's place are the
 // same on screen, and the file the program wrote is the file it read.
 TEST_F(SaveGlTest, ProgramSavesQuitsAndContinuesToTheSameLevel) {
-    if (Shell("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
-              "command -v import >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs xvfb-run, xdotool and import";
-    MakeParty(2);
-    PushVillage(2024u);
-    StartDungeon(2, 1, 777u);
+    if (!CanPlayTheProgram()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+    StartProgramJourney();
     Down();
     Down();
     OpenMenu();
@@ -767,12 +775,8 @@ echo done >> result.txt
 // game menu over the level, with the old file whole and no temporary file
 // left (the kernel would otherwise end the program at the write).
 TEST_F(SaveGlTest, ProgramSavedUnderAFileSizeLimitSaysSoAndPlaysOn) {
-    if (Shell("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
-              "command -v import >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "needs xvfb-run, xdotool and import";
-    MakeParty(2);
-    PushVillage(2024u);
-    StartDungeon(2, 1, 777u);
+    if (!CanPlayTheProgram()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+    StartProgramJourney();
     Down();
     OpenMenu();
     const std::string prepared = SaveBytes();

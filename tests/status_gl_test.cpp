@@ -66,12 +66,6 @@ protected:
         enemy->InitAllAttributes(hp, 10, 3, 3, 2, 2, 1);
         return enemy;
     }
-    SceneManagerBattle* PushBattle(const std::vector<Entity*>& enemies) {
-        auto* battle = new SceneManagerBattle();
-        for (Entity* enemy : enemies) battle->AddEnemy(enemy);
-        m_controller->LoadSceneManager(battle);
-        return battle;
-    }
     SceneManagerStatus* Open(SceneManagerBattle* battle, Entity* combatant) {
         auto* status = new SceneManagerStatus(battle, combatant);
         m_controller->LoadSceneManager(status);
