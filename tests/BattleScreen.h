@@ -17,6 +17,7 @@
 #include "core/Configuration.h"
 #include "game/GameController.h"
 #include "party/Party.h"
+#include "presentation/MenuNode.h"
 #include "scenes/SceneManagerBattle.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
@@ -88,6 +89,18 @@ protected:
         for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
             if (m_controller->GetSceneAt(i) == scene) return true;
         return false;
+    }
+    // Plays the battle with the accept key (attack, the first target) until
+    // it leaves the stack, for at most that many frames.
+    void FightByAccept(SceneManagerBattle* battle, int frames) {
+        for (int frame = 0; frame < frames && OnStack(battle); ++frame) {
+            Entity* actor = battle->GetActor();
+            const bool heroTurn = actor && actor->GetControllType() == 1 && !battle->IsTurnFinished();
+            if (battle->IsWaitingForTarget() || (heroTurn && battle->GetMenu()->IsVisible()))
+                Press(K::Accept);
+            else
+                Tick();
+        }
     }
     sf::Image Screenshot(const std::string& name) {
         m_target.display();

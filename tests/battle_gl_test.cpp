@@ -306,13 +306,7 @@ TEST_F(BattleGlTest, ABattleFoughtWithKeysToGameOver) {
     AddHero("Bea", 20, 1, 1, TextureList::Mage);
     SceneManagerBattle* battle = PushBattle({MakeEnemy("Golem", 500, 200, 5, TextureList::StoneGolem),
                                              MakeEnemy("Spirit", 500, 200, 4, TextureList::IceSpirit)});
-    for (int frame = 0; frame < 3000 && OnStack(battle); ++frame) {
-        if (battle->IsWaitingForTarget() || (battle->GetActor() && battle->GetActor()->GetControllType() == 1 &&
-                                             !battle->IsTurnFinished() && battle->GetMenu()->IsVisible()))
-            Press(K::Accept);
-        else
-            Tick();
-    }
+    FightByAccept(battle, 3000);
     ASSERT_FALSE(OnStack(battle));
     EXPECT_TRUE(party()->GetAllPartyMembers()->empty());
     EXPECT_EQ(party()->GetDeadPartyMembers()->size(), 2u);
@@ -331,14 +325,7 @@ TEST_F(BattleGlTest, HundredsOfBattlesOnScreenLeaveNothingBehind) {
     for (int round = 0; round < 200; ++round) {
         SceneManagerBattle* battle = PushBattle({MakeEnemy("Bat", 10, 1, 2, TextureList::Bat, 0),
                                                  MakeEnemy("Slime", 10, 1, 3, TextureList::WaterSlime, 0)});
-        for (int frame = 0; frame < 2000 && OnStack(battle); ++frame) {
-            Entity* actor = battle->GetActor();
-            if (battle->IsWaitingForTarget() ||
-                (actor && actor->GetControllType() == 1 && !battle->IsTurnFinished() && battle->GetMenu()->IsVisible()))
-                Press(K::Accept);
-            else
-                Tick();
-        }
+        FightByAccept(battle, 2000);
         ASSERT_FALSE(OnStack(battle)) << "round " << round;
         for (const auto& hero : *party()->GetAllPartyMembers()) ASSERT_EQ(hero->GetNode(), nullptr);
         // For the record (meaningful with ASAN_OPTIONS=quarantine_size_mb=0).

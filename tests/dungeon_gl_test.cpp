@@ -138,14 +138,7 @@ protected:
     void FightBattle() {
         auto* battle = dynamic_cast<SceneManagerBattle*>(Top());
         ASSERT_NE(battle, nullptr) << "no battle on top";
-        for (int frame = 0; frame < 6000 && OnStack(battle); ++frame) {
-            Entity* actor = battle->GetActor();
-            const bool heroTurn = actor && actor->GetControllType() == 1 && !battle->IsTurnFinished();
-            if (battle->IsWaitingForTarget() || (heroTurn && battle->GetMenu()->IsVisible()))
-                m_keys.PressAction(K::Accept);
-            else
-                m_keys.Frames();
-        }
+        FightByAccept(battle, 6000);
         ASSERT_FALSE(OnStack(battle)) << "the battle did not end";
     }
     // Back to `level`: wandering groups keep moving while messages wait, so

@@ -68,14 +68,7 @@ TEST_F(MessageQueueTest, ThreeLevelUpsOfOneBattleShowOneAtATimeInOrder) {
     bat->InitAllAttributes(10, 0, 1, 1, 1, 1, 1);
     bat->SetBehaviour(std::make_unique<test::FirstHeroAttacker>(bat));
     SceneManagerBattle* battle = PushBattle({bat});
-    for (int frame = 0; frame < 2000 && OnStack(battle); ++frame) {
-        Entity* actor = battle->GetActor();
-        if (battle->IsWaitingForTarget() ||
-            (actor && actor->GetControllType() == 1 && !battle->IsTurnFinished() && battle->GetMenu()->IsVisible()))
-            Press(K::Accept);
-        else
-            Tick();
-    }
+    FightByAccept(battle, 2000);
     ASSERT_FALSE(OnStack(battle)) << "the battle was won";
     ASSERT_EQ(test::MessageTexts().size(), 3u) << "one level-up each";
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -698,6 +699,19 @@ std::vector<sf::Image> ProgramShots(const fs::path& dir, const std::string& pref
     return images;
 }
 
+// A new folder under /tmp, named from the prefix, holding the run-time
+// folder with `save` as its save game.
+fs::path ProgramFolder(const std::string& prefix, const std::string& save) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    const char* made = mkdtemp(pattern.data());
+    if (!made) throw std::runtime_error("could not make a folder like " + pattern);
+    const fs::path dir = made;
+    fs::copy(RPG_RUNTIME_DIR, dir, fs::copy_options::recursive);
+    fs::create_directories(dir / "saves");
+    test::WriteFile(dir / "saves/save.data", save);
+    return dir;
+}
+
 // Pixels that differ between two pictures of the window.
 int Differing(const sf::Image& a, const sf::Image& b) {
     int count = 0;
@@ -721,11 +735,7 @@ TEST_F(SaveGlTest, ProgramSavesQuitsAndContinuesToTheSameLevel) {
     OpenMenu();
     const std::string prepared = SaveBytes();
 
-    char pattern[] = "/tmp/rpg-save-XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
-    fs::copy(RPG_RUNTIME_DIR, dir, fs::copy_options::recursive);
-    fs::create_directories(dir / "saves");
-    test::WriteFile(dir / "saves/save.data", prepared);
+    const fs::path dir = ProgramFolder("rpg-save", prepared);
     const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
     // Keys are held a whole second, so a slow machine sees each press.
     test::WriteFile(dir / "drive.sh", R"(
@@ -784,12 +794,8 @@ TEST_F(SaveGlTest, ProgramSavedUnderAFileSizeLimitSaysSoAndPlaysOn) {
     const std::size_t limitKb = prepared.size() / 2048;
     ASSERT_GE(limitKb, 1u) << "a save of " << prepared.size() << " bytes";
 
-    char pattern[] = "/tmp/rpg-fsize-XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
-    fs::copy(RPG_RUNTIME_DIR, dir, fs::copy_options::recursive);
+    const fs::path dir = ProgramFolder("rpg-fsize", prepared);
     fs::remove(dir / "rpg_game");
-    fs::create_directories(dir / "saves");
-    test::WriteFile(dir / "saves/save.data", prepared);
     const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
     // The limit holds for the game alone; its output goes through a pipe.
     test::WriteFile(dir / "drive.sh", R"(
