@@ -28,6 +28,11 @@ namespace {
 // Inherited by every program a test starts, which is checked at its exit;
 // options set from outside win.
 const bool kExported = setenv("LSAN_OPTIONS", RPG_LSAN_OPTIONS, 0) == 0;
+// The software GL driver draws in the thread that asks, with no rasterizer
+// threads of its own: the tracer, which stops every thread, at times crashed
+// on one of them (about one GL test process in twenty under load), failing a
+// test that had passed. Read when the driver starts, after this.
+const bool kOneDrawingThread = setenv("LP_NUM_THREADS", "0", 0) == 0;
 
 #if defined(RPG_GL_TEST_PROCESS) && defined(__SANITIZE_ADDRESS__)
 // Runs after the last test's fixture is torn down, while the driver's threads
