@@ -169,6 +169,7 @@ void Party::load(SaveArchive::Input& ar, std::uint32_t version) {
         std::shared_ptr<PartyMember> member;
         ar(member);
         LoadCheck::CheckShared(member, false, "hero");
+        if (member->IsDead()) LoadCheck::Fail("fallen hero in the party");
         if (std::find(m_partyMembers.begin(), m_partyMembers.end(), member) != m_partyMembers.end())
             LoadCheck::Fail("hero listed twice");
         m_partyMembers.push_back(std::move(member));

@@ -212,8 +212,9 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
     SaveArchive::String(ar, m_name);
     std::int32_t hp = 0, mp = 0, level = 0, exp = 0;
     ar(hp, mp, level, exp);
-    // A living hero: the dead are never saved.
-    if (hp < 1 || mp < 0 || level < 1 || exp < 0) LoadCheck::Fail("hero values out of range");
+    // A hero who fell is still written inside the pieces that remember him,
+    // with no hit points left; the party's own list is checked for the living.
+    if (hp < 0 || mp < 0 || level < 1 || exp < 0) LoadCheck::Fail("hero values out of range");
     m_level = level;
     m_exp = exp;
     CharacterClass::CharacterClassEnum classType = CharacterClass::Paladin;
@@ -265,5 +266,5 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
     m_hp = hp;
     m_mp = mp;
     CheckMaxValues();
-    if (m_hp < 1 || m_mp < 0) LoadCheck::Fail("hero maxima out of range");
+    if (m_hp < (hp > 0 ? 1 : 0) || m_mp < 0) LoadCheck::Fail("hero maxima out of range");
 }
