@@ -6,10 +6,17 @@
 // enemies), picks rows in menus, mashes accept in battles and saves now and
 // then; and between all of it a share of keys at random.
 //
+// Some seeds start as a returning player does, from a progress file with
+// classes unlocked, more heroes and start money; the rest fresh.
+//
 // It fails on a sanitizer report (the seed is printed as the process dies),
-// an exception reaching the loop, a save the game wrote and then refuses, and
-// a screen that neither the scene stack nor the picture changes on for a
-// minute of play while accept, cancel and free keys go on.
+// an exception reaching the loop, a save the game wrote and then refuses, a
+// Continue that restores anything other than what was saved or whose save
+// again differs, a screen that neither the scene stack nor the picture
+// changes on for a minute of play while accept, cancel and free keys go on,
+// a battle whose hit points stand still for too long, and a scene stack
+// deeper than play can build. A tick that does not come back is reported by
+// a watchdog, which then ends the process.
 //
 // RPG_RANDOM_PLAY_SEED picks the first seed, RPG_RANDOM_PLAY_KEYS the key
 // events of each seed, RPG_RANDOM_PLAY_MINUTES plays seed after seed for
@@ -19,12 +26,15 @@
 #include <sys/stat.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +46,11 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "battle/Entity.h"
@@ -73,6 +85,7 @@
 #include "scenes/SceneManagerVillage.h"
 #include "tests/BattleFakes.h"
 #include "tests/BattleScreen.h"
+#include "tests/support/SavedState.h"
 
 // The game seeds its villages and dungeons from time(): in this program the
 // clock is the player's, a function of the seed and the frames played.
@@ -107,17 +120,93 @@ constexpr int kPictureEvery = 100;
 // A minute of play with nothing changed while keys go on is a hang.
 constexpr int kFrozenTicks = 60 * kTicksPerSecond;
 
-// For the sanitizer's last words: what was being played.
-std::uint32_t g_seed = 0;
-std::size_t g_keyAt = 0;
-std::size_t g_keysPerSeed = 0;
+// A tick under the sanitizers takes a second at the most, a new level a few;
+// one that has not come back after this long never will.
+constexpr int kWatchdogSeconds = 40;
+// Key events of a battle with no hit point changed, on either side: the
+// longest seen in the default run is far below (its figures print it).
+constexpr int kStillBattleKeys = 400;
+// The deepest stack play builds: main menu, village, the levels of the
+// longest dungeon, and the screens over a map (game menu, equipment or
+// status, a battle, a box and the boxes of a level-up or a joining hero).
+constexpr std::size_t kLongestDungeon = 3;
+constexpr std::size_t kScreensOverAMap = 10;
+constexpr std::size_t kDeepestStack = 2 + kLongestDungeon + kScreensOverAMap;
+
+// For the sanitizer's and the watchdog's last words: what was being played.
+std::atomic<std::uint32_t> g_seed{0};
+std::atomic<std::size_t> g_keyAt{0};
+std::atomic<std::size_t> g_keysPerSeed{0};
+std::mutex g_stackMutex;
+std::string g_stackText;
 
 void SayWhatWasPlayed() {
     std::fprintf(stderr,
                  "\nrandom play died at key event %zu of seed %u; the same again: RPG_RANDOM_PLAY_SEED=%u "
                  "RPG_RANDOM_PLAY_KEYS=%zu\n",
-                 g_keyAt, g_seed, g_seed, g_keysPerSeed);
+                 g_keyAt.load(), g_seed.load(), g_seed.load(), g_keysPerSeed.load());
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The undefined-behaviour checker has a runtime of its own with its own last
+// call; the plain name reaches only the address checker's.
+void SetDeathCallbacks(void (*callback)()) {
+    __sanitizer_set_death_callback(callback);
+    if (void* undefined = dlopen("libubsan.so.1", RTLD_NOW | RTLD_NOLOAD)) {
+        using Setter = void (*)(void (*)());
+        if (auto set = reinterpret_cast<Setter>(dlsym(undefined, "__sanitizer_set_death_callback"))) set(callback);
+        dlclose(undefined);
+    }
+}
+#endif
+
+// Watches the ticks from a thread of its own: one that has not come back
+// within the limit ends the process, naming the seed, the key event and the
+// scene stack, which the main thread can no longer tell.
+class TickWatchdog {
+public:
+    TickWatchdog() : m_thread([this] { Run(); }) {}
+    ~TickWatchdog() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void TickStarts() { m_since.store(Now()); }
+    void TickEnds() { m_since.store(0); }
+
+private:
+    static long long Now() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; })) {
+            const long long since = m_since.load();
+            if (since == 0 || Now() - since < kWatchdogSeconds * 1000LL) continue;
+            std::string stack;
+            {
+                std::lock_guard<std::mutex> stackLock(g_stackMutex);
+                stack = g_stackText;
+            }
+            std::fprintf(stderr, "\nrandom play: a tick has not come back for %d s; scene stack: %s", kWatchdogSeconds,
+                         stack.c_str());
+            SayWhatWasPlayed();
+            std::fflush(stderr);
+            std::fflush(stdout);
+            std::_Exit(3);
+        }
+    }
+    std::atomic<long long> m_since{0};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 std::size_t EnvironmentNumber(const char* name, std::size_t fallback) {
     const char* value = std::getenv(name);
@@ -174,6 +263,13 @@ struct PlayedRun {
     int loads = 0;
     int laterLoads = 0;
     int restarts = 0;
+    bool returning = false;
+    // Continues whose restored state was held against the saved one.
+    int compared = 0;
+    int longestStillBattle = 0;
+    std::size_t deepestStack = 0;
+    bool fallenInSave = false;
+    bool heroFell = false;
 };
 
 class RandomPlayer : public test::BattleScreen {
@@ -185,12 +281,14 @@ protected:
         m_progress = *m_controller->GetPersistentProgress();
         m_config = test::ReadFile("data/config.txt");
 #if defined(__SANITIZE_ADDRESS__)
-        __sanitizer_set_death_callback(SayWhatWasPlayed);
+        SetDeathCallbacks(SayWhatWasPlayed);
 #endif
+        m_watchdog = std::make_unique<TickWatchdog>();
     }
     void TearDown() override {
+        m_watchdog.reset();
 #if defined(__SANITIZE_ADDRESS__)
-        __sanitizer_set_death_callback(nullptr);
+        SetDeathCallbacks(nullptr);
 #endif
         if (m_controller) {
             m_controller->SetDrawing(true);
@@ -207,8 +305,37 @@ protected:
 
     // ------------------------------------------------------------ a run
 
-    // The game as a fresh start finds it with no save and no progress, every
-    // generator seeded from the seed.
+    // Every second seed is a returning player's: the progress file holds
+    // what some clears of dungeons gave, made by the calls a clear makes.
+    static int ReturningProfile(std::uint32_t seed) { return seed % 2 == 0 ? static_cast<int>(seed / 2 % 3) + 1 : 0; }
+
+    void EarnProgress(int profile) {
+        PersistentProgress* progress = m_controller->GetPersistentProgress();
+        // The first dungeon cleared once: a class, the start money.
+        progress->UnlockClass(CharacterClass::Mage);
+        progress->AddStartMoney(100);
+        progress->ClearedDungeon(1);
+        if (profile >= 2) {
+            // Deeper dungeons: a second starting hero, a bigger shop.
+            progress->UnlockClass(CharacterClass::Cleric);
+            progress->AddStartMember(1);
+            progress->AddShopNrItems(1);
+            progress->AddStartMoney(20);
+            progress->ClearedDungeon(2);
+        }
+        if (profile >= 3) {
+            // A long-time player: three heroes to start with, more classes.
+            for (int number = 3; number < PersistentProgress::NumberClasses; ++number)
+                progress->UnlockClass(static_cast<CharacterClass::CharacterClassEnum>(number));
+            progress->AddStartMember(1);
+            progress->AddShopLevel(1);
+            progress->AddStartMoney(20);
+            progress->ClearedDungeon(4);
+        }
+    }
+
+    // The game as a start finds it with no save, with no progress or a
+    // returning player's, every generator seeded from the seed.
     void Begin(std::uint32_t seed, std::size_t keys) {
         m_run = PlayedRun();
         m_run.seed = seed;
@@ -230,6 +357,13 @@ protected:
         test::WriteFile("data/config.txt", m_config);
         Configuration::GetInstance()->Reload();
         Configuration::GetInstance()->ResetLastKey();
+        if (const int profile = ReturningProfile(seed)) {
+            m_run.returning = true;
+            EarnProgress(profile);
+            // Read back from the file, as the program's start reads it.
+            *m_controller->GetPersistentProgress() = PersistentProgress();
+            m_controller->LoadProgress();
+        }
         CRandom::Srand(seed);
         m_controller->GetRandomGenerator()->seed(seed % 2147483646u + 1u);
         m_keys.ReleaseAll();
@@ -251,6 +385,9 @@ protected:
         m_wantSave = false;
         m_lastBox = sf::FloatRect();
         m_stuck = 0;
+        m_battle = nullptr;
+        m_stopped = false;
+        m_fallenSeen = 0;
         Watch();
     }
 
@@ -271,7 +408,7 @@ protected:
 
     void Fail(const std::string& what) {
         std::ostringstream out;
-        out << what << "\n  at key event " << g_keyAt << " of seed " << m_run.seed
+        out << what << "\n  at key event " << g_keyAt.load() << " of seed " << m_run.seed
             << "; the same again: RPG_RANDOM_PLAY_SEED=" << m_run.seed << " RPG_RANDOM_PLAY_KEYS=" << m_run.keys;
         m_run.failures.push_back(out.str());
         ADD_FAILURE() << out.str();
@@ -281,12 +418,16 @@ protected:
     // exception.
     bool Frame(bool draw) {
         m_controller->SetDrawing(draw || m_drawEveryFrame);
+        TellStack();
+        if (m_watchdog) m_watchdog->TickStarts();
         try {
             m_controller->Tick();
         } catch (const std::exception& error) {
+            if (m_watchdog) m_watchdog->TickEnds();
             Fail(std::string("an exception reached the loop: ") + error.what());
             return false;
         }
+        if (m_watchdog) m_watchdog->TickEnds();
         if (draw || m_drawEveryFrame) m_target.display();
         ++m_run.ticks;
         if (++m_clockTicks == kTicksPerSecond) {
@@ -295,6 +436,23 @@ protected:
         }
         if (draw && ++m_drawn % kPictureEvery == 0) LookAtPicture();
         return true;
+    }
+
+    // The stack as the watchdog will tell it, should the next tick not end.
+    void TellStack() {
+        const std::uint64_t print = StackPrint();
+        if (print == m_toldStack) return;
+        m_toldStack = print;
+        std::string text;
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+            text += (i ? ", " : "") + SceneName(m_controller->GetSceneAt(i));
+        std::lock_guard<std::mutex> lock(g_stackMutex);
+        g_stackText = text;
+    }
+
+    std::string StackText() {
+        std::lock_guard<std::mutex> lock(g_stackMutex);
+        return g_stackText;
     }
 
     void LookAtPicture() {
@@ -332,7 +490,7 @@ protected:
             if (name == "message" && IsOnStack(m_lastTop) && dynamic_cast<SceneManagerVillage*>(m_lastTop))
                 name = "shop or inn";
             m_lastTop = top;
-            m_run.scenes.push_back(std::to_string(g_keyAt) + ": " + name);
+            m_run.scenes.push_back(std::to_string(g_keyAt.load()) + ": " + name);
             if (m_trace) std::cout << "  " << m_run.scenes.back() << std::endl;
             ++m_run.reached[name];
         }
@@ -351,9 +509,12 @@ protected:
                 const std::string bytes = test::ReadFile("saves/save.data");
                 const std::uint64_t print = Fingerprint(bytes);
                 if (m_kept.count(print) == 0) {
-                    m_kept[print] = {bytes, false};
+                    // The save was made in this key event, from the game
+                    // menu, where nothing of the journey moves.
+                    m_kept[print] = {bytes, false, DescribeNow()};
                     m_run.saves.push_back(print);
                     ++m_run.saveCount;
+                    if (!party()->GetDeadPartyMembers()->empty()) m_run.fallenInSave = true;
                 }
             }
         } else {
@@ -368,6 +529,22 @@ protected:
             Fail("the game refused a save" + std::string(m_kept.count(Fingerprint(bytes)) ? " it wrote" : "") +
                  " (kept as " + kept.string() + ")");
         }
+        WatchBattle();
+        // A hero fell and the others go on: a player saves after such a
+        // battle, and the save must keep what the pieces know of him.
+        const std::size_t fallen = party()->GetDeadPartyMembers()->size();
+        if (fallen > m_fallenSeen && !party()->GetAllPartyMembers()->empty()) {
+            m_run.heroFell = true;
+            m_wantSave = true;
+        }
+        m_fallenSeen = fallen;
+        const std::size_t depth = m_controller->GetSceneCount();
+        m_run.deepestStack = std::max(m_run.deepestStack, depth);
+        if (depth > kDeepestStack) {
+            Fail("the scene stack is " + std::to_string(depth) + " scenes deep, deeper than play builds: " +
+                 StackText());
+            m_stopped = true;
+        }
         if (m_stillTicks >= kFrozenTicks && m_stillAccepts >= 2 && m_stillCancels >= 2 && m_stillFree >= 2) {
             const fs::path shot =
                 test::ScreenshotFolder() / ("random-play-" + std::to_string(m_run.seed) + "-still.png");
@@ -377,6 +554,97 @@ protected:
                  shot.string() + ")");
             Moved();
         }
+    }
+
+    // The hit points of both sides of a battle on the stack, that much key
+    // events long: a battle where no blow tells ends nowhere, with no seed
+    // counted at the end, so its seed fails here, replayed or not.
+    void WatchBattle() {
+        SceneManagerBattle* battle = nullptr;
+        for (std::size_t i = m_controller->GetSceneCount(); i-- > 0 && !battle;)
+            battle = dynamic_cast<SceneManagerBattle*>(m_controller->GetSceneAt(i));
+        if (!battle) {
+            m_battle = nullptr;
+            return;
+        }
+        std::uint64_t points = 1469598103934665603ull;
+        for (const auto& hero : *party()->GetAllPartyMembers()) {
+            const int hp = hero->GetHp();
+            points = Fingerprint(&hp, sizeof hp, points);
+        }
+        if (std::vector<Entity*>* enemies = battle->GetEnemies())
+            for (Entity* enemy : *enemies) {
+                const int hp = enemy ? enemy->GetHp() : -1;
+                points = Fingerprint(&hp, sizeof hp, points);
+            }
+        if (battle != m_battle || points != m_battlePoints) {
+            m_battle = battle;
+            m_battlePoints = points;
+            m_battleStill = 0;
+            return;
+        }
+        ++m_battleStill;
+        m_run.longestStillBattle = std::max(m_run.longestStillBattle, m_battleStill);
+        if (m_battleStill == kStillBattleKeys) {
+            Fail("a battle went on for " + std::to_string(kStillBattleKeys) +
+                 " key events with no hit point changed on either side; scene stack: " + StackText());
+            m_stopped = true;
+        }
+    }
+
+    // The journey as the game would save it now.
+    std::vector<std::string> DescribeNow() {
+        std::vector<SceneManager*> stack;
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i) stack.push_back(m_controller->GetSceneAt(i));
+        return test::DescribeSavedState(*party(), stack, m_controller->GetDungeonConfiguration());
+    }
+
+    // After a Continue of `bytes`: what came back is what was saved, the
+    // dead stay behind, and saving again keeps the same journey.
+    void CheckRestored(const std::string& bytes, const std::string& when) {
+        const auto found = m_kept.find(Fingerprint(bytes));
+        if (found == m_kept.end()) return;
+        ++m_run.compared;
+        const std::vector<std::string>& saved = found->second.state;
+        const std::vector<std::string> back = DescribeNow();
+        if (back != saved) Fail(when + " restored another journey than the one saved:" + test::SavedStateDifference(saved, back));
+        if (!party()->GetDeadPartyMembers()->empty()) Fail(when + " brought fallen heroes back into the party");
+        const std::string again = "saves/resaved.data";
+        std::vector<std::shared_ptr<SceneManager>> stack;
+        for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+            stack.emplace_back(m_controller->GetSceneAt(i), [](SceneManager*) {});
+        try {
+            SaveGame::WriteFile(again, *party(), stack);
+        } catch (const std::exception& error) {
+            Fail(when + ": saving the restored journey again failed: " + error.what());
+            return;
+        }
+        const std::string second = test::ReadFile(again);
+        if (second == bytes) return;
+        // Pieces list their wearers by address, and the fallen are let go
+        // after a load: the bytes may differ, the journey may not. Read the
+        // second save aside, with the draws of the run kept as they are.
+        const std::uint32_t draws = CRandom::GetState();
+        const RandomEngine engine = *m_controller->GetRandomGenerator();
+        Party aside;
+        SaveGame::Loaded loaded;
+        const char* failure = nullptr;
+        const bool read = SaveGame::ReadFile(again, aside, loaded, failure);
+        CRandom::Srand(draws);
+        *m_controller->GetRandomGenerator() = engine;
+        if (!read) {
+            const fs::path kept =
+                test::ScreenshotFolder() / ("random-play-" + std::to_string(m_run.seed) + "-saved-again.data");
+            test::WriteFile(kept, second);
+            Fail(when + ": the save of the restored journey does not load (kept as " + kept.string() + ")");
+            return;
+        }
+        std::vector<SceneManager*> scenes;
+        for (const auto& scene : loaded.scenes) scenes.push_back(scene.get());
+        const std::vector<std::string> third = test::DescribeSavedState(
+            aside, scenes, loaded.configuration ? loaded.configuration.get() : m_controller->GetDungeonConfiguration());
+        if (back != third)
+            Fail(when + ": save, Continue, save gave another journey:" + test::SavedStateDifference(back, third));
     }
 
     // One key event as the window delivers it: the key's press reaches the
@@ -405,6 +673,7 @@ protected:
             ++m_run.loads;
             auto found = m_kept.find(Fingerprint(loading));
             if (found != m_kept.end()) found->second.continued = true;
+            CheckRestored(loading, "Continue");
         }
         // The real program ends on a quit; here it starts again.
         if (menu && accept && row == 3 && m_controller->GetActiveSceneManager() == menu) Restart();
@@ -445,6 +714,7 @@ protected:
                 continue;
             }
             if (!HasMap()) Fail("a save the game wrote loads without a map");
+            CheckRestored(save.bytes, "a later Continue");
             ++m_run.laterLoads;
             for (int i = 0; i < 10; ++i)
                 if (!Frame(true)) return;
@@ -465,7 +735,7 @@ protected:
 
     PlayedRun PlaySeed(std::uint32_t seed, std::size_t keys) {
         Begin(seed, keys);
-        for (g_keyAt = 0; g_keyAt < keys; ++g_keyAt)
+        for (g_keyAt = 0; g_keyAt < keys && !m_stopped; ++g_keyAt)
             if (!Play(Choose())) break;
         m_run.party = PartyText();
         if (m_run.failures.empty()) ContinueTheRest();
@@ -857,6 +1127,11 @@ protected:
         std::cout << "random play: seeds " << first << " to " << first + seeds - 1 << ", " << keys << " key events in "
                   << std::fixed << std::setprecision(1) << seconds << " s (" << std::setprecision(0)
                   << static_cast<double>(keys) / std::max(seconds, 1e-6) << " per second)\n";
+        std::cout << "  " << m_returning << " seeds from a returning player's progress, " << m_compared
+                  << " Continues compared with their saves, " << m_fallenSaves
+                  << " seeds saved with a hero fallen; deepest scene stack " << m_deepestStack
+                  << ", longest battle stretch with no hit point changed " << m_longestStillBattle
+                  << " key events\n";
         std::cout << "  scene: times on top, seeds that reached it\n";
         for (const auto& [name, times] : m_timesReached)
             std::cout << "  " << std::left << std::setw(16) << name << std::right << std::setw(8) << times
@@ -875,6 +1150,8 @@ protected:
     struct Kept {
         std::string bytes;
         bool continued = false;
+        // The journey when the game wrote it.
+        std::vector<std::string> state;
     };
     std::map<std::uint64_t, Kept> m_kept;
     std::pair<long long, long long> m_saveStamp{-1, -1};
@@ -895,6 +1172,19 @@ protected:
     int m_stuck = 0;
     std::map<std::string, int> m_timesReached;
     std::map<std::string, int> m_seedsReaching;
+    int m_returning = 0;
+    int m_compared = 0;
+    int m_fallenSaves = 0;
+    int m_longestStillBattle = 0;
+    std::size_t m_deepestStack = 0;
+    std::unique_ptr<TickWatchdog> m_watchdog;
+    std::uint64_t m_toldStack = 0;
+    const SceneManager* m_battle = nullptr;
+    std::uint64_t m_battlePoints = 0;
+    int m_battleStill = 0;
+    std::size_t m_fallenSeen = 0;
+    // A failure after which the seed's run goes no further.
+    bool m_stopped = false;
 };
 
 TEST_F(RandomPlayer, ASeedPlaysTheSameRunEveryTime) {
@@ -977,11 +1267,19 @@ TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
         if (minutes > 0 ? elapsed() >= minutes * 60.0 : played >= seeds) break;
         const PlayedRun run = PlaySeed(seed, keysPerSeed);
         ++played;
-        keys += std::min(run.keys, g_keyAt);
+        keys += std::min(run.keys, g_keyAt.load());
         failures += static_cast<int>(run.failures.size());
-        std::cout << "seed " << seed << ": " << run.ticks << " frames, " << run.scenes.size() << " scene changes, "
-                  << run.saveCount << " saves (" << run.loads << " continued in play, " << run.laterLoads
-                  << " later), " << run.restarts << " quits; party: " << run.party << std::endl;
+        std::cout << "seed " << seed << (run.returning ? " (returning player)" : "") << ": " << run.ticks
+                  << " frames, " << run.scenes.size() << " scene changes, " << run.saveCount << " saves ("
+                  << run.loads << " continued in play, " << run.laterLoads << " later, " << run.compared
+                  << " compared" << (run.fallenInSave ? ", a fallen hero in one" : "") << ")"
+                  << (run.heroFell ? ", a hero fell and the party went on" : "") << ", " << run.restarts
+                  << " quits; party: " << run.party << std::endl;
+        m_returning += run.returning ? 1 : 0;
+        m_compared += run.compared;
+        m_fallenSaves += run.fallenInSave ? 1 : 0;
+        m_longestStillBattle = std::max(m_longestStillBattle, run.longestStillBattle);
+        m_deepestStack = std::max(m_deepestStack, run.deepestStack);
         if (failures >= 10) break;
     }
     Report(elapsed(), keys, first, played);
