@@ -67,6 +67,7 @@
 #include "map/MapEventShop.h"
 #include "map/MapEventStairs.h"
 #include "map/TileMap.h"
+#include "party/Equipment.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
 #include "presentation/AnimatedNode.h"
@@ -125,13 +126,17 @@ constexpr int kFrozenTicks = 60 * kTicksPerSecond;
 constexpr int kWatchdogSeconds = 40;
 // Key events of a battle with no hit point changed, on either side: the
 // longest seen in the default run is far below (its figures print it).
-constexpr int kStillBattleKeys = 400;
+constexpr int kStillBattleKeys = 200;
 // The deepest stack play builds: main menu, village, the levels of the
-// longest dungeon, and the screens over a map (game menu, equipment or
-// status, a battle, a box and the boxes of a level-up or a joining hero).
+// longest dungeon and the screens over a map (game menu or a battle, the
+// equipment or the status over them, with room to spare); and over them
+// boxes: one for each level a hero has gained (a hero who joins late gains
+// many at once), one for each level a piece has gained with a hero (it may
+// teach him a skill), and a few more (a chest, a shop, a save, a clear).
 constexpr std::size_t kLongestDungeon = 3;
-constexpr std::size_t kScreensOverAMap = 10;
-constexpr std::size_t kDeepestStack = 2 + kLongestDungeon + kScreensOverAMap;
+constexpr std::size_t kScreensOverAMap = 5;
+constexpr std::size_t kDeepestScreens = 2 + kLongestDungeon + kScreensOverAMap;
+constexpr std::size_t kOtherBoxes = 4;
 
 // For the sanitizer's and the watchdog's last words: what was being played.
 std::atomic<std::uint32_t> g_seed{0};
@@ -270,6 +275,8 @@ struct PlayedRun {
     std::size_t deepestStack = 0;
     bool fallenInSave = false;
     bool heroFell = false;
+    // Continues whose save again has other bytes, read back to compare.
+    int savedOtherBytes = 0;
 };
 
 class RandomPlayer : public test::BattleScreen {
@@ -388,6 +395,7 @@ protected:
         m_battle = nullptr;
         m_stopped = false;
         m_fallenSeen = 0;
+        m_fallPending = false;
         Watch();
     }
 
@@ -531,20 +539,24 @@ protected:
         }
         WatchBattle();
         // A hero fell and the others go on: a player saves after such a
-        // battle, and the save must keep what the pieces know of him.
+        // battle, and the pieces that knew the fallen go into that save.
         const std::size_t fallen = party()->GetDeadPartyMembers()->size();
-        if (fallen > m_fallenSeen && !party()->GetAllPartyMembers()->empty()) {
-            m_run.heroFell = true;
+        if (fallen > m_fallenSeen) {
+            if (m_trace) std::cout << "  " << g_keyAt.load() << ": a hero fell" << std::endl;
             m_wantSave = true;
+            m_fallPending = true;
+        }
+        // All fell, or a new journey began: no one went on, nothing to keep.
+        if (fallen < m_fallenSeen || party()->GetAllPartyMembers()->empty()) {
+            m_wantSave = m_wantSave && !m_fallPending;
+            m_fallPending = false;
         }
         m_fallenSeen = fallen;
-        const std::size_t depth = m_controller->GetSceneCount();
-        m_run.deepestStack = std::max(m_run.deepestStack, depth);
-        if (depth > kDeepestStack) {
-            Fail("the scene stack is " + std::to_string(depth) + " scenes deep, deeper than play builds: " +
-                 StackText());
-            m_stopped = true;
+        if (m_fallPending && dynamic_cast<SceneManagerMoveable*>(top)) {
+            m_fallPending = false;
+            m_run.heroFell = true;
         }
+        WatchStack();
         if (m_stillTicks >= kFrozenTicks && m_stillAccepts >= 2 && m_stillCancels >= 2 && m_stillFree >= 2) {
             const fs::path shot =
                 test::ScreenshotFolder() / ("random-play-" + std::to_string(m_run.seed) + "-still.png");
@@ -553,6 +565,27 @@ protected:
                  std::to_string(m_stillTicks / kTicksPerSecond) + " s of play while keys were pressed (" +
                  shot.string() + ")");
             Moved();
+        }
+    }
+
+    // Deeper than play builds, the stack grows without bound: the seed stops.
+    void WatchStack() {
+        const std::size_t depth = m_controller->GetSceneCount();
+        m_run.deepestStack = std::max(m_run.deepestStack, depth);
+        std::size_t boxes = 0;
+        for (std::size_t i = 0; i < depth; ++i)
+            if (dynamic_cast<SceneManagerMessage*>(m_controller->GetSceneAt(i))) ++boxes;
+        std::size_t levelsGained = 0;
+        for (const auto& hero : *party()->GetAllPartyMembers()) levelsGained += static_cast<std::size_t>(hero->GetLevel() - 1);
+        for (const auto& stack : *party()->GetItems())
+            if (auto* piece = dynamic_cast<Equipment*>(stack.second.get()))
+                for (const auto& entry : piece->GetLevelByWearer())
+                    levelsGained += static_cast<std::size_t>(std::max(0, entry.second - 1));
+        if (depth - boxes > kDeepestScreens || boxes > levelsGained + kOtherBoxes) {
+            TellStack();
+            Fail("the scene stack is " + std::to_string(depth) + " scenes deep (" + std::to_string(boxes) +
+                 " of them boxes), deeper than play builds: " + StackText());
+            m_stopped = true;
         }
     }
 
@@ -621,6 +654,7 @@ protected:
         }
         const std::string second = test::ReadFile(again);
         if (second == bytes) return;
+        ++m_run.savedOtherBytes;
         // Pieces list their wearers by address, and the fallen are let go
         // after a load: the bytes may differ, the journey may not. Read the
         // second save aside, with the draws of the run kept as they are.
@@ -1128,8 +1162,10 @@ protected:
                   << std::fixed << std::setprecision(1) << seconds << " s (" << std::setprecision(0)
                   << static_cast<double>(keys) / std::max(seconds, 1e-6) << " per second)\n";
         std::cout << "  " << m_returning << " seeds from a returning player's progress, " << m_compared
-                  << " Continues compared with their saves, " << m_fallenSaves
-                  << " seeds saved with a hero fallen; deepest scene stack " << m_deepestStack
+                  << " Continues compared with their saves (" << m_savedOtherBytes
+                  << " saved again with other bytes, read back); in " << m_fellSeeds
+                  << " seeds a hero fell and the party went on, " << m_fallenSaves
+                  << " saved after that; deepest scene stack " << m_deepestStack
                   << ", longest battle stretch with no hit point changed " << m_longestStillBattle
                   << " key events\n";
         std::cout << "  scene: times on top, seeds that reached it\n";
@@ -1175,6 +1211,8 @@ protected:
     int m_returning = 0;
     int m_compared = 0;
     int m_fallenSaves = 0;
+    int m_fellSeeds = 0;
+    int m_savedOtherBytes = 0;
     int m_longestStillBattle = 0;
     std::size_t m_deepestStack = 0;
     std::unique_ptr<TickWatchdog> m_watchdog;
@@ -1183,6 +1221,7 @@ protected:
     std::uint64_t m_battlePoints = 0;
     int m_battleStill = 0;
     std::size_t m_fallenSeen = 0;
+    bool m_fallPending = false;
     // A failure after which the seed's run goes no further.
     bool m_stopped = false;
 };
@@ -1278,6 +1317,8 @@ TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
         m_returning += run.returning ? 1 : 0;
         m_compared += run.compared;
         m_fallenSaves += run.fallenInSave ? 1 : 0;
+        m_fellSeeds += run.heroFell ? 1 : 0;
+        m_savedOtherBytes += run.savedOtherBytes;
         m_longestStillBattle = std::max(m_longestStillBattle, run.longestStillBattle);
         m_deepestStack = std::max(m_deepestStack, run.deepestStack);
         if (failures >= 10) break;
