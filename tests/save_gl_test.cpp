@@ -45,11 +45,13 @@
 #include "presentation/MenuNode.h"
 #include "presentation/MenuNodeOption.h"
 #include "presentation/TextNode.h"
+#include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerVillage.h"
+#include "tests/BattleFakes.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
@@ -491,6 +493,53 @@ private:
     SaveArchive::FileCalls m_calls;
     std::map<int, std::string> m_names;
 };
+
+// A battle won with one hero fallen, then Save and Continue, all by keys: the
+// fallen hero, written inside the piece he fell wearing, is read there, and
+// the journey goes on with the survivor.
+TEST_F(SaveGlTest, ABattleWonWithAHeroFallenSavesAndContinuesByKeys) {
+    MakeParty(2);
+    PushVillage(41u);
+    m_keys.Frames();
+    Party* party = m_controller->getParty();
+    const std::shared_ptr<PartyMember> fallen = party->GetAllPartyMembers()->at(0);
+    const std::string survivor = party->GetAllPartyMembers()->at(1)->GetName();
+    const std::shared_ptr<Equipment> piece = fallen->GetEquipment(Equipment::Position0);
+    ASSERT_NE(piece, nullptr);
+    for (Entity* foe : {test::MakeFoe(3), test::MakeFoe(0, fallen.get())}) {
+        foe->SetBattleSprite(TextureList::Bat);
+        SceneManagerBattle* battle = PushBattle({foe});
+        FightByAccept(battle, 3000);
+        ASSERT_FALSE(OnStack(battle));
+    }
+    ASSERT_TRUE(fallen->IsDead());
+    ASSERT_EQ(party->GetAllPartyMembers()->size(), 1u) << "the battle was won";
+    ASSERT_EQ(party->GetDeadPartyMembers()->size(), 1u);
+    ASSERT_EQ(piece->GetEquipTarget(), fallen) << "he fell wearing it";
+    ASSERT_EQ(piece->GetExpByWearer().count(fallen), 1u) << "and had earned on it";
+    ASSERT_NE(dynamic_cast<SceneManagerVillage*>(m_controller->GetActiveSceneManager()), nullptr);
+
+    m_keys.PressAction(Configuration::Cancel);
+    ASSERT_NE(dynamic_cast<SceneManagerGameMenu*>(m_controller->GetActiveSceneManager()), nullptr);
+    for (int i = 0; i < 3; ++i) m_keys.PressAction(Configuration::MoveDown);
+    m_keys.PressAction(Configuration::Accept);
+    EXPECT_EQ(TopMessage(m_controller).find(Text("menu.save.finished")), 0u);
+    m_keys.Frames(40);
+    m_keys.PressAction(Configuration::Cancel);
+    m_keys.Frames();
+    auto* menu = dynamic_cast<SceneManagerMainMenu*>(m_controller->GetActiveSceneManager());
+    ASSERT_NE(menu, nullptr) << "closing the message goes to the main menu";
+    ASSERT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered";
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames();
+    EXPECT_TRUE(m_controller->IsLoadedFromSave()) << "Continue refused the file";
+    EXPECT_FALSE(fs::exists(std::string(kSave) + ".bad"));
+    ASSERT_EQ(m_controller->GetSceneCount(), 3u);
+    EXPECT_NE(dynamic_cast<SceneManagerVillage*>(m_controller->GetSceneAt(1)), nullptr);
+    ASSERT_EQ(m_controller->getParty()->GetAllPartyMembers()->size(), 1u);
+    EXPECT_EQ(m_controller->getParty()->GetAllPartyMembers()->front()->GetName(), survivor);
+    EXPECT_TRUE(m_controller->getParty()->GetDeadPartyMembers()->empty());
+}
 
 // A save that cannot be written ends nothing: a message box names the path
 // that failed and why, says the last save is kept only where there is one,
