@@ -19,8 +19,6 @@
 #include "game/SaveGame.h"
 #include "map/MapFillDungeon.h"
 #include "map/MapFillVillage.h"
-#include "battle/AIBase.h"
-#include "battle/Attack.h"
 #include "battle/BattleRules.h"
 #include "battle/Skill.h"
 #include "party/CharacterClass.h"
@@ -436,7 +434,7 @@ TEST_F(PlayedPartyTest, DeadWearerIsReadInsideThePieceAndLetGo) {
     Party loaded;
     ASSERT_TRUE(Load(bytes, loaded));
     ASSERT_EQ(loaded.GetAllPartyMembers()->size(), 1u);
-    EXPECT_EQ(loaded.GetAllPartyMembers()->front()->GetName(), "Stays");
+    EXPECT_EQ(loaded.GetAllPartyMembers()->front()->GetName(), survivor->GetName());
     auto loadedPiece = std::dynamic_pointer_cast<Equipment>(loaded.GetItems()->at(0).second);
     ASSERT_NE(loadedPiece, nullptr);
     EXPECT_FALSE(loadedPiece->IsEquipped());
