@@ -1,6 +1,8 @@
 #include "game/SaveGame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <iostream>
 #include <typeindex>
 
@@ -98,10 +100,17 @@ bool SaveGame::ReadFile(const std::string& path, Party& party, Loaded& loaded, c
     return true;
 }
 
+namespace {
+// The scene classes registered above. A record is bound to its exact class:
+// a class derived from one of these has none.
+const std::type_index kSavedScenes[] = {typeid(SceneManagerGameMenu), typeid(SceneManagerMainMenu),
+                                        typeid(SceneManagerVillage), typeid(SceneManagerMoveable),
+                                        typeid(SceneManagerDungeon)};
+}  // namespace
+
 bool SaveGame::HasSavedForm(const SceneManager& scene) {
-    using Bindings = cereal::detail::OutputBindingMap<SaveArchive::Output>;
-    const auto& map = cereal::detail::StaticObject<Bindings>::getInstance().map;
-    return map.find(std::type_index(typeid(scene))) != map.end();
+    return std::find(std::begin(kSavedScenes), std::end(kSavedScenes), std::type_index(typeid(scene))) !=
+           std::end(kSavedScenes);
 }
 
 SaveGame::SceneList SaveGame::SavedScenes(const SceneList& stack) {

@@ -54,6 +54,21 @@ private:
     int m_damage;
 };
 
+// Acts for an enemy: strikes one hero down with a single blow through the
+// real hit rule, then stands idle.
+class FellingBehaviour : public AIBase {
+public:
+    FellingBehaviour(Entity* entity, PartyMember* victim) : AIBase(entity), m_victim(victim) {}
+    void UseNextSkill() override {
+        if (m_victim->IsDead()) return;
+        Attack attack(Attack::MaxAmount, true, m_victim);
+        m_entity->AttackEntity(m_victim, &attack);
+    }
+
+private:
+    PartyMember* m_victim;
+};
+
 // A hero with these hit points and speed and the same other values for
 // every test, added to the party.
 inline PartyMember* AddTestHero(Party* party, const std::string& name, int hp, int speed) {
@@ -73,6 +88,15 @@ inline Entity* MakeScriptedEnemy(const std::string& name, int hp, int speed, std
     enemy->SetTeamId(1);
     enemy->InitAllAttributes(hp, 0, 5, 5, 1, 1, speed);
     enemy->SetBehaviour(std::make_unique<ScriptedBehaviour>(enemy, log, damage));
+    return enemy;
+}
+
+// An enemy of 30 hit points worth `exp`, not owned by anything yet. With a
+// victim it is fast enough to strike him down before the heroes fell it;
+// without one it stands idle.
+inline Entity* MakeFoe(int exp, PartyMember* victim = nullptr) {
+    Entity* enemy = MakeScriptedEnemy("Foe", 30, victim ? 1000 : 1, nullptr, exp, 0);
+    if (victim) enemy->SetBehaviour(std::make_unique<FellingBehaviour>(enemy, victim));
     return enemy;
 }
 

@@ -45,11 +45,13 @@
 #include "presentation/MenuNode.h"
 #include "presentation/MenuNodeOption.h"
 #include "presentation/TextNode.h"
+#include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerVillage.h"
+#include "tests/BattleFakes.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
@@ -491,6 +493,255 @@ private:
     SaveArchive::FileCalls m_calls;
     std::map<int, std::string> m_names;
 };
+
+// A battle won with one hero fallen, then Save and Continue, all by keys: the
+// fallen hero, written inside the piece he fell wearing, is read there, and
+// the journey goes on with the survivor.
+TEST_F(SaveGlTest, ABattleWonWithAHeroFallenSavesAndContinuesByKeys) {
+    MakeParty(2);
+    PushVillage(41u);
+    m_keys.Frames();
+    Party* party = m_controller->getParty();
+    const std::shared_ptr<PartyMember> fallen = party->GetAllPartyMembers()->at(0);
+    const std::string survivor = party->GetAllPartyMembers()->at(1)->GetName();
+    const std::shared_ptr<Equipment> piece = fallen->GetEquipment(Equipment::Position0);
+    ASSERT_NE(piece, nullptr);
+    for (Entity* foe : {test::MakeFoe(3), test::MakeFoe(0, fallen.get())}) {
+        foe->SetBattleSprite(TextureList::Bat);
+        SceneManagerBattle* battle = PushBattle({foe});
+        FightByAccept(battle, 3000);
+        ASSERT_FALSE(OnStack(battle));
+    }
+    ASSERT_TRUE(fallen->IsDead());
+    ASSERT_EQ(party->GetAllPartyMembers()->size(), 1u) << "the battle was won";
+    ASSERT_EQ(party->GetDeadPartyMembers()->size(), 1u);
+    ASSERT_EQ(piece->GetEquipTarget(), fallen) << "he fell wearing it";
+    ASSERT_EQ(piece->GetExpByWearer().count(fallen), 1u) << "and had earned on it";
+    ASSERT_NE(dynamic_cast<SceneManagerVillage*>(m_controller->GetActiveSceneManager()), nullptr);
+
+    m_keys.PressAction(Configuration::Cancel);
+    ASSERT_NE(dynamic_cast<SceneManagerGameMenu*>(m_controller->GetActiveSceneManager()), nullptr);
+    for (int i = 0; i < 3; ++i) m_keys.PressAction(Configuration::MoveDown);
+    m_keys.PressAction(Configuration::Accept);
+    EXPECT_EQ(TopMessage(m_controller).find(Text("menu.save.finished")), 0u);
+    m_keys.Frames(40);
+    m_keys.PressAction(Configuration::Cancel);
+    m_keys.Frames();
+    auto* menu = dynamic_cast<SceneManagerMainMenu*>(m_controller->GetActiveSceneManager());
+    ASSERT_NE(menu, nullptr) << "closing the message goes to the main menu";
+    ASSERT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered";
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames();
+    EXPECT_TRUE(m_controller->IsLoadedFromSave()) << "Continue refused the file";
+    EXPECT_FALSE(fs::exists(std::string(kSave) + ".bad"));
+    ASSERT_EQ(m_controller->GetSceneCount(), 3u);
+    EXPECT_NE(dynamic_cast<SceneManagerVillage*>(m_controller->GetSceneAt(1)), nullptr);
+    ASSERT_EQ(m_controller->getParty()->GetAllPartyMembers()->size(), 1u);
+    EXPECT_EQ(m_controller->getParty()->GetAllPartyMembers()->front()->GetName(), survivor);
+    EXPECT_TRUE(m_controller->getParty()->GetDeadPartyMembers()->empty());
+}
+
+// States that play makes at the edges of what the loaders accept: fallen
+// heroes, a reserve stepping in, no mana, no money, levels and pieces at
+// their top, heroes who joined, a cleared dungeon and the next one entered.
+// Each is saved and continued; what comes back is what was saved, and a
+// second save and continue gives it again.
+class PlayedStatesTest : public SaveGlTest {
+protected:
+    // The party as a save keeps it: money, each living hero's values, class,
+    // skills and worn pieces with his level and experience on them, the item
+    // stacks and the active group.
+    static std::string Summary(Party& party) {
+        std::ostringstream out;
+        out << "money " << party.GetMoney() << ";";
+        for (const auto& hero : *party.GetAllPartyMembers()) {
+            out << hero->GetName() << " hp " << hero->GetHp() << " mp " << hero->GetMp() << " level "
+                << hero->GetLevel() << " exp " << hero->GetExp() << " class " << hero->GetClass()->GetClassType()
+                << " skills " << hero->GetSkillList()->size() << " hp-pay " << hero->GetUseHpInsteadOfMp();
+            for (int p = 0; p < Equipment::PositionCount; ++p) {
+                auto piece = hero->GetEquipment(static_cast<Equipment::EquipmentPosition>(p));
+                out << " " << (piece ? piece->GetItemId() : 0);
+                if (!piece) continue;
+                const auto level = piece->GetLevelByWearer().find(hero);
+                const auto exp = piece->GetExpByWearer().find(hero);
+                if (level != piece->GetLevelByWearer().end() && exp != piece->GetExpByWearer().end())
+                    out << "@" << level->second << "/" << exp->second;
+            }
+            out << ";";
+        }
+        for (const auto& stack : *party.GetItems()) {
+            auto piece = std::dynamic_pointer_cast<Equipment>(stack.second);
+            // Worn by a living hero: one who fell is not saved as a wearer.
+            const auto wearer = piece ? piece->GetEquipTarget() : nullptr;
+            out << stack.first << "x" << stack.second->GetItemId() << (wearer && !wearer->IsDead() ? "w" : "") << ",";
+        }
+        out << " active";
+        for (const auto& hero : *party.GetActivePartyMembers()) out << " " << hero->GetName();
+        return out.str();
+    }
+    std::string Summary() { return Summary(*m_controller->getParty()); }
+
+    void Fight(std::vector<Entity*> foes) {
+        for (Entity* foe : foes) foe->SetBattleSprite(TextureList::Bat);
+        SceneManagerBattle* battle = PushBattle(foes);
+        FightByAccept(battle, 6000);
+        ASSERT_FALSE(OnStack(battle));
+        ASSERT_FALSE(m_controller->getParty()->GetAllPartyMembers()->empty()) << "the battle was won";
+    }
+    // Closes message boxes by their key until the scene on top is a map.
+    void CloseMessages() {
+        for (int i = 0; i < 300 && dynamic_cast<SceneManagerMessage*>(m_controller->GetActiveSceneManager()); ++i) {
+            m_keys.Frames(35);
+            m_keys.PressAction(Configuration::Accept);
+        }
+        m_keys.Frames();
+    }
+    std::shared_ptr<PartyMember> Hero(std::size_t i) { return m_controller->getParty()->GetAllPartyMembers()->at(i); }
+    template <class Event>
+    Event* FindEvent(SceneManager* scene) {
+        auto* map = dynamic_cast<SceneManagerMoveable*>(scene);
+        if (!map) return nullptr;
+        for (const auto& event : map->GetEvents())
+            if (auto* found = dynamic_cast<Event*>(event.get())) return found;
+        return nullptr;
+    }
+};
+
+TEST_F(PlayedStatesTest, EveryStatePlayMakesSavesAndContinues) {
+    struct Case {
+        const char* name;
+        std::function<void()> play;
+    };
+    const auto fell = [this](std::size_t victim) {
+        Fight({test::MakeFoe(3)});
+        Fight({test::MakeFoe(0, Hero(victim).get())});
+    };
+    const Case cases[] = {
+        {"a hero fell wearing a piece he earned on",
+         [&] {
+             MakeParty(2);
+             PushVillage(61u);
+             fell(0);
+             ASSERT_EQ(m_controller->getParty()->GetDeadPartyMembers()->size(), 1u);
+         }},
+        {"the survivor put on the piece the fallen hero wore",
+         [&] {
+             MakeParty(2);
+             PushVillage(62u);
+             auto piece = Hero(0)->GetEquipment(Equipment::Position0);
+             fell(0);
+             auto survivor = Hero(0);
+             survivor->SaveBeforeEquipping();
+             survivor->SetEquipment(Equipment::Position1, piece);
+             survivor->ResetAfterEquipping();
+             ASSERT_EQ(piece->GetEquipTarget(), survivor);
+             Fight({test::MakeFoe(3)});
+             ASSERT_EQ(piece->GetExpByWearer().size(), 2u) << "both earned on it";
+         }},
+        {"a reserve stepped in for the fallen",
+         [&] {
+             MakeParty(4);
+             PushVillage(63u);
+             fell(1);
+             ASSERT_EQ(m_controller->getParty()->GetActivePartyMembers()->size(), 3u);
+             ASSERT_EQ(m_controller->getParty()->GetAllPartyMembers()->size(), 3u);
+         }},
+        {"a wizard without mana spent all the money in a shop",
+         [&] {
+             Party* party = m_controller->getParty();
+             PartyMember* wizard = CharacterClass::GetCharacterClass(CharacterClass::Wizard)->GetNewPartyMember();
+             wizard->SetTeamId(0);
+             party->AddPartyMember(wizard);
+             party->AddMoney(30);
+             PushVillage(64u);
+             MapEventShop shop(0, 0, MapEventShop::Weapons);
+             ASSERT_FALSE(shop.GetOffer().empty());
+             ASSERT_EQ(shop.GetOffer().begin()->first, 30);
+             shop.BuyItem(shop.GetOffer().begin()->second.get());
+             ASSERT_EQ(party->GetMoney(), 0);
+             ASSERT_EQ(wizard->GetMp(), 0);
+             ASSERT_EQ(wizard->GetAttribute(BattleEnums::MaxMp), 0);
+         }},
+        {"levels won in battle and a skill the piece taught",
+         [&] {
+             MakeParty(1);
+             PushVillage(65u);
+             auto piece = Hero(0)->GetEquipment(Equipment::Position0);
+             const std::size_t skills = Hero(0)->GetSkillList()->size();
+             Fight({test::MakeFoe(60)});
+             CloseMessages();
+             ASSERT_GT(Hero(0)->GetLevel(), 1);
+             ASSERT_GE(piece->GetLevel(Hero(0)), 2);
+             ASSERT_GT(Hero(0)->GetSkillList()->size(), skills) << "the piece taught its skill";
+         }},
+        {"a piece at its top level and a hero far up",
+         [&] {
+             MakeParty(1);
+             PushVillage(66u);
+             auto piece = Hero(0)->GetEquipment(Equipment::Position0);
+             Fight({test::MakeFoe(2000)});
+             CloseMessages();
+             ASSERT_FALSE(piece->CanLearnSomething(Hero(0))) << "nothing left to learn";
+             ASSERT_GT(Hero(0)->GetLevel(), 10);
+         }},
+        {"a hero joined on a dungeon level",
+         [&] {
+             MakeParty(1);
+             PushVillage(67u);
+             StartDungeon(2, 1, 5151u);
+             Down();
+             MapEventHero joining(3, 3);
+             joining.Activate();
+             CloseMessages();
+             ASSERT_EQ(m_controller->getParty()->GetAllPartyMembers()->size(), 2u);
+         }},
+        {"the first dungeon cleared and the next one entered from the village",
+         [&] {
+             MakeParty(1);
+             SceneManagerVillage* village = PushVillage(68u);
+             auto* entrance = FindEvent<MapEventDungeonEntrance>(village);
+             ASSERT_NE(entrance, nullptr);
+             entrance->Activate();
+             Down();
+             Down();
+             CloseMessages();
+             ASSERT_EQ(m_controller->GetActiveSceneManager(), village);
+             ASSERT_EQ(m_controller->GetLastDungeonBeated(), 1);
+             ASSERT_EQ(m_controller->getParty()->GetAllPartyMembers()->size(), 2u) << "the reward's hero";
+             entrance->Activate();
+             Down();
+             ASSERT_EQ(m_controller->GetCurrentLevel(), 2);
+             ASSERT_EQ(m_controller->GetDungeonConfiguration()->GetDungeonId(), 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseAll();
+        m_controller->InitValues();
+        m_controller->SetDungeonConfiguration(nullptr);
+        m_controller->setParty(Party());
+        fs::remove(kSave);
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        c.play();
+        if (HasFatalFailure()) return;
+        OpenMenu();
+        const std::string party = Summary();
+        const std::vector<SceneState> stack = Stack();
+        const int level = m_controller->GetCurrentLevel();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "continued" : "saved and continued again");
+            SaveBytes();
+            const bool continued = m_controller->LoadFromFile();
+            EXPECT_TRUE(continued);
+            if (!continued) break;
+            m_keys.Frames();
+            EXPECT_EQ(Summary(), party);
+            EXPECT_EQ(Stack(), stack);
+            EXPECT_EQ(m_controller->GetCurrentLevel(), level);
+            EXPECT_TRUE(m_controller->getParty()->GetDeadPartyMembers()->empty());
+        }
+    }
+}
 
 // A save that cannot be written ends nothing: a message box names the path
 // that failed and why, says the last save is kept only where there is one,

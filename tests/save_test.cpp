@@ -19,11 +19,13 @@
 #include "game/SaveGame.h"
 #include "map/MapFillDungeon.h"
 #include "map/MapFillVillage.h"
+#include "battle/BattleRules.h"
 #include "battle/Skill.h"
 #include "party/CharacterClass.h"
 #include "party/ItemFactory.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "tests/BattleFakes.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
 
@@ -349,25 +351,93 @@ TEST_F(SaveSharingTest, WearerTablesKeepTheirLayout) {
     EXPECT_EQ(bytes.substr(bytes.size() - tables.size()), tables);
 }
 
-// A hero who died keeps his records in the pieces he wore while anything
-// holds him; the save writes him in full inside the piece. Loading reads him
-// (so such files load) and lets him go: nothing holds him there any more.
-TEST_F(SaveSharingTest, DeadWearerIsReadInsideThePieceAndLetGo) {
-    auto alive = ClassHero(CharacterClass::Paladin);
-    auto dead = ClassHero(CharacterClass::Thief);
-    dead->SetName("Gone");
-    auto piece = Piece(1);
-    piece->AddExp(dead, 5);
-    Party party = PartyOf(0, {alive});
-    party.AddItem(piece);
-    const std::string bytes = Save(party);
-    EXPECT_NE(bytes.find(Text("Gone")), std::string::npos) << "the dead hero is written inside the piece";
+// The controller's own party in play: heroes of real classes join it, wear
+// and earn on pieces, and fight battles to the rules (heroes strike the
+// first living enemy, enemies act by their behaviours) that the party wins.
+class PlayedPartyTest : public SaveSharingTest {
+protected:
+    void SetUp() override {
+        SaveSharingTest::SetUp();
+        m_controller = GameController::getInstance();
+        CloseAll();
+        m_controller->setParty(Party());
+        m_controller->SetGameOverSceneFactory([] { return new test::PlainScene(SceneManager::Other); });
+        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
+    }
+    void TearDown() override {
+        CloseAll();
+        m_controller->setParty(Party());
+    }
+    void CloseAll() {
+        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+    }
+    Party* party() { return m_controller->getParty(); }
+
+    std::shared_ptr<PartyMember> Join(CharacterClass::CharacterClassEnum type, const std::string& name) {
+        auto hero = ClassHero(type);
+        hero->SetName(name);
+        party()->AddPartyMember(hero);
+        return hero;
+    }
+    std::shared_ptr<Equipment> WearNew(const std::shared_ptr<PartyMember>& hero, int id) {
+        auto piece = std::dynamic_pointer_cast<Equipment>(party()->AddItem(Piece(id)));
+        hero->SetEquipment(Equipment::Position0, piece);
+        return piece;
+    }
+
+    void Win(const std::vector<Entity*>& enemies) {
+        auto* battle = new test::RulesBattleScene();
+        for (Entity* enemy : enemies) battle->AddEnemy(enemy);
+        m_controller->LoadSceneManager(battle);
+        BattleRules& rules = battle->Rules();
+        for (int turn = 0; turn < 500 && !rules.IsFinished(); ++turn) {
+            Entity* actor = rules.CalculateNext();
+            ASSERT_NE(actor, nullptr);
+            if (actor->GetControllType() == 1) {
+                rules.UseOnTarget(new BattleRules::TargetAction([&rules, actor](BattleEnums::Target, Entity* target) {
+                                      actor->AttackEntity(target);
+                                      rules.TurnIsFinished();
+                                  }),
+                                  BattleEnums::TargetEnemy, actor);
+                rules.AcceptTarget();
+            } else {
+                actor->CalculateMove(battle);
+            }
+            rules.CheckBattleEnd();
+        }
+        ASSERT_TRUE(rules.IsFinished());
+        ASSERT_FALSE(party()->GetActivePartyMembers()->empty()) << "the party won";
+        m_controller->CloseActiveSceneManger();
+    }
+
+    GameController* m_controller = nullptr;
+};
+
+// A hero who fell keeps his records in the pieces he wore while anything
+// holds him (the party's dead list does); the save writes him in full, with
+// no hit points, inside the piece. Loading reads him (so such files load) and
+// lets him go: nothing holds him there any more.
+TEST_F(PlayedPartyTest, DeadWearerIsReadInsideThePieceAndLetGo) {
+    auto fallen = Join(CharacterClass::Thief, "Gone");
+    auto survivor = Join(CharacterClass::Paladin, "Stays");
+    auto piece = WearNew(fallen, 1);
+    Win({test::MakeFoe(3)});
+    ASSERT_EQ(piece->GetExpByWearer().count(fallen), 1u) << "he earned on the piece";
+    Win({test::MakeFoe(0, fallen.get())});
+    ASSERT_EQ(fallen->GetHp(), 0);
+    ASSERT_EQ(party()->GetAllPartyMembers()->size(), 1u);
+    ASSERT_EQ(party()->GetDeadPartyMembers()->size(), 1u) << "moved to the dead by the party";
+    ASSERT_EQ(piece->GetEquipTarget(), fallen) << "he fell wearing it";
+
+    const std::string bytes = Save(*party());
+    EXPECT_NE(bytes.find(Text("Gone")), std::string::npos) << "the fallen hero is written inside the piece";
     Party loaded;
     ASSERT_TRUE(Load(bytes, loaded));
+    ASSERT_EQ(loaded.GetAllPartyMembers()->size(), 1u);
+    EXPECT_EQ(loaded.GetAllPartyMembers()->front()->GetName(), survivor->GetName());
     auto loadedPiece = std::dynamic_pointer_cast<Equipment>(loaded.GetItems()->at(0).second);
     ASSERT_NE(loadedPiece, nullptr);
     EXPECT_FALSE(loadedPiece->IsEquipped());
-    EXPECT_EQ(loaded.GetAllPartyMembers()->size(), 1u);
     for (const auto& entry : loadedPiece->GetExpByWearer()) EXPECT_TRUE(entry.first.expired());
     const std::string again = Save(loaded);
     EXPECT_EQ(again.find(Text("Gone")), std::string::npos) << "a hero nothing holds is not written again";
