@@ -14,8 +14,6 @@ BattleRules::BattleRules(Party* party) : m_party(party) {}
 BattleRules::~BattleRules() {
     for (Entity* enemy : m_enemies) delete enemy;
     m_enemies.clear();
-    delete m_pendingAction;
-    m_pendingAction = nullptr;
 }
 
 void BattleRules::StartBattle() {
@@ -73,9 +71,8 @@ void BattleRules::TurnIsFinished() {
     m_turnFinished = true;
 }
 
-void BattleRules::UseOnTarget(TargetAction* action, BattleEnums::Target kind, Entity* user) {
-    delete m_pendingAction;
-    m_pendingAction = action;
+void BattleRules::UseOnTarget(std::unique_ptr<TargetAction> action, BattleEnums::Target kind, Entity* user) {
+    m_pendingAction = std::move(action);
     m_targetKind = kind;
     m_highlighted = nullptr;
     m_targetIndex = 0;
@@ -136,8 +133,7 @@ void BattleRules::AcceptTarget() {
         kind == BattleEnums::TargetFriend || kind == BattleEnums::TargetEnemy || kind == BattleEnums::TargetSelf;
     Entity* target = chosen ? m_highlighted : nullptr;
     // Held here while it runs; an action that installs another one keeps it.
-    std::unique_ptr<TargetAction> action(m_pendingAction);
-    m_pendingAction = nullptr;
+    const std::unique_ptr<TargetAction> action = std::move(m_pendingAction);
     (*action)(kind, target);
     if (!m_pendingAction) ClearPendingAction();
 }
@@ -145,8 +141,7 @@ void BattleRules::AcceptTarget() {
 void BattleRules::CancelTarget() { ClearPendingAction(); }
 
 void BattleRules::ClearPendingAction() {
-    delete m_pendingAction;
-    m_pendingAction = nullptr;
+    m_pendingAction.reset();
     m_highlighted = nullptr;
     m_targetKind = NoTarget;
 }

@@ -7,6 +7,7 @@
 // rewards of a victory. Owns its enemies, dead ones too. The battle scene
 // holds one and draws what it decides.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "battle/BattleEnums.h"
@@ -46,9 +47,9 @@ public:
     // Ends the actor's turn: its timer grows, its effects run their turn.
     void TurnIsFinished();
 
-    // Takes ownership of an action that waits for its target (replacing one
-    // still pending) and highlights the first choice.
-    void UseOnTarget(TargetAction* action, BattleEnums::Target kind, Entity* user);
+    // Installs an action that waits for its target (replacing one still
+    // pending) and highlights the first choice.
+    void UseOnTarget(std::unique_ptr<TargetAction> action, BattleEnums::Target kind, Entity* user);
     // For kinds 0 and 1 (nothing for the others): +1 steps down, -1 up,
     // skipping the dead; gives up after 100 steps on a side nobody lives on.
     void StepTarget(int direction);
@@ -92,7 +93,7 @@ private:
     float m_mpRegain = 0.25f;
     Entity* m_lastEnemyTarget = nullptr;
     Entity* m_lastPartyTarget = nullptr;
-    TargetAction* m_pendingAction = nullptr;
+    std::unique_ptr<TargetAction> m_pendingAction;
     Entity* m_highlighted = nullptr;
     int m_targetKind = NoTarget;
     unsigned int m_targetIndex = 0;

@@ -94,15 +94,15 @@ void GameController::Tick() {
         // Messages queued together (the level-ups of one battle) wait under
         // each other: only the topmost of them is drawn, the rest show one by
         // one as the ones above close.
-        std::size_t shownMessage = m_sceneManagers.size();
+        std::size_t shownQueued = m_sceneManagers.size();
         for (std::size_t i = m_sceneManagers.size(); i-- > lowest;)
-            if (dynamic_cast<SceneManagerMessage*>(m_sceneManagers[i].get())) {
-                shownMessage = i;
+            if (m_sceneManagers[i]->IsDrawnOnlyWhileTopmostOfItsKind()) {
+                shownQueued = i;
                 break;
             }
         for (std::size_t i = lowest; i < m_sceneManagers.size(); ++i) {
             std::shared_ptr<SceneManager> scene = m_sceneManagers[i];
-            if (i < shownMessage && dynamic_cast<SceneManagerMessage*>(scene.get())) continue;
+            if (i < shownQueued && scene->IsDrawnOnlyWhileTopmostOfItsKind()) continue;
             scene->Draw();
         }
     }
@@ -311,7 +311,7 @@ bool GameController::LoadFromFile() {
         m_replacedConfiguration = std::move(m_dungeonConfiguration);
         m_dungeonConfiguration = std::move(loaded.configuration);
         for (const auto& scene : loaded.scenes)
-            if (auto* level = dynamic_cast<SceneManagerDungeon*>(scene.get())) m_currentLevel = level->GetLevel();
+            if (const std::optional<int> level = scene->GetDungeonLevel()) m_currentLevel = *level;
     }
     m_sceneManagers = std::move(loaded.scenes);
     m_lastDungeonBeated = 0;
@@ -368,7 +368,7 @@ void GameController::GotoPreviousLevel() {
     // The level is the topmost dungeon level; screens opened over it (none,
     // normally, since only one event acts per tick) stay on the stack.
     for (std::size_t i = m_sceneManagers.size(); i-- > 0;) {
-        if (!dynamic_cast<SceneManagerDungeon*>(m_sceneManagers[i].get())) continue;
+        if (!m_sceneManagers[i]->GetDungeonLevel()) continue;
         --m_currentLevel;
         // Kept alive in the left levels, so not destroyed during its own tick.
         m_leftLevels.push_back(m_sceneManagers[i]);

@@ -56,6 +56,7 @@ public:
     // Single press: true once per key-down, used up by the first test.
     bool IsKeyPressed(Configuration::Keys key, bool singlePress);
     void SetWindowFocus(bool focused);
+    // Nothing of the game asks it: the key test reads the flag itself.
     bool IsWindowFocused() const { return m_windowFocused; }
 
     Party* getParty() { return &m_party; }

@@ -152,8 +152,8 @@ void SaveGame::CheckStack(const SceneList& scenes) {
     if (scenes[1]->GetType() != SceneManager::Village) Fail("map stack without a village first");
     // Levels 1 to k of one dungeon (each level checked its dungeon's values).
     for (std::size_t i = 2; i + 1 < scenes.size(); ++i) {
-        auto* level = dynamic_cast<SceneManagerDungeon*>(scenes[i].get());
+        const std::optional<int> level = scenes[i]->GetDungeonLevel();
         if (!level) Fail("scene other than a dungeon level above the village");
-        if (level->GetLevel() != static_cast<int>(i - 1)) Fail("dungeon levels out of order");
+        if (*level != static_cast<int>(i - 1)) Fail("dungeon levels out of order");
     }
 }

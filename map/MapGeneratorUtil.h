@@ -94,7 +94,9 @@ public:
             set);
     }
     // Size of the region of tiles equal to value around (x, y); may stop once
-    // it has counted limit tiles. Changes no grid value.
+    // it has counted limit tiles. Changes no grid value. Nothing of the game
+    // asks it: the connection step sizes all its regions at once
+    // (RegionConnection).
     int GetNumberOfConnected(int** grid, int x, int y, int value, int limit) {
         return Flood<true>(
             grid, x, y, limit, [&](int v) { return v == value; }, [](int, int, int&) {});

@@ -118,11 +118,11 @@ TileLayerCache::~TileLayerCache() {
     if (m_atlas && m_atlasLoan == Store().loan) GiveBack(m_atlas);
 }
 
-void TileLayerCache::AddLayer(TileMap* layer) {
+void TileLayerCache::AddLayer(std::unique_ptr<TileMap> layer) {
     if (!layer) return;
-    m_layers.emplace_back(layer);
     m_loadsSeen.push_back(layer->GetLoadCount());
     m_texturesSeen.push_back(layer->getTexture());
+    m_layers.push_back(std::move(layer));
 }
 
 std::size_t TileLayerCache::GetKeptPictures() const {

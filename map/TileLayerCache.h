@@ -45,8 +45,8 @@ public:
                             unsigned int down = 4);
     ~TileLayerCache() override;
 
-    // Drawn in the order added, over the ones before. The cache owns it.
-    void AddLayer(TileMap* layer);
+    // Drawn in the order added, over the ones before.
+    void AddLayer(std::unique_ptr<TileMap> layer);
 
     // Off, the layers are drawn one by one every frame (the same pixels).
     void SetCached(bool cached) { m_cached = cached; }

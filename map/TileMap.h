@@ -69,7 +69,6 @@ public:
     std::uint32_t GetLoadCount() const { return m_loads; }
 
     void SetDrawMode(DrawMode mode) { m_mode = mode; }
-    DrawMode GetDrawMode() const { return m_mode; }
 
     static int GetTileWidth() { return 32; }
     // Cells in a tile-set row; the cell above id is id - GetTileMapWith().

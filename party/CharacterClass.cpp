@@ -45,9 +45,10 @@ struct ClassRow {
     bool paysWithHp;
 };
 
-// In the order of building (the build draws nothing, so the order is only
-// kept); each class lands in its number's place. The mage adds its hostile
-// effect types before its friendly one, every other class the friendly first.
+// Made in this order, mage first; making them draws nothing, so the order
+// decides nothing, and each class lands in its number's place. The mage adds
+// its hostile effect types before its friendly one, every other class the
+// friendly first.
 const ClassRow kClasses[] = {
     {CharacterClass::Mage, 1.0f, TextureList::Mage,
      {10, 15, 5, 12, 8, 10, 10}, {1.0f, 1.3f, 0.7f, 1.3f, 1.0f, 1.0f, 1.0f},

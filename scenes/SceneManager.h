@@ -7,6 +7,7 @@
 // own NextTick.
 #include <SFML/Graphics/RenderTarget.hpp>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace cereal {
@@ -40,6 +41,13 @@ public:
     virtual bool PausesSceneManagerBelow() { return true; }
     virtual SceneManagerType GetType() { return Other; }
     virtual void Tick() = 0;
+    // A scene that waits in a queue of scenes like it (the messages of one
+    // battle's level-ups): of the scenes in view that answer true, only the
+    // topmost is drawn, and the ones below show one by one as it closes.
+    virtual bool IsDrawnOnlyWhileTopmostOfItsKind() { return false; }
+    // The level within its dungeon, for a dungeon level; none for any other
+    // scene.
+    virtual std::optional<int> GetDungeonLevel() { return std::nullopt; }
 
     // The saved part every scene record starts with: no fields, only the
     // class version.

@@ -184,7 +184,7 @@ void SceneManagerBattle::TurnIsFinished() {
 }
 
 void SceneManagerBattle::UseOnTarget(TargetAction* action, BattleEnums::Target kind, Entity* user) {
-    m_rules.UseOnTarget(action, kind, user);
+    m_rules.UseOnTarget(std::unique_ptr<TargetAction>(action), kind, user);
 }
 
 void SceneManagerBattle::HandleTargetKeys() {

@@ -51,6 +51,7 @@ public:
     // What saving needs and loading sets.
     unsigned int GetSeed() const { return m_seed; }
     int GetLevel() const { return m_level; }
+    std::optional<int> GetDungeonLevel() override { return m_level; }
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     bool HasWallsAbove() const { return m_wallsAbove; }

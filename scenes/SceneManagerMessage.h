@@ -31,6 +31,7 @@ public:
     bool IsTransparent() override { return true; }
     bool PausesSceneManagerBelow() override { return true; }
     SceneManagerType GetType() override { return Other; }
+    bool IsDrawnOnlyWhileTopmostOfItsKind() override { return true; }
 
     TextNode* GetTextNode() const { return m_textNode; }
     DrawableNode* GetBoxNode() const { return m_boxNode; }

@@ -38,9 +38,11 @@ void SceneManagerMoveable::Init() {
     m_cameraMaxY = static_cast<int>(m_map.GetHeight()) * tile - m_windowHeight / 2;
 
     Texture* tileSet = TextureList::getTexture(TextureList::TileMap);
-    for (TileMap*& tileMap : m_tileMaps) {
-        tileMap = new TileMap();
-        tileMap->setTexture(tileSet);
+    std::unique_ptr<TileMap> tileMaps[7];
+    for (int index = 0; index < 7; ++index) {
+        tileMaps[index] = std::make_unique<TileMap>();
+        tileMaps[index]->setTexture(tileSet);
+        m_tileMaps[index] = tileMaps[index].get();
     }
 
     m_mainNode = new Node();
@@ -53,10 +55,10 @@ void SceneManagerMoveable::Init() {
     m_mainNode->addChild(m_aboveNode);
     // The layers under the figures, and the ones over them.
     m_belowLayers = new TileLayerCache();
-    for (int index : {5, 6, 0, 1}) m_belowLayers->AddLayer(m_tileMaps[index]);
+    for (int index : {5, 6, 0, 1}) m_belowLayers->AddLayer(std::move(tileMaps[index]));
     m_belowNode->addChild(new DrawableNode(m_belowLayers));
     m_aboveLayers = new TileLayerCache();
-    for (int index : {2, 3, 4}) m_aboveLayers->AddLayer(m_tileMaps[index]);
+    for (int index : {2, 3, 4}) m_aboveLayers->AddLayer(std::move(tileMaps[index]));
     m_aboveNode->addChild(new DrawableNode(m_aboveLayers));
 
     Texture* heroTexture = TextureList::getTexture(TextureList::Hero);
@@ -101,12 +103,12 @@ void SceneManagerMoveable::PrepareResources(sf::RenderTarget& target) {
     figures.addChild(new AnimatedNode(&heroSprite, heroTexture->GetNumberAnimationSteps()));
     figures.addChild(new FrameNode(sf::Vector2f(8.f, 8.f)));
     TileLayerCache layers;
-    auto* layer = new TileMap();
+    auto layer = std::make_unique<TileMap>();
     layer->setTexture(tileSet);
     std::vector<int> ids(16, 1);
     int* columns[4] = {&ids[0], &ids[4], &ids[8], &ids[12]};
     layer->load(columns, 2, 2, sf::Color::White);
-    layers.AddLayer(layer);
+    layers.AddLayer(std::move(layer));
     // Its first frame draws the tiles, the next ones its pictures.
     for (int frame = 0; frame < 3; ++frame) target.draw(layers);
     figures.draw(target, sf::Transform::Identity);

@@ -79,8 +79,8 @@ protected:
     Entity* Enemy(int i) { return (*Rules().GetEnemies())[static_cast<std::size_t>(i)]; }
 
     // An action that logs what it was called with and ends the turn.
-    BattleRules::TargetAction* Logging() {
-        return new BattleRules::TargetAction([this](Target kind, Entity* target) {
+    std::unique_ptr<BattleRules::TargetAction> Logging() {
+        return std::make_unique<BattleRules::TargetAction>([this](Target kind, Entity* target) {
             m_log.push_back(std::to_string(kind) + " " + (target ? target->GetName() : std::string("none")));
             Rules().TurnIsFinished();
         });
@@ -262,7 +262,7 @@ TEST_F(TargetingTest, AnAllyChoiceRemembersTheLastHeroWhileHeLivesAndIsActive) {
 
 TEST_F(TargetingTest, AnActionThatInstallsAnotherKeepsItPending) {
     BattleRules& rules = Rules();
-    rules.UseOnTarget(new BattleRules::TargetAction([&](Target, Entity*) {
+    rules.UseOnTarget(std::make_unique<BattleRules::TargetAction>([&](Target, Entity*) {
                           rules.UseOnTarget(Logging(), Target::TargetSelf, m_hero);
                       }),
                       Target::TargetEnemy, m_hero);
@@ -405,7 +405,7 @@ TEST_F(BattleTest, HundredsOfBattlesInARowLeaveNothingBehind) {
             ASSERT_NE(actor, nullptr);
             if (actor->GetControllType() == 1) {
                 // The hero's attack on the first living enemy.
-                rules.UseOnTarget(new BattleRules::TargetAction([&rules, actor](Target, Entity* target) {
+                rules.UseOnTarget(std::make_unique<BattleRules::TargetAction>([&rules, actor](Target, Entity* target) {
                                       actor->AttackEntity(target);
                                       rules.TurnIsFinished();
                                   }),

@@ -143,10 +143,10 @@ void AddRandomLayers(TileLayerCache& cache, Texture* tiles, bool ground, unsigne
     auto add = [&](std::vector<std::vector<int>>& grid, Texture* texture, sf::Color tint) {
         std::vector<int*> columns;
         for (auto& column : grid) columns.push_back(column.data());
-        auto* map = new TileMap();
+        auto map = std::make_unique<TileMap>();
         map->setTexture(texture);
         map->load(columns.data(), width, height, tint);
-        cache.AddLayer(map);
+        cache.AddLayer(std::move(map));
     };
     if (ground) {
         std::vector<std::vector<int>> grid(2 * width, std::vector<int>(2 * height, 1));
@@ -281,14 +281,14 @@ TEST_F(DrawCacheGlTest, ATileSetKeepsTheCoversOfItsPixels) {
 
 // A layer of width x height tiles of cell 1, without a texture, where
 // `where` says so.
-TileMap* SolidLayer(unsigned width, unsigned height, sf::Color tint, const std::function<bool(unsigned)>& where) {
+std::unique_ptr<TileMap> SolidLayer(unsigned width, unsigned height, sf::Color tint, const std::function<bool(unsigned)>& where) {
     std::vector<std::vector<int>> grid(2 * width, std::vector<int>(2 * height, 0));
     for (unsigned x = 0; x < 2 * width; ++x)
         if (where(x / 2))
             for (unsigned y = 0; y < 2 * height; ++y) grid[x][y] = 1;
     std::vector<int*> columns;
     for (auto& column : grid) columns.push_back(column.data());
-    auto* layer = new TileMap();
+    auto layer = std::make_unique<TileMap>();
     layer->load(columns.data(), width, height, tint);
     return layer;
 }
