@@ -4,6 +4,7 @@
 
 #include "core/Configuration.h"
 #include "core/Exceptions.h"
+#include "core/RegularFile.h"
 
 MusicController* MusicController::GetInstance() {
     if (!m_instance) {
@@ -31,7 +32,9 @@ std::string MusicController::GetFile(MusicController::MusicFiles file) const {
 
 void MusicController::PlayMusic(MusicController::MusicFiles file) {
     const std::string path = GetFile(file);
-    if (!m_music.openFromFile(path)) throw InvalidArgumentException("Could not load file: " + path);
+    // The library would wait forever on a FIFO: only a regular file is opened.
+    if (RegularFile::Check(path) != RegularFile::Result::Read || !m_music.openFromFile(path))
+        throw InvalidArgumentException("Could not load file: " + path);
     m_music.setLoop(true);
     if (!m_paused) {
         m_music.play();

@@ -65,6 +65,48 @@ bool LeftOldFile(const std::exception& error) {
     return !write || write->LeftOldFile();
 }
 
+FileOutcome FileOutcome::OfWrite(const std::exception& error) {
+    FileOutcome outcome;
+    outcome.m_kind = LeftOldFile(error) ? Kind::NotWritten : Kind::Unconfirmed;
+    outcome.m_detail = error.what();
+    if (const auto* write = dynamic_cast<const WriteError*>(&error)) {
+        outcome.m_path = write->Path();
+        outcome.m_error = write->Error();
+    }
+    return outcome;
+}
+
+FileOutcome FileOutcome::Unreadable(std::string detail) {
+    FileOutcome outcome;
+    outcome.m_kind = Kind::Unreadable;
+    outcome.m_detail = std::move(detail);
+    return outcome;
+}
+
+FileOutcome FileOutcome::Damaged(std::string detail) {
+    FileOutcome outcome;
+    outcome.m_kind = Kind::Damaged;
+    outcome.m_detail = std::move(detail);
+    return outcome;
+}
+
+const char* FileOutcome::Key() const {
+    switch (m_kind) {
+        case Kind::Done: return "";
+        case Kind::Unconfirmed:
+        case Kind::NotWritten: return WriteErrorKey(m_error);
+        case Kind::Unreadable: return "file.read_error.unreadable";
+        case Kind::Damaged: return "file.read_error.damaged";
+    }
+    return "";
+}
+
+std::string FileOutcome::Describe() const {
+    std::string words = Localization::GetInstance()->GetLocalization(Key());
+    if (!m_path.empty()) words += " (" + m_path + ")";
+    return words;
+}
+
 namespace {
 
 FileCalls MakeSystemCalls() {
@@ -206,9 +248,33 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxS
     throw GenericException("Could not read file: " + path);
 }
 
-bool MoveAside(const std::string& path) {
-    const std::string aside = path + ".bad";
-    return std::rename(path.c_str(), aside.c_str()) == 0;
+bool MoveAside(const std::string& path, std::string* keptAs) {
+    // A refused file may be the only copy of a journey: one refused after it
+    // takes the next free name, and only with all of them taken does the
+    // oldest kept file go.
+    std::string oldest;
+    std::filesystem::file_time_type oldestTime{};
+    for (int number = 1; number <= MaxKeptAside; ++number) {
+        const std::string aside = path + ".bad" + (number == 1 ? std::string() : "." + std::to_string(number));
+        struct stat info {};
+        if (::lstat(aside.c_str(), &info) != 0) {
+            if (errno != ENOENT) continue;
+            if (std::rename(path.c_str(), aside.c_str()) != 0) return false;
+            if (keptAs) *keptAs = aside;
+            return true;
+        }
+        // Only a file of ours is ever replaced; a folder or a link stays.
+        if (!S_ISREG(info.st_mode)) continue;
+        std::error_code ec;
+        const auto time = std::filesystem::last_write_time(aside, ec);
+        if (!ec && (oldest.empty() || time < oldestTime)) {
+            oldest = aside;
+            oldestTime = time;
+        }
+    }
+    if (oldest.empty() || std::rename(path.c_str(), oldest.c_str()) != 0) return false;
+    if (keptAs) *keptAs = oldest;
+    return true;
 }
 
 InputFile::Buffer::Buffer(std::string& bytes) {

@@ -89,6 +89,47 @@ std::string DescribeWriteError(const std::exception& error);
 // Whether a failed write left the file it was to replace as it was.
 bool LeftOldFile(const std::exception& error);
 
+// What reading or writing one of the game's files (the save, the progress)
+// came to: the one answer every such read and write gives, so the controller
+// turns them into the player's words in one place.
+class FileOutcome {
+public:
+    enum class Kind {
+        Done,         // read whole, or written and flushed to the disk
+        Unconfirmed,  // written and in place, but the folder's flush failed
+        NotWritten,   // the write failed; the file it was to replace is as it was
+        Unreadable,   // nothing to read there, or it cannot be read
+        Damaged,      // read, but refused
+    };
+
+    FileOutcome() = default;
+    // What a write that threw came to: a WriteError after the new file took
+    // its name is Unconfirmed, any other error NotWritten.
+    static FileOutcome OfWrite(const std::exception& error);
+    static FileOutcome Unreadable(std::string detail);
+    static FileOutcome Damaged(std::string detail);
+
+    Kind GetKind() const { return m_kind; }
+    bool IsDone() const { return m_kind == Kind::Done; }
+    // The new file holds the name (it may not be on the disk yet).
+    bool IsInPlace() const { return m_kind == Kind::Done || m_kind == Kind::Unconfirmed; }
+    // The localization key of a few words on why it failed or is not confirmed.
+    const char* Key() const;
+    // Those words localized, with the path that failed: "a folder is in the
+    // way (saves/save.data.tmp)".
+    std::string Describe() const;
+    // The system's own words, for the log.
+    const std::string& Detail() const { return m_detail; }
+    const std::string& Path() const { return m_path; }
+    int Error() const { return m_error; }
+
+private:
+    Kind m_kind = Kind::Done;
+    std::string m_detail;
+    std::string m_path;
+    int m_error = 0;
+};
+
 // The system calls a write makes, answering as they do (-1 and errno on
 // failure). Tests put their own in place to watch the order or make one
 // fail; SetFileCalls(nullptr) puts the system's back.
@@ -123,9 +164,14 @@ bool RemoveStaleTemporary(const std::string& path);
 // FIFO, a device) or cannot be read. Never blocks.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize = MaxFileSize);
 
-// Moves a damaged file aside to "<path>.bad" (replacing an older one), so the
-// next write does not destroy what might still be recovered. False on failure.
-bool MoveAside(const std::string& path);
+// Moves a damaged file aside, so the next write does not destroy what might
+// still be recovered: to "<path>.bad", or while that is taken to the first
+// free of "<path>.bad.2" to "<path>.bad.<MaxKeptAside>"; an earlier file kept
+// aside is never replaced while a name is free, and with every name taken
+// only the oldest of them goes. `keptAs`, when given, gets the name used.
+// False when it could not be moved.
+constexpr int MaxKeptAside = 5;
+bool MoveAside(const std::string& path, std::string* keptAs = nullptr);
 
 // An archive over bytes in memory. While it lives, the loading helpers know
 // how many bytes are left behind its read position.

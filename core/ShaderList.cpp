@@ -1,6 +1,7 @@
 #include "core/ShaderList.h"
 
 #include "core/Exceptions.h"
+#include "core/RegularFile.h"
 
 std::string ShaderList::GetPath(ShaderList::ShaderFiles file) {
     switch (file) {
@@ -17,7 +18,10 @@ sf::Shader* ShaderList::GetShader(ShaderList::ShaderFiles file) {
     if (it != m_shaders->end()) return it->second.get();
     const std::string path = GetPath(file);
     auto shader = std::make_unique<sf::Shader>();
-    if (!shader->loadFromFile(path, sf::Shader::Fragment)) throw InvalidArgumentException("Could not load Shader: " + path);
+    // The library would wait forever on a FIFO and ask for 2^63 bytes on a
+    // folder: only a regular file is read.
+    if (RegularFile::Check(path) != RegularFile::Result::Read || !shader->loadFromFile(path, sf::Shader::Fragment))
+        throw InvalidArgumentException("Could not load Shader: " + path);
     sf::Shader* result = shader.get();
     (*m_shaders)[file] = std::move(shader);
     return result;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/Configuration.h"
+#include "core/RegularFile.h"
 
 SoundController* SoundController::GetInstance() {
     if (!m_instance) {
@@ -63,8 +64,10 @@ sf::SoundBuffer& SoundController::GetBuffer(SoundController::Sounds sound) {
     if (it != m_buffers.end()) return it->second;
     sf::SoundBuffer& buffer = m_buffers[sound];
     // A failed load leaves an empty buffer: the sound stays silent and is not
-    // tried again.
-    buffer.loadFromFile(GetFile(sound));
+    // tried again. Anything but a regular file (a FIFO would block the game
+    // for good) counts as a failed load.
+    const std::string path = GetFile(sound);
+    if (RegularFile::Check(path) == RegularFile::Result::Read) buffer.loadFromFile(path);
     return buffer;
 }
 

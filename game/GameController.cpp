@@ -120,10 +120,8 @@ void GameController::Tick() {
 
     if (m_progressNotice) {
         m_progressNotice = false;
-        Localization* texts = Localization::GetInstance();
-        std::vector<std::string> reason{m_progressFailure};
-        LoadSceneManager(std::make_shared<SceneManagerMessage>(
-            texts->GetLocalizationWithStrings("progress.save_failed", &reason), 0.5f));
+        LoadSceneManager(
+            std::make_shared<SceneManagerMessage>(FileMessage(FileTask::SaveProgress, m_progressOutcome), 0.5f));
     }
 }
 
@@ -245,20 +243,81 @@ void GameController::SetWindowFocus(bool focused) {
 }
 
 bool GameController::SaveProgress() {
+    if (m_progressHolds > 0) {
+        m_progressHeldChange = true;
+        return true;
+    }
     const std::string path = Configuration::GetInstance()->GetProgressFilePath();
-    try {
-        m_persistentProgress.WriteFile(path);
-    } catch (const std::exception& error) {
+    m_progressOutcome = m_persistentProgress.WriteFile(path);
+    if (!m_progressOutcome.IsInPlace()) {
         // What the player earned must not end the game nor be lost: it stays
         // in memory and goes to the file at the next chance.
-        std::cout << "Could not save the progress to " << path << ": " << error.what() << std::endl;
+        std::cout << "Could not save the progress to " << path << ": " << m_progressOutcome.Detail() << std::endl;
         m_progressUnsaved = true;
         m_progressNotice = true;
-        m_progressFailure = SaveArchive::DescribeWriteError(error);
         return false;
     }
+    // Not yet confirmed is no loss: the file holds it, and the next write
+    // flushes the folder again.
+    if (!m_progressOutcome.IsDone())
+        std::cout << "Saved the progress to " << path << ", not yet confirmed on disk: " << m_progressOutcome.Detail()
+                  << std::endl;
     m_progressUnsaved = false;
+    m_progressToldAtQuit = false;
     return true;
+}
+
+GameController::ProgressChanges::ProgressChanges(GameController& controller) : m_controller(controller) {
+    ++m_controller.m_progressHolds;
+}
+
+GameController::ProgressChanges::~ProgressChanges() {
+    if (--m_controller.m_progressHolds > 0 || !m_controller.m_progressHeldChange) return;
+    m_controller.m_progressHeldChange = false;
+    m_controller.SaveProgress();
+}
+
+bool GameController::HoldQuitForUnsavedProgress() {
+    SaveUnsavedProgress();
+    if (!m_progressUnsaved || m_progressToldAtQuit) return false;
+    m_progressToldAtQuit = true;
+    LoadSceneManager(std::make_shared<SceneManagerMessage>(FileMessage(FileTask::Quit, m_progressOutcome), 0.5f));
+    return true;
+}
+
+std::string GameController::FileMessage(FileTask task, const SaveArchive::FileOutcome& outcome,
+                                        const std::string& keptAs) const {
+    Localization* texts = Localization::GetInstance();
+    auto with = [texts](const char* key, std::vector<std::string> words) {
+        return texts->GetLocalizationWithStrings(key, &words);
+    };
+    switch (task) {
+        case FileTask::SaveJourney: {
+            std::string text;
+            if (outcome.IsDone())
+                text = texts->GetLocalization("menu.save.finished");
+            else if (outcome.IsInPlace())
+                text = with("menu.save.unconfirmed", {outcome.Describe()});
+            else {
+                text = with("menu.save.failed", {outcome.Describe()});
+                // Only a save that is there can be kept.
+                if (RegularFile::Check(Configuration::GetInstance()->GetSaveFilePath()) == RegularFile::Result::Read)
+                    text += " " + texts->GetLocalization("menu.save.failed.kept");
+            }
+            // The journey's words alone would hide that the lasting progress
+            // is still not on the disk.
+            if (m_progressUnsaved) text += " " + with("progress.save_failed", {m_progressOutcome.Describe()});
+            return text;
+        }
+        case FileTask::ContinueJourney:
+            if (keptAs.empty())
+                return with("menu.continue.failed.in_place", {texts->GetLocalization(outcome.Key()),
+                                                              Configuration::GetInstance()->GetSaveFilePath() + ".bad"});
+            return with("menu.continue.failed", {texts->GetLocalization(outcome.Key()), keptAs});
+        case FileTask::SaveProgress: return with("progress.save_failed", {outcome.Describe()});
+        case FileTask::Quit: return with("progress.quit_unsaved", {outcome.Describe()});
+    }
+    return std::string();
 }
 
 void GameController::SaveUnsavedProgress() {
@@ -283,9 +342,15 @@ bool GameController::LoadAvailable() {
     return RegularFile::Check(Configuration::GetInstance()->GetSaveFilePath()) == RegularFile::Result::Read;
 }
 
-void GameController::SaveToFile() {
+SaveArchive::FileOutcome GameController::SaveToFile() {
     SaveUnsavedProgress();
-    SaveGame::WriteFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, m_sceneManagers);
+    const std::string path = Configuration::GetInstance()->GetSaveFilePath();
+    SaveArchive::FileOutcome outcome = SaveGame::WriteFile(path, m_party, m_sceneManagers);
+    if (!outcome.IsInPlace())
+        std::cout << "Could not save the game to " << path << ": " << outcome.Detail() << std::endl;
+    else if (!outcome.IsDone())
+        std::cout << "Saved the game to " << path << ", not yet confirmed on disk: " << outcome.Detail() << std::endl;
+    return outcome;
 }
 
 bool GameController::LoadFromFile() {
@@ -295,7 +360,8 @@ bool GameController::LoadFromFile() {
     const std::uint32_t previousDraws = CRandom::GetState();
     const RandomEngine previousEngine = m_randomGenerator;
     SaveGame::Loaded loaded;
-    if (!SaveGame::ReadFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, loaded, m_loadFailureKey)) {
+    m_loadOutcome = SaveGame::ReadFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, loaded);
+    if (!m_loadOutcome.IsDone()) {
         CRandom::Srand(previousDraws);
         m_randomGenerator = previousEngine;
         return false;
@@ -321,7 +387,9 @@ bool GameController::LoadFromFile() {
 
 void GameController::RemoveSaveFile() { std::remove(Configuration::GetInstance()->GetSaveFilePath().c_str()); }
 
-bool GameController::MoveSaveFileAside() { return SaveArchive::MoveAside(Configuration::GetInstance()->GetSaveFilePath()); }
+bool GameController::MoveSaveFileAside(std::string* keptAs) {
+    return SaveArchive::MoveAside(Configuration::GetInstance()->GetSaveFilePath(), keptAs);
+}
 
 void GameController::SetDungeonConfiguration(DungeonConfiguration* configuration) {
     // The left levels refer to the old configuration, so they go before it.
@@ -344,6 +412,8 @@ void GameController::GotoNextLevel() {
         // up): the end message goes below them, so they are seen before its
         // closing quits to the village.
         const std::size_t before = m_sceneManagers.size();
+        // The rewards and the cleared number reach the file in one write.
+        ProgressChanges changes(*this);
         const std::string rewards = m_dungeonConfiguration->ClearedDungeon();
         auto message = std::make_shared<SceneManagerMessage>(
             Localization::GetInstance()->GetLocalization("dungeon.finished") + rewards, 0.5f);

@@ -15,6 +15,7 @@
 
 #include "core/Configuration.h"
 #include "core/RandomEngine.h"
+#include "core/SaveArchive.h"
 #include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "scenes/SceneManager.h"
@@ -65,12 +66,32 @@ public:
     // progress stays in memory unsaved, a message box tells the player at
     // the end of the tick, and it is written at the next chance: the next
     // change, journey save, new journey or quit. False when it could not.
+    // While progress writes are held, it only notes that one is due.
     bool SaveProgress();
     // Writes the progress again if the last write failed, without a message.
     void SaveUnsavedProgress();
     bool IsProgressUnsaved() const { return m_progressUnsaved; }
+    // What the last progress write came to.
+    const SaveArchive::FileOutcome& GetProgressOutcome() const { return m_progressOutcome; }
+    // While one lives, the progress changes made are written once, together,
+    // when the last one goes: a crash between the changes of one dungeon's
+    // clear must not keep some of them.
+    class ProgressChanges {
+    public:
+        explicit ProgressChanges(GameController& controller);
+        ~ProgressChanges();
+        ProgressChanges(const ProgressChanges&) = delete;
+        ProgressChanges& operator=(const ProgressChanges&) = delete;
+
+    private:
+        GameController& m_controller;
+    };
+    // Quitting with progress that still cannot be written: the first time,
+    // it is tried once more and, failing again, a message box tells the
+    // player and the answer is true (the quit waits); the next quit goes.
+    bool HoldQuitForUnsavedProgress();
     // Reads the progress file if there is one. A damaged file is moved aside
-    // to "<path>.bad" and the progress keeps the values it had.
+    // (SaveArchive::MoveAside) and the progress keeps the values it had.
     void LoadProgress();
     void setParty(Party party);
     void InitValues();
@@ -100,19 +121,32 @@ public:
 
     // Writes the party and the saved scenes of the stack to the save file
     // through a temporary file; the old file stays unless the new one was
-    // written whole. Throws when it cannot write.
-    void SaveToFile();
+    // written whole. Unwritten progress is tried first.
+    SaveArchive::FileOutcome SaveToFile();
     // Reads and checks the whole save file; only then replaces the party, the
     // scene stack and the level bookkeeping. False, with nothing changed (the
     // random generators included), after any fault.
     bool LoadFromFile();
-    // The localization key of a few words on why the last failed load failed.
-    const char* GetLoadFailureKey() const { return m_loadFailureKey; }
+    // What the last load came to, and the localization key of a few words
+    // on why it failed.
+    const SaveArchive::FileOutcome& GetLoadOutcome() const { return m_loadOutcome; }
+    const char* GetLoadFailureKey() const { return m_loadOutcome.Key(); }
     bool LoadAvailable();
     void RemoveSaveFile();
-    // Moves a save file that cannot be loaded aside to "<path>.bad"
-    // (replacing an older one), so it is kept but no longer offered.
-    bool MoveSaveFileAside();
+    // Moves a save file that cannot be loaded aside (SaveArchive::MoveAside),
+    // so it is kept but no longer offered; `keptAs` gets the name used.
+    bool MoveSaveFileAside(std::string* keptAs = nullptr);
+
+    // What a file task came to, in the player's words: the one place where
+    // the outcomes of reading and writing the game's files become messages.
+    enum class FileTask {
+        SaveJourney,      // the game menu's Save; unwritten progress is told too
+        ContinueJourney,  // a refused Continue; `keptAs` is where the file went ("" when it stayed)
+        SaveProgress,     // a progress write that failed
+        Quit,             // quitting with progress still unwritten
+    };
+    std::string FileMessage(FileTask task, const SaveArchive::FileOutcome& outcome,
+                            const std::string& keptAs = std::string()) const;
     bool IsLoadedFromSave() const { return m_loadedFromSave; }
 
     std::size_t GetSceneCount() const { return m_sceneManagers.size(); }
@@ -139,12 +173,16 @@ private:
     SceneManager::SceneManagerType m_quitTo = SceneManager::MainMenu;
     bool m_gameOver = false;
     bool m_loadedFromSave = false;
-    const char* m_loadFailureKey = "file.read_error.damaged";
+    SaveArchive::FileOutcome m_loadOutcome = SaveArchive::FileOutcome::Damaged("");
     bool m_progressUnsaved = false;
     // A progress write failed in this tick: the message goes up at its end.
     bool m_progressNotice = false;
-    // Why the last progress write failed, in the player's words.
-    std::string m_progressFailure;
+    // The player was told at a quit that the progress is still unwritten.
+    bool m_progressToldAtQuit = false;
+    SaveArchive::FileOutcome m_progressOutcome;
+    // Living ProgressChanges, and whether a change came while they held.
+    int m_progressHolds = 0;
+    bool m_progressHeldChange = false;
     Party m_party;
     PersistentProgress m_persistentProgress;
     sf::RenderTarget* m_renderTarget = nullptr;

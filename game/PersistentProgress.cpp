@@ -57,14 +57,20 @@ void PersistentProgress::UnlockClass(CharacterClass::CharacterClassEnum characte
 
 void PersistentProgress::SaveChanges() { Save(); }
 
-void PersistentProgress::WriteFile(const std::string& path) const {
-    SaveArchive::WriteFileAtomically(path, [this](SaveArchive::Output& ar) { ar(*this); });
+SaveArchive::FileOutcome PersistentProgress::WriteFile(const std::string& path) const {
+    try {
+        SaveArchive::WriteFileAtomically(path, [this](SaveArchive::Output& ar) { ar(*this); });
+    } catch (const std::exception& error) {
+        return SaveArchive::FileOutcome::OfWrite(error);
+    }
+    return SaveArchive::FileOutcome();
 }
 
-void PersistentProgress::ReadFile(const std::string& path) {
+SaveArchive::FileOutcome PersistentProgress::ReadFile(const std::string& path) {
     try {
         std::string bytes;
-        if (!SaveArchive::ReadWholeFile(path, bytes, MaxFileSize)) return;
+        if (!SaveArchive::ReadWholeFile(path, bytes, MaxFileSize))
+            return SaveArchive::FileOutcome::Unreadable("Could not open file: " + path);
         // Read into a fresh object: a read that fails half way changes nothing.
         PersistentProgress loaded;
         {
@@ -73,11 +79,14 @@ void PersistentProgress::ReadFile(const std::string& path) {
         }
         *this = loaded;
     } catch (const std::exception& error) {
-        const bool moved = SaveArchive::MoveAside(path);
+        std::string keptAs;
+        const bool moved = SaveArchive::MoveAside(path, &keptAs);
         std::cout << "Progress file " << path << " is damaged (" << error.what() << "); "
-                  << (moved ? "kept as " + path + ".bad" : std::string("could not move it aside"))
+                  << (moved ? "kept as " + keptAs : std::string("could not move it aside"))
                   << ", starting with new progress" << std::endl;
+        return SaveArchive::FileOutcome::Damaged(error.what());
     }
+    return SaveArchive::FileOutcome();
 }
 
 bool PersistentProgress::operator==(const PersistentProgress& other) const {

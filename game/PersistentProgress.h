@@ -3,8 +3,9 @@
 // heroes of a new run, the shop's level and size, the highest dungeon number
 // cleared and the unlocked hero classes. A value member of the game
 // controller; every change is written to the progress file at once through
-// GameController::SaveProgress(). Stored as class version 1 (version 0 files
-// have no class set).
+// GameController::SaveProgress(), the changes of one dungeon's clear in one
+// write (GameController::ProgressChanges). Stored as class version 1
+// (version 0 files have no class set).
 #include <cereal/cereal.hpp>
 #include <cstdint>
 #include <set>
@@ -51,13 +52,14 @@ public:
     void UnlockClass(CharacterClass::CharacterClassEnum characterClass);
     void SaveChanges();
 
-    // Writes this progress to the file at `path` (atomically); throws
-    // SaveArchive::WriteError when it cannot, with the old file left.
-    void WriteFile(const std::string& path) const;
-    // Reads the file at `path` into this progress if there is one. A damaged
-    // file changes nothing here: it is moved aside to "<path>.bad", and a
-    // line on standard output says so.
-    void ReadFile(const std::string& path);
+    // Writes this progress to the file at `path` (atomically); what it came
+    // to, the old file left unless it is in place.
+    SaveArchive::FileOutcome WriteFile(const std::string& path) const;
+    // Reads the file at `path` into this progress if there is one (no file
+    // is Unreadable and changes nothing). A damaged file changes nothing
+    // here either: it is moved aside (SaveArchive::MoveAside), and a line on
+    // standard output says so and where.
+    SaveArchive::FileOutcome ReadFile(const std::string& path);
 
     bool operator==(const PersistentProgress& other) const;
     bool operator!=(const PersistentProgress& other) const { return !(*this == other); }

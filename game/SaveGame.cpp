@@ -65,21 +65,26 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(Item, Equipment)
 CEREAL_REGISTER_TYPE_WITH_NAME(PassiveSkill, "PassiveSkill")
 CEREAL_REGISTER_POLYMORPHIC_RELATION(Skill, PassiveSkill)
 
-void SaveGame::WriteFile(const std::string& path, Party& party, const SceneList& stack) {
+SaveArchive::FileOutcome SaveGame::WriteFile(const std::string& path, Party& party, const SceneList& stack) {
     const SceneList scenes = SavedScenes(stack);
-    SaveArchive::WriteFileAtomically(path, [&](SaveArchive::Output& ar) { Write(ar, party, scenes); });
+    try {
+        SaveArchive::WriteFileAtomically(path, [&](SaveArchive::Output& ar) { Write(ar, party, scenes); });
+    } catch (const std::exception& error) {
+        return SaveArchive::FileOutcome::OfWrite(error);
+    }
+    return SaveArchive::FileOutcome();
 }
 
-bool SaveGame::ReadFile(const std::string& path, Party& party, Loaded& loaded, const char*& failureKey) {
+SaveArchive::FileOutcome SaveGame::ReadFile(const std::string& path, Party& party, Loaded& loaded) {
     // A copy shares the heroes and items: putting it back restores the party.
     Party previous = party;
     Reading reading;
     SceneList scenes;
-    failureKey = "file.read_error.unreadable";
+    bool opened = false;
     try {
         std::string bytes;
         if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
-        failureKey = "file.read_error.damaged";
+        opened = true;
         SaveArchive::InputFile file(std::move(bytes));
         Party read;
         file.Archive()(read);
@@ -93,11 +98,12 @@ bool SaveGame::ReadFile(const std::string& path, Party& party, Loaded& loaded, c
         // The levels before the dungeon they refer to, which `reading` holds.
         scenes.clear();
         std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
-        return false;
+        return opened ? SaveArchive::FileOutcome::Damaged(error.what())
+                      : SaveArchive::FileOutcome::Unreadable(error.what());
     }
     loaded.configuration = reading.TakeConfiguration();
     loaded.scenes = std::move(scenes);
-    return true;
+    return SaveArchive::FileOutcome();
 }
 
 namespace {

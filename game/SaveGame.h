@@ -20,9 +20,8 @@ public:
     using SceneList = std::vector<std::shared_ptr<SceneManager>>;
 
     // Writes the party and the saved scenes of `stack` to the file at `path`
-    // (atomically); throws SaveArchive::WriteError when it cannot, with the
-    // old file left.
-    static void WriteFile(const std::string& path, Party& party, const SceneList& stack);
+    // (atomically); what it came to, the old file left unless it is in place.
+    static SaveArchive::FileOutcome WriteFile(const std::string& path, Party& party, const SceneList& stack);
 
     // What a whole read of the file gave: its scenes, bottom first, and the
     // dungeon its levels share (null when it holds none), which goes after
@@ -34,10 +33,9 @@ public:
     // Reads and checks the whole file at `path`. While it reads, `party`
     // holds the loaded party (scenes built meanwhile read it, the game menu's
     // money line among them); on success it keeps it and `loaded` holds the
-    // rest, after any fault it has its previous contents back, `failureKey`
-    // names the localization key of a few words on why, and the answer is
-    // false.
-    static bool ReadFile(const std::string& path, Party& party, Loaded& loaded, const char*& failureKey);
+    // rest; after any fault it has its previous contents back and the
+    // outcome says why (unreadable or damaged).
+    static SaveArchive::FileOutcome ReadFile(const std::string& path, Party& party, Loaded& loaded);
 
     // The scenes of the stack that have a saved form (main menu, village,
     // dungeon levels, game menu), bottom first. Anything else on the stack, a

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/Exceptions.h"
+#include "core/RegularFile.h"
 
 namespace {
 
@@ -90,9 +91,12 @@ Texture* TextureList::getTexture(TextureFiles file) {
     const std::string path = GetPath(file);
     const TextureEntry* entry = Find(file);
     auto texture = std::make_unique<Texture>(GetNumberFrames(file));
-    // A number outside the table has no file name; never try to open the folder.
+    // A number outside the table has no file name; never try to open the
+    // folder. The library would wait forever on a FIFO and ask for all the
+    // memory there is on a folder: only a regular file is read.
     sf::Image image;
-    if (!entry || !image.loadFromFile(path) || !texture->loadFromImage(image))
+    if (!entry || RegularFile::Check(path) != RegularFile::Result::Read || !image.loadFromFile(path) ||
+        !texture->loadFromImage(image))
         throw InvalidArgumentException("Could not load Texture: " + path);
     if (entry->covers) texture->KeepCovers(image);
     Texture* loaded = texture.release();

@@ -24,24 +24,15 @@ void OpenStatus() { GameController::getInstance()->LoadSceneManager(new SceneMan
 
 void Save(SceneManagerGameMenu* scene) {
     GameController* controller = GameController::getInstance();
-    Localization* texts = Localization::GetInstance();
     // While this menu is the top scene, so a loaded game resumes in it.
-    try {
-        controller->SaveToFile();
-    } catch (const std::exception& error) {
-        // A full disk or a locked folder must not end the journey: the old
-        // file is left as it was, the player is told, and play goes on here.
-        std::cout << "Could not save the game: " << error.what() << std::endl;
-        std::vector<std::string> reason{SaveArchive::DescribeWriteError(error)};
-        std::string text = texts->GetLocalizationWithStrings("menu.save.failed", &reason);
-        // Only a save that is there can be kept.
-        if (SaveArchive::LeftOldFile(error) && controller->LoadAvailable())
-            text += " " + texts->GetLocalization("menu.save.failed.kept");
-        controller->LoadSceneManager(new SceneManagerMessage(text, 0.5f));
-        return;
-    }
-    auto* message = new SceneManagerMessage(texts->GetLocalization("menu.save.finished"), 0.5f);
-    message->OnAccept(std::bind(static_cast<void (*)(SceneManagerGameMenu*)>(&MenuFunctions::Quit), scene));
+    const SaveArchive::FileOutcome outcome = controller->SaveToFile();
+    auto* message =
+        new SceneManagerMessage(controller->FileMessage(GameController::FileTask::SaveJourney, outcome), 0.5f);
+    // A full disk or a locked folder must not end the journey: the old file
+    // is left as it was, the player is told, and play goes on here. A save
+    // that is in place ends the journey as a confirmed one does.
+    if (outcome.IsInPlace())
+        message->OnAccept(std::bind(static_cast<void (*)(SceneManagerGameMenu*)>(&MenuFunctions::Quit), scene));
     controller->LoadSceneManager(message);
 }
 

@@ -26,12 +26,10 @@ void Load(SceneManagerMainMenu*) {
     if (controller->LoadFromFile()) return;
     // A failed load changed nothing. The file is kept for whoever can mend
     // it, but moved aside so Continue is no longer offered for it.
-    Localization* texts = Localization::GetInstance();
-    const std::string path = Configuration::GetInstance()->GetSaveFilePath();
-    std::vector<std::string> words{texts->GetLocalization(controller->GetLoadFailureKey()), path + ".bad"};
-    const bool kept = controller->MoveSaveFileAside();
+    std::string keptAs;
+    if (!controller->MoveSaveFileAside(&keptAs)) keptAs.clear();
     controller->LoadSceneManager(std::make_shared<SceneManagerMessage>(
-        texts->GetLocalizationWithStrings(kept ? "menu.continue.failed" : "menu.continue.failed.in_place", &words),
+        controller->FileMessage(GameController::FileTask::ContinueJourney, controller->GetLoadOutcome(), keptAs),
         0.5f));
 }
 
@@ -85,7 +83,9 @@ void SceneManagerMainMenu::ChooseHero() {
 }
 
 void SceneManagerMainMenu::Quit() {
-    GameController::getInstance()->SaveUnsavedProgress();
+    // Progress that still cannot be written is told of once; the next Quit
+    // goes without it.
+    if (GameController::getInstance()->HoldQuitForUnsavedProgress()) return;
     if (auto* window = dynamic_cast<sf::RenderWindow*>(GameController::getInstance()->GetRenderTarget()))
         window->close();
 }

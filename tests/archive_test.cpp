@@ -3,6 +3,7 @@
 // cannot hold), the byte-order check and the size cap of whole-file reads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <sstream>
@@ -162,14 +163,34 @@ TEST(SaveArchiveFiles, AtomicWriteKeepsTheOldFileWhenTheWriterThrows) {
     EXPECT_FALSE(std::filesystem::exists("saves/x.data.tmp"));
 }
 
-TEST(SaveArchiveFiles, MoveAsideReplacesAnOlderCopy) {
+// A file moved aside never replaces one moved aside before it while a name
+// is free; with every name taken the oldest goes, and a folder at a name is
+// someone else's and stays.
+TEST(SaveArchiveFiles, MoveAsideKeepsEarlierCopiesAndOnlyAFew) {
     test::ScratchDir scratch;
-    test::WriteFile("saves/p.data", "new");
-    test::WriteFile("saves/p.data.bad", "old");
-    EXPECT_TRUE(SaveArchive::MoveAside("saves/p.data"));
-    EXPECT_EQ(test::ReadFile("saves/p.data.bad"), "new");
-    EXPECT_FALSE(std::filesystem::exists("saves/p.data"));
-    EXPECT_FALSE(SaveArchive::MoveAside("saves/p.data"));
+    namespace fs = std::filesystem;
+    const std::string bad = "saves/p.data.bad";
+    fs::create_directories(bad + ".3/someone's");
+    const std::vector<std::string> expected = {bad, bad + ".2", bad + ".4", bad + ".5"};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        test::WriteFile("saves/p.data", "copy " + std::to_string(i));
+        std::string keptAs;
+        EXPECT_TRUE(SaveArchive::MoveAside("saves/p.data", &keptAs));
+        EXPECT_EQ(keptAs, expected[i]);
+    }
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(test::ReadFile(expected[i]), "copy " + std::to_string(i));
+    // The oldest by its time, whatever its name.
+    fs::last_write_time(bad + ".4", fs::last_write_time(bad) - std::chrono::hours(1));
+    test::WriteFile("saves/p.data", "newest");
+    std::string keptAs;
+    EXPECT_TRUE(SaveArchive::MoveAside("saves/p.data", &keptAs));
+    EXPECT_EQ(keptAs, bad + ".4");
+    EXPECT_EQ(test::ReadFile(bad + ".4"), "newest");
+    EXPECT_EQ(test::ReadFile(bad), "copy 0");
+    EXPECT_TRUE(fs::is_directory(bad + ".3/someone's"));
+    EXPECT_FALSE(fs::exists("saves/p.data"));
+    EXPECT_FALSE(SaveArchive::MoveAside("saves/p.data")) << "nothing there to move";
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -117,13 +119,30 @@ TEST_F(MusicTest, VolumeOutsideTheRangeKeepsTheOldOne) {
     EXPECT_FLOAT_EQ(music->GetMusicVolume(), 0.f);
 }
 
-TEST_F(MusicTest, MissingTrackIsAnError) {
-    fs::remove("music/cave.ogg");
-    try {
-        music->PlayMusic(MusicController::Cave);
-        FAIL() << "no exception";
-    } catch (const InvalidArgumentException& error) {
-        EXPECT_STREQ(error.what(), "Could not load file: music/cave.ogg");
+// Nothing but a regular file at a path the library reads: a FIFO would
+// block the game for good, a folder ask for all the memory there is.
+struct Special {
+    const char* name;
+    std::function<void(const std::string&)> put;
+};
+const Special kSpecials[] = {
+    {"missing", [](const std::string& path) { fs::remove(path); }},
+    {"FIFO", [](const std::string& path) { test::MakeFifo(path); }},
+    {"folder", [](const std::string& path) { fs::remove(path), fs::create_directories(path + "/inside"); }},
+};
+
+TEST_F(MusicTest, ATrackThatIsNoRegularFileIsAnError) {
+    for (const Special& special : kSpecials) {
+        SCOPED_TRACE(special.name);
+        special.put("music/cave.ogg");
+        test::Deadline deadline(20);
+        try {
+            music->PlayMusic(MusicController::Cave);
+            ADD_FAILURE() << "no exception";
+        } catch (const InvalidArgumentException& error) {
+            EXPECT_STREQ(error.what(), "Could not load file: music/cave.ogg");
+        }
+        fs::remove_all("music/cave.ogg");
     }
 }
 
@@ -227,14 +246,20 @@ TEST_F(SoundTest, VolumeAppliesToLaterSoundsOnly) {
 }
 
 TEST_F(SoundTest, BufferReferencesStayValidAndMissingFilesAreSilent) {
-    const sf::SoundBuffer* hit = &sounds->GetBuffer(SoundController::Hit);
-    for (SoundController::Sounds s : {SoundController::Wind, SoundController::Water, SoundController::Stone})
-        sounds->GetBuffer(s);
-    EXPECT_EQ(&sounds->GetBuffer(SoundController::Hit), hit);
+    // Missing, a FIFO or a folder: silence, at once, and no error.
+    const SoundController::Sounds silent[] = {SoundController::Fire, SoundController::Stone, SoundController::Water};
+    for (std::size_t i = 0; i < std::size(kSpecials); ++i) {
+        SCOPED_TRACE(kSpecials[i].name);
+        kSpecials[i].put(sounds->GetFile(silent[i]));
+        test::Deadline deadline(20);
+        EXPECT_NO_THROW(sounds->PlaySound(silent[i]));
+        EXPECT_EQ(sounds->GetBuffer(silent[i]).getSampleCount(), 0u);
+    }
 
-    fs::remove("sfx/fire.wav");
-    EXPECT_NO_THROW(sounds->PlaySound(SoundController::Fire));
-    EXPECT_EQ(sounds->GetBuffer(SoundController::Fire).getSampleCount(), 0u);
+    const sf::SoundBuffer* hit = &sounds->GetBuffer(SoundController::Hit);
+    sounds->GetBuffer(SoundController::Wind);
+    EXPECT_GT(hit->getSampleCount(), 0u);
+    EXPECT_EQ(&sounds->GetBuffer(SoundController::Hit), hit);
 }
 
 // Run again as a child, this test leaves music and effects playing to the
@@ -285,16 +310,21 @@ TEST_F(ShaderTest, LoadedOnceAndShared) {
     EXPECT_EQ(ShaderList::GetShader(ShaderList::SpriteSheetAnimation), first) << "not loaded again";
 }
 
-TEST_F(ShaderTest, MissingOrBrokenShaderIsAnError) {
-    test::WriteFile("shader/spriteSheetAnimation.frag", "this is not a shader");
-    try {
-        ShaderList::GetShader(ShaderList::SpriteSheetAnimation);
-        FAIL() << "no exception";
-    } catch (const InvalidArgumentException& error) {
-        EXPECT_STREQ(error.what(), "Could not load Shader: shader/spriteSheetAnimation.frag");
+TEST_F(ShaderTest, ABrokenShaderOrNoRegularFileIsAnError) {
+    std::vector<Special> cases(std::begin(kSpecials), std::end(kSpecials));
+    cases.push_back({"broken", [](const std::string& path) { test::WriteFile(path, "this is not a shader"); }});
+    for (const Special& special : cases) {
+        SCOPED_TRACE(special.name);
+        special.put("shader/spriteSheetAnimation.frag");
+        test::Deadline deadline(20);
+        try {
+            ShaderList::GetShader(ShaderList::SpriteSheetAnimation);
+            ADD_FAILURE() << "no exception";
+        } catch (const InvalidArgumentException& error) {
+            EXPECT_STREQ(error.what(), "Could not load Shader: shader/spriteSheetAnimation.frag");
+        }
+        fs::remove_all("shader/spriteSheetAnimation.frag");
     }
-    fs::remove("shader/spriteSheetAnimation.frag");
-    EXPECT_THROW(ShaderList::GetShader(ShaderList::SpriteSheetAnimation), InvalidArgumentException);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <SFML/Graphics.hpp>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -431,13 +432,28 @@ TEST_F(TextureCatalogue, AMissingFileFailsWithItsPathAndCanBeTriedAgain) {
     EXPECT_EQ(texture->getSize(), sf::Vector2u(4, 4));
 }
 
-TEST_F(TextureCatalogue, ADamagedFileFailsLikeAMissingOne) {
-    test::WriteFile("texture/boss.png", std::string("\x89PNG\r\n\x1a\n garbage"));
-    try {
-        TextureList::getTexture(TextureList::Boss);
-        FAIL() << "no exception";
-    } catch (const InvalidArgumentException& error) {
-        EXPECT_STREQ(error.what(), "Could not load Texture: texture/boss.png");
+// A damaged picture, a FIFO (the library would wait on it for good) and a
+// folder fail as a missing file does, at once.
+TEST_F(TextureCatalogue, ADamagedFileOrNoRegularFileFailsLikeAMissingOne) {
+    const struct {
+        const char* name;
+        std::function<void()> put;
+    } cases[] = {
+        {"damaged", [] { test::WriteFile("texture/boss.png", std::string("\x89PNG\r\n\x1a\n garbage")); }},
+        {"FIFO", [] { test::MakeFifo("texture/boss.png"); }},
+        {"folder", [] { fs::remove("texture/boss.png"), fs::create_directories("texture/boss.png/inside"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.put();
+        test::Deadline deadline(20);
+        try {
+            TextureList::getTexture(TextureList::Boss);
+            ADD_FAILURE() << "no exception";
+        } catch (const InvalidArgumentException& error) {
+            EXPECT_STREQ(error.what(), "Could not load Texture: texture/boss.png");
+        }
+        fs::remove_all("texture/boss.png");
     }
 }
 

@@ -466,10 +466,11 @@ private:
     rlimit m_previous{};
 };
 
-// The system's calls of a write, with one of them failing.
+// The system's calls of a write, with one of them failing (none for an
+// empty call), and the files they gave a new name.
 class FailingCall {
 public:
-    FailingCall(std::string call, int error) {
+    FailingCall(std::string call = std::string(), int error = 0) {
         const SaveArchive::FileCalls& real = SaveArchive::SystemFileCalls();
         m_calls = real;
         m_calls.open = [this, &real](const char* path, int flags, unsigned mode) {
@@ -485,13 +486,26 @@ public:
             if (call == "sync " + m_names[fd]) return errno = error, -1;
             return real.sync(fd);
         };
+        m_calls.rename = [this, &real](const char* from, const char* to) {
+            const int result = real.rename(from, to);
+            if (result == 0) ++m_renamed[to];
+            return result;
+        };
         SaveArchive::SetFileCalls(&m_calls);
     }
     ~FailingCall() { SaveArchive::SetFileCalls(nullptr); }
+    FailingCall(const FailingCall&) = delete;
+    FailingCall& operator=(const FailingCall&) = delete;
+    // How often a whole new file took the name.
+    int Written(const std::string& path) const {
+        const auto it = m_renamed.find(path);
+        return it == m_renamed.end() ? 0 : it->second;
+    }
 
 private:
     SaveArchive::FileCalls m_calls;
     std::map<int, std::string> m_names;
+    std::map<std::string, int> m_renamed;
 };
 
 // A battle won with one hero fallen, then Save and Continue, all by keys: the
@@ -817,44 +831,71 @@ TEST_F(SaveGlTest, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheJourney) {
 }
 
 // A continue that fails says why in a message box and moves the file aside,
-// whole: Continue is no longer offered for it, and nothing is deleted. Where
-// it cannot be moved (something in the way at "<path>.bad"), the file stays
-// and the message says Continue stays offered.
+// whole: Continue is no longer offered for it, and nothing is deleted. Every
+// refused file keeps a name of its own, a few at most: a later refusal never
+// takes the name an earlier message gave while another is free, and with all
+// of them taken only the oldest goes. Where nothing can be moved (a folder at
+// every name), the file stays and the message says Continue stays offered.
 TEST_F(SaveGlTest, ARefusedContinueSaysWhyAndKeepsTheFileAside) {
     const std::string bad = std::string(kSave) + ".bad";
-    for (const bool movable : {true, false}) {
-        SCOPED_TRACE(movable ? "moved aside" : "cannot be moved");
+    std::vector<std::string> names{bad};
+    for (int number = 2; number <= SaveArchive::MaxKeptAside; ++number)
+        names.push_back(bad + "." + std::to_string(number));
+    // A journey saved and then damaged, as the one before it was.
+    auto refusedSave = [&](int journey) {
         CloseAll();
-        fs::remove_all("saves");
-        fs::create_directories("saves");
-        if (!movable) fs::create_directories(bad + "/in the way");
         m_controller->LoadSceneManager(new SceneManagerMainMenu());
         MakeParty(1);
-        PushVillage(13u);
+        PushVillage(13u + static_cast<unsigned>(journey));
         OpenMenu();
-        const std::string damaged = SaveBytes() + "!";
+        const std::string damaged = SaveBytes() + std::string(static_cast<std::size_t>(journey) + 1, '!');
         test::WriteFile(kSave, damaged);
-        SceneManagerMainMenu* menu = ChooseContinue();
-        ASSERT_FALSE(HasFailure());
-        if (movable) {
-            EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed", {Text("file.read_error.damaged"), bad}));
-            Shoot("continue_failed");
-            EXPECT_FALSE(fs::exists(kSave));
-            EXPECT_TRUE(test::ReadFile(bad) == damaged) << "the file moved aside whole";
-        } else {
-            EXPECT_EQ(TopMessage(m_controller),
-                      Text("menu.continue.failed.in_place", {Text("file.read_error.damaged"), bad}));
-            Shoot("continue_failed_in_place");
-            EXPECT_TRUE(test::ReadFile(kSave) == damaged) << "the file stays whole";
-        }
+        return damaged;
+    };
+    auto closeMessage = [&] {
         m_keys.Frames(40);
         m_keys.PressAction(Configuration::Accept);
         m_keys.Frames(2);
+    };
+    fs::remove_all("saves");
+    fs::create_directories("saves");
+    std::map<std::string, std::string> kept;
+    // One more refusal than there are names: the last takes the oldest's.
+    for (int journey = 0; journey <= SaveArchive::MaxKeptAside; ++journey) {
+        SCOPED_TRACE("refusal " + std::to_string(journey + 1));
+        const std::string damaged = refusedSave(journey);
+        SceneManagerMainMenu* menu = ChooseContinue();
+        ASSERT_FALSE(HasFailure());
+        const std::string& name = names[static_cast<std::size_t>(journey) % names.size()];
+        EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed", {Text("file.read_error.damaged"), name}));
+        if (journey == 1) Shoot("continue_failed");
+        kept[name] = damaged;
+        EXPECT_FALSE(fs::exists(kSave));
+        for (const auto& [keptName, bytes] : kept)
+            EXPECT_TRUE(test::ReadFile(keptName) == bytes) << keptName << " lost";
+        closeMessage();
         ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
-        EXPECT_EQ(menu->GetMenu()->GetOption(0)->IsAvailable(), !movable)
-            << "Continue offered as the message says";
+        EXPECT_FALSE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered for a file moved aside";
         EXPECT_FALSE(m_controller->IsLoadedFromSave());
     }
+    int aside = 0;
+    for (const auto& entry : fs::directory_iterator("saves"))
+        aside += entry.path().filename().string().rfind("save.data.bad", 0) == 0;
+    EXPECT_EQ(aside, SaveArchive::MaxKeptAside) << "more files kept than a few";
+
+    fs::remove_all("saves");
+    fs::create_directories("saves");
+    for (const std::string& name : names) fs::create_directories(name + "/in the way");
+    const std::string damaged = refusedSave(0);
+    SceneManagerMainMenu* menu = ChooseContinue();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed.in_place", {Text("file.read_error.damaged"), bad}));
+    Shoot("continue_failed_in_place");
+    EXPECT_TRUE(test::ReadFile(kSave) == damaged) << "the file stays whole";
+    closeMessage();
+    ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
+    EXPECT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered as the message says";
+    EXPECT_FALSE(m_controller->IsLoadedFromSave());
 }
 
 // Whether Continue is offered is decided whenever the main menu shows: a
@@ -889,8 +930,10 @@ TEST_F(SaveGlTest, ContinueFollowsTheSaveFileWhileTheMainMenuShows) {
 }
 
 // The lasting progress earned at a dungeon's end that cannot be written is
-// kept in memory, the player is told once, the end of the dungeon plays on,
-// and the next journey save writes it.
+// kept in memory, the player is told once, the end of the dungeon plays on.
+// While it still cannot be written no message says all was: a journey save
+// says so beside its own words, and Quit says so once, the next Quit going
+// without it. Once the folder is free, the next save writes it.
 TEST_F(SaveGlTest, ProgressThatCannotBeWrittenAtADungeonsEndIsKeptAndWrittenLater) {
     MakeParty(1);
     PushVillage(17u);
@@ -918,12 +961,120 @@ TEST_F(SaveGlTest, ProgressThatCannotBeWrittenAtADungeonsEndIsKeptAndWrittenLate
     ASSERT_EQ(m_controller->GetSceneCount(), 2u);
     EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Village);
     EXPECT_FALSE(fs::exists(Configuration::GetInstance()->GetProgressFilePath()));
+
+    const std::string reason = Text("file.write_error.folder_in_way") + " (" + progressTemp + ")";
+    auto* gameMenu = new SceneManagerGameMenu();
+    m_controller->LoadSceneManager(gameMenu);
+    MenuFunctions::Save(gameMenu);
+    EXPECT_EQ(TopMessage(m_controller), Text("menu.save.finished") + " " + Text("progress.save_failed", {reason}));
+    Shoot("save_with_progress_unsaved");
+    EXPECT_TRUE(m_controller->IsProgressUnsaved());
+    EXPECT_TRUE(fs::is_regular_file(kSave)) << "the journey itself is saved";
+    m_keys.Frames(40);
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames(2);
+    ASSERT_EQ(m_controller->GetSceneCount(), 1u) << "the saved journey leaves for the main menu";
+    auto* mainMenu = dynamic_cast<SceneManagerMainMenu*>(m_controller->GetActiveSceneManager());
+    ASSERT_NE(mainMenu, nullptr);
+    MenuFunctions::Quit(mainMenu);
+    EXPECT_EQ(TopMessage(m_controller), Text("progress.quit_unsaved", {reason}));
+    Shoot("quit_with_progress_unsaved");
+    m_keys.Frames(40);
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames(2);
+    ASSERT_EQ(m_controller->GetActiveSceneManager(), mainMenu);
+    MenuFunctions::Quit(mainMenu);
+    EXPECT_EQ(m_controller->GetActiveSceneManager(), mainMenu) << "the second Quit is held again";
+    EXPECT_TRUE(m_controller->IsProgressUnsaved());
     fs::remove_all(progressTemp);
     OpenMenu();
     SaveBytes();
     EXPECT_FALSE(m_controller->IsProgressUnsaved());
     m_controller->LoadProgress();
     EXPECT_EQ(m_controller->GetPersistentProgress()->GetNrDungeonsCleared(), 1) << "read back from the file";
+}
+
+// A dungeon's clear changes the lasting progress in up to three ways (a
+// class, the start money, the cleared number): they reach the file in one
+// write with all of them, so a crash never keeps some without the others.
+TEST_F(SaveGlTest, ADungeonsClearWritesTheProgressOnceWithAllItsChanges) {
+    const std::string path = Configuration::GetInstance()->GetProgressFilePath();
+    PersistentProgress* progress = m_controller->GetPersistentProgress();
+    const struct {
+        const char* name;
+        int dungeon;
+    } cases[] = {
+        {"first clear of the first dungeon: a class, start money, the number", 1},
+        {"the first dungeon again: the next class", 1},
+        {"a later dungeon: a reward and the number", 2},
+    };
+    MakeParty(1);
+    PushVillage(17u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartDungeon(1, c.dungeon, 99u);
+        Down();
+        const PersistentProgress before = *progress;
+        int written = 0;
+        {
+            FailingCall watched;
+            Down();
+            written = watched.Written(path);
+        }
+        EXPECT_EQ(written, 1);
+        EXPECT_TRUE(*progress != before) << "the clear changed no lasting progress";
+        PersistentProgress onDisk;
+        EXPECT_TRUE(onDisk.ReadFile(path).IsDone());
+        EXPECT_TRUE(onDisk == *progress) << "the file lacks some of the clear's changes";
+        m_controller->QuitTo(SceneManager::Village);
+        m_keys.Frames();
+        ASSERT_EQ(m_controller->GetSceneCount(), 2u);
+    }
+    EXPECT_EQ(progress->GetNrDungeonsCleared(), 2);
+    EXPECT_GE(progress->GetStartMoney(), 100);
+}
+
+// Once the new save holds the name only the folder's flush can still fail:
+// the journey is saved (Continue loads it) and the box says just that, not
+// yet confirmed on the disk; accepting it leaves for the main menu as after
+// any save. Progress written so is saved too, with no notice.
+TEST_F(SaveGlTest, ASaveNotYetConfirmedOnDiskSaysSoAndContinues) {
+    MakeParty(1);
+    PushVillage(41u);
+    auto* menu = new SceneManagerGameMenu();
+    m_controller->LoadSceneManager(menu);
+    m_controller->getParty()->AddMoney(1000);
+    {
+        FailingCall failing("sync saves", EIO);
+        MenuFunctions::Save(menu);
+    }
+    EXPECT_EQ(TopMessage(m_controller),
+              Text("menu.save.unconfirmed", {Text("file.write_error.disk_error") + " (saves)"}));
+    Shoot("save_unconfirmed");
+    m_keys.Frames(40);
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames(2);
+    ASSERT_EQ(m_controller->GetSceneCount(), 1u) << "a saved journey leaves for the main menu";
+    ChooseContinue();
+    m_keys.Frames(2);
+    ASSERT_TRUE(m_controller->IsLoadedFromSave());
+    EXPECT_EQ(m_controller->getParty()->GetMoney(), 1321);
+
+    m_controller->CloseActiveSceneManger();
+    StartDungeon(1, 1, 99u);
+    Down();
+    {
+        FailingCall failing("sync saves", EIO);
+        Down();
+    }
+    m_keys.Frames();
+    EXPECT_FALSE(m_controller->IsProgressUnsaved());
+    const std::string failed = Text("progress.save_failed", {Text("file.write_error.disk_error") + " (saves)"});
+    for (std::size_t i = 0; i < m_controller->GetSceneCount(); ++i)
+        EXPECT_NE(MessageText(m_controller->GetSceneAt(i)), failed) << "told it failed";
+    PersistentProgress onDisk;
+    EXPECT_TRUE(onDisk.ReadFile(Configuration::GetInstance()->GetProgressFilePath()).IsDone());
+    EXPECT_EQ(onDisk.GetNrDungeonsCleared(), 1);
 }
 
 }  // namespace

@@ -91,6 +91,9 @@ const StartCase kCases[] = {
     {"LongTitleIsCut", [] { SetTitle(std::string(5000, 'x')); }, std::string(200, 'x'), ""},
     {"FontFifo", [] { test::MakeFifo("font/arial.ttf"); }, "", "Could not load font!"},
     {"FontLinkedToDevZero", [] { LinkToDevZero("font/arial.ttf"); }, "", "Could not load font!"},
+    {"PictureFifo", [] { test::MakeFifo("texture/menu.png"); }, "", "Could not load Texture: texture/menu.png"},
+    {"PictureFolder", [] { fs::remove("texture/menu.png"), fs::create_directories("texture/menu.png/inside"); }, "",
+     "Could not load Texture: texture/menu.png"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, DamagedStart, ::testing::ValuesIn(kCases),
