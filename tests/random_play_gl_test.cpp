@@ -662,8 +662,7 @@ protected:
         const RandomEngine engine = *m_controller->GetRandomGenerator();
         Party aside;
         SaveGame::Loaded loaded;
-        const char* failure = nullptr;
-        const bool read = SaveGame::ReadFile(again, aside, loaded, failure);
+        const bool read = SaveGame::ReadFile(again, aside, loaded).IsDone();
         CRandom::Srand(draws);
         *m_controller->GetRandomGenerator() = engine;
         if (!read) {

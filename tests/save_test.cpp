@@ -394,7 +394,7 @@ protected:
             Entity* actor = rules.CalculateNext();
             ASSERT_NE(actor, nullptr);
             if (actor->GetControllType() == 1) {
-                rules.UseOnTarget(new BattleRules::TargetAction([&rules, actor](BattleEnums::Target, Entity* target) {
+                rules.UseOnTarget(std::make_unique<BattleRules::TargetAction>([&rules, actor](BattleEnums::Target, Entity* target) {
                                       actor->AttackEntity(target);
                                       rules.TurnIsFinished();
                                   }),
