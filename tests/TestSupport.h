@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the tests: a private scratch copy of the run-time folder
-// to run in (each test case runs in its own process, so singletons created
-// after the switch read the scratch files), and small file utilities.
+// to run in (singletons created after the switch read the scratch files; a
+// case that counts on it is the first of its process to use them, see
+// RPG_OWN_PROCESS_<program> in CMakeLists.txt), and small file utilities.
 #include <sys/stat.h>
 #include <unistd.h>
 

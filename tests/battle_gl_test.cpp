@@ -316,8 +316,8 @@ TEST_F(BattleGlTest, ABattleFoughtWithKeysToGameOver) {
     Screenshot("battle_game_over");
 }
 
-// Run with ASAN_OPTIONS=detect_leaks=1 to have LeakSanitizer look at every
-// node, marker, bar and animation of a few hundred battles.
+// LeakSanitizer, on in every test, then looks at every node, marker, bar and
+// animation of a few hundred battles.
 TEST_F(BattleGlTest, HundredsOfBattlesOnScreenLeaveNothingBehind) {
     m_controller->SetRenderTarget(nullptr);  // built as on screen, not drawn: quicker
     AddHero("Aldo", 100000, 100, 6, TextureList::Barbarian);

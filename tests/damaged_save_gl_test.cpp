@@ -36,11 +36,11 @@
 DEFINE_ALLOCATION_WATCH
 
 // A damaged file can name a class of another kind where the village keeps
-// its fill (here a game menu). cereal builds and reads that object, then
-// finds the class cannot stand there and throws, losing the object on the
-// way: a leak inside the library, on a file the game refuses anyway. It is
-// the library's to mend; any other leak still fails this test, checked
-// when its process ends.
+// its fill (here a game menu). cereal builds and reads that object, lets go
+// of it, then finds the class cannot stand there and throws, so the object
+// is lost inside the library before the game gets it: a leak on a file the
+// game refuses anyway. Only that class there is passed over; any other leak
+// still fails this test, checked once its cases are done.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:*InputBindingCreator<cereal::PortableBinaryInputArchive, SceneManagerGameMenu>*\n";
 }

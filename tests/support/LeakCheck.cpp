@@ -7,7 +7,8 @@
 // A process with a GL context is checked once its tests and their fixtures
 // are done, before it exits: at exit the driver's threads wind down while the
 // leak tracer stops every thread, and the tracer can crash on one of them.
-// Every other process is checked at exit.
+// Every other process is checked at exit, and, where it runs many cases,
+// after each case too, so that a leak fails the case that made it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,5 +46,26 @@ public:
 };
 
 ::testing::Environment* const kLeakCheck = ::testing::AddGlobalTestEnvironment(new LeakCheckBeforeExit);
+#elif defined(__SANITIZE_ADDRESS__)
+// Runs once the case's fixture is gone, before its result is printed, so the
+// failure is the case's. After a first leak the process stops checking case
+// by case (a check reports every block still leaked, the first case's too);
+// the check at exit still reports whatever leaked.
+class LeakCheckAfterEachCase : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        if (m_leaked || ::testing::UnitTest::GetInstance()->test_to_run_count() < 2) return;
+        if (__lsan_do_recoverable_leak_check() != 0) {
+            m_leaked = true;
+            ADD_FAILURE() << "this case leaked: LeakSanitizer's report is above";
+        }
+    }
+
+private:
+    bool m_leaked = false;
+};
+
+[[maybe_unused]] const bool kLeakCheckAfterEachCase =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new LeakCheckAfterEachCase), true);
 #endif
 }  // namespace

@@ -63,6 +63,25 @@ void ProcessFolder::SetUp() {
     std::string pattern = (temporary / (NamePrefix(getpid()) + "XXXXXX")).string();
     if (!mkdtemp(pattern.data())) FAIL() << "could not make a folder like " << pattern;
     m_path = pattern;
+    Fill();
+}
+
+void ProcessFolder::Refresh() {
+    if (m_path.empty()) return;
+    std::error_code ec;
+    fs::current_path(m_start, ec);
+    fs::remove_all(m_path, ec);
+    // The same path again: what the game keeps of it stays true.
+    if (!fs::create_directory(m_path, ec) || ec) {
+        m_path.clear();
+        ADD_FAILURE() << "the case's own folder: could not make it again: " << ec.message();
+        return;
+    }
+    Fill();
+}
+
+void ProcessFolder::Fill() {
+    std::error_code ec;
     std::string failed;
     for (const char* name : kCopied) {
         if (!fs::is_directory(m_start / name)) continue;
@@ -93,9 +112,25 @@ void ProcessFolder::TearDown() {
 }
 
 namespace {
+
+ProcessFolder* const g_folder = new ProcessFolder;
+
+// Where one process runs many cases, each after the first starts in the
+// folder as it was made, as it would in a process of its own.
+class FreshFolderForEachCase : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        if (m_started++ > 0) g_folder->Refresh();
+    }
+
+private:
+    int m_started = 0;
+};
+
 // Registered before main runs; it is set up only when tests run.
-[[maybe_unused]] ::testing::Environment* const kRegistered =
-    ::testing::AddGlobalTestEnvironment(new ProcessFolder);
+[[maybe_unused]] ::testing::Environment* const kRegistered = ::testing::AddGlobalTestEnvironment(g_folder);
+[[maybe_unused]] const bool kFreshForEachCase =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new FreshFolderForEachCase), true);
 }  // namespace
 
 }  // namespace test

@@ -5,7 +5,9 @@
 // it only reads, and switches there; after the last test it switches back and
 // removes it. Processes that ctest runs side by side in one folder then never
 // share a save, progress or config file. Listing the tests makes no folder.
-// One is registered in every test program (ProcessFolder.cpp).
+// One is registered in every test program (ProcessFolder.cpp); where a process
+// runs many cases, it is made afresh, at the same path, before each case after
+// the first.
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
@@ -18,6 +20,8 @@ class ProcessFolder : public ::testing::Environment {
 public:
     void SetUp() override;
     void TearDown() override;
+    // Empties the folder and fills it again from the starting folder.
+    void Refresh();
 
     // What the names of the folders of process `pid` start with, in the
     // temporary folder.
@@ -29,6 +33,8 @@ public:
     static void RemoveLeftovers(const std::filesystem::path& temporary);
 
 private:
+    void Fill();
+
     std::filesystem::path m_start;
     std::filesystem::path m_path;
 };

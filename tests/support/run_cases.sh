@@ -1,0 +1,22 @@
+#!/bin/sh
+# Runs the cases of one test program in one process: run_cases.sh LOG LIMIT
+# PROGRAM [ARGS...]. Everything it prints goes to LOG, where the test of each
+# case finds its own result (case_result.sh); every case is held to LIMIT
+# seconds (CaseLimit.cpp). Fails as the program does, with gtest's summary
+# and whatever followed it, such as the leak check at its exit.
+log=$1
+limit=$2
+shift 2
+mkdir -p "$(dirname "$log")"
+RPG_CASE_LIMIT=$limit "$@" >"$log" 2>&1
+status=$?
+if [ "$status" -ne 0 ]; then
+  if grep -q '^\[==========\] .* ran\.' "$log"; then
+    sed -n '/^\[==========\] .* ran\./,$p' "$log"
+  else
+    echo "the run stopped before its end (status $status); its last lines:"
+    tail -n 40 "$log"
+  fi
+  echo "(each case's own output: ctest -R <case> --output-on-failure; all of it: $log)"
+fi
+exit "$status"
