@@ -19,6 +19,7 @@
 #include "party/Party.h"
 #include "presentation/MenuNode.h"
 #include "scenes/SceneManagerBattle.h"
+#include "tests/ControllerReset.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
@@ -58,21 +59,19 @@ protected:
         m_controller->SetRenderTarget(&m_target);
         m_controller->SetKeySource(&m_keys);
         m_controller->SetFixedTickTime(1.f / 60.f);
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->LoadSceneManager(new PlainScene(SceneManager::MainMenu));
         m_controller->LoadSceneManager(new PlainScene(SceneManager::Other));
         std::filesystem::create_directories(ScreenshotDir());
     }
     void TearDown() override {
         if (!m_controller) return;
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->SetKeySource(nullptr);
         m_controller->SetRenderTarget(nullptr);
     }
     void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
     }
     Party* party() { return m_controller->getParty(); }
     // Frames drawn into the off-screen target.

@@ -21,6 +21,7 @@
 #include "party/Party.h"
 #include "party/PartyMember.h"
 #include "tests/BattleFakes.h"
+#include "tests/ControllerReset.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
 
@@ -53,8 +54,7 @@ class AiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_controller = GameController::getInstance();
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
         for (const char* name : {"A", "B", "C"}) {
             auto* hero = new PartyMember();
@@ -69,11 +69,10 @@ protected:
         m_controller->LoadSceneManager(m_battle);
     }
     void TearDown() override {
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
     }
     void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
     }
     Entity* AddEnemy(const std::string& name) {
         auto* enemy = new Entity(5);

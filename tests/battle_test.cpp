@@ -24,6 +24,7 @@
 #include "presentation/EntityBarsNode.h"
 #include "presentation/Node.h"
 #include "tests/BattleFakes.h"
+#include "tests/ControllerReset.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
 
@@ -44,17 +45,13 @@ class BattleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_controller = GameController::getInstance();
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->SetGameOverSceneFactory([] { return new PlainScene(SceneManager::Other); });
-        m_controller->LoadSceneManager(new PlainScene(SceneManager::MainMenu));
+        test::StartAtPlainMainMenu(m_controller);
     }
     void TearDown() override {
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
     }
     void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
     }
 
     Party* party() { return m_controller->getParty(); }

@@ -18,6 +18,7 @@
 #include "scenes/SceneManagerChooseHero.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerVillage.h"
+#include "tests/ControllerReset.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/TestSupport.h"
@@ -38,7 +39,7 @@ protected:
         // A frame with every key up, so the next test's first press is new.
         m_keys.ReleaseAll();
         m_keys.Frames(1);
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
         m_controller->SetKeySource(nullptr);
         m_scratch.reset();
     }

@@ -16,6 +16,7 @@
 #include "party/Party.h"
 #include "party/PartyMember.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/ControllerReset.h"
 #include "tests/PlainScene.h"
 
 namespace {
@@ -27,18 +28,16 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
         m_controller = GameController::getInstance();
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->GetRandomGenerator()->seed(2024u);
         m_controller->LoadSceneManager(new test::PlainScene(SceneManager::Other));
     }
     void TearDown() override {
         if (!m_controller) return;
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
     }
     void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
     }
     std::size_t Messages() const {
         std::size_t count = 0;

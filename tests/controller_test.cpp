@@ -8,6 +8,7 @@
 
 #include "game/GameController.h"
 #include "game/KeySource.h"
+#include "tests/ControllerReset.h"
 #include "tests/FakeKeySource.h"
 #include "tests/TestSupport.h"
 
@@ -47,7 +48,7 @@ protected:
         g_log.clear();
     }
     void TearDown() override {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
         m_controller->SetKeySource(nullptr);
         m_controller->SetWindowFocus(true);
     }
@@ -167,7 +168,7 @@ TEST_F(ControllerTest, TransparentScenesDrawTheSceneBelow) {
         {{{"message", true}, {"status", true}}, {"draw message", "draw status"}},
     };
     for (const auto& c : cases) {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
         for (const auto& [name, transparent] : c.stack) Push(name, SceneManager::Other, transparent);
         g_log.clear();
         m_controller->Tick();
@@ -256,7 +257,7 @@ TEST_F(ControllerTest, SceneReplacingTheWholeStackDuringItsTick) {
     FakeScene* menu = Push("menu", SceneManager::MainMenu);
     menu->m_onTick = [this] {
         // What loading a save does: every scene leaves, new ones come.
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
         Push("loadedmenu", SceneManager::MainMenu);
         Push("loadedvillage", SceneManager::Village);
         Push("loadedgamemenu", SceneManager::Menu, true);

@@ -29,6 +29,7 @@
 #include "scenes/SceneManagerChooseHero.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMainMenu.h"
+#include "tests/ControllerReset.h"
 #include "tests/TestSupport.h"
 #include "tests/support/Damage.h"
 #include "tests/support/SavedGame.h"
@@ -386,8 +387,7 @@ TEST_F(DamagedSave, MaximaThatLeaveNoHitPointsAreRefused) {
 TEST_F(DamagedSave, FailedLoadLeavesTheNextJourneyAsItWas) {
     const std::string damaged = DungeonSave() + std::string("\x01", 1);
     auto newJourney = [&](bool failedLoadFirst) {
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->LoadSceneManager(new SceneManagerMainMenu());
         CRandom::Srand(2024u);
         m_controller->GetRandomGenerator()->seed(2024u);

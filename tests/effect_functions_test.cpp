@@ -24,6 +24,7 @@
 #include "party/Party.h"
 #include "party/PartyMember.h"
 #include "presentation/Animation.h"
+#include "tests/ControllerReset.h"
 #include "tests/SkillFixtures.h"
 #include "tests/TestSupport.h"
 
@@ -35,17 +36,15 @@ class EffectFunctionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_controller = GameController::getInstance();
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_battle = new test::RecordingBattleScene();
         m_controller->LoadSceneManager(m_battle);
     }
     void TearDown() override {
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
     }
     void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
     }
 
     Entity* Combatant(const std::string& name, int team, int hp = 100, int attack = 10, int magic = 10) {

@@ -17,6 +17,7 @@
 #include "party/PartyMember.h"
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/ControllerReset.h"
 #include "tests/MessageStack.h"
 #include "tests/PartyFakes.h"
 #include "tests/PlainScene.h"
@@ -43,8 +44,7 @@ class TeachingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_controller = GameController::getInstance();
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->GetRandomGenerator()->seed(777u);
         m_controller->LoadSceneManager(std::make_shared<PlainScene>());
     }
@@ -52,8 +52,7 @@ protected:
         for (auto& hero : m_heroes)
             for (int p = 0; p < Equipment::PositionCount; ++p)
                 hero->SetEquipment(static_cast<Equipment::EquipmentPosition>(p), nullptr);
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
     }
     std::shared_ptr<PartyMember> Hero(const std::string& name) {
         auto hero = std::make_shared<PartyMember>(&m_class);

@@ -16,6 +16,7 @@
 #include "map/TileMap.h"
 #include "presentation/AnimatedNode.h"
 #include "scenes/SceneManagerMoveable.h"
+#include "tests/ControllerReset.h"
 #include "tests/FakeKeySource.h"
 #include "tests/MapTestLevel.h"
 #include "tests/TestSupport.h"
@@ -43,7 +44,7 @@ protected:
         m_controller->SetRenderTarget(nullptr);
     }
     void TearDown() override {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
         m_controller->SetKeySource(nullptr);
         m_controller->SetRenderTarget(nullptr);
     }

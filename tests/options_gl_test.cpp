@@ -19,6 +19,7 @@
 #include "presentation/MenuNode.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerOptions.h"
+#include "tests/ControllerReset.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
@@ -50,7 +51,7 @@ protected:
     }
     void TearDown() override {
         if (!m_controller) return;
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
         m_controller->SetKeySource(nullptr);
         m_controller->SetRenderTarget(nullptr);
     }

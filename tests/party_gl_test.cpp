@@ -16,6 +16,7 @@
 #include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/ControllerReset.h"
 #include "tests/MessageStack.h"
 #include "tests/PartyFakes.h"
 #include "tests/PlainScene.h"
@@ -32,13 +33,11 @@ class LevelUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_controller = GameController::getInstance();
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->GetRandomGenerator()->seed(12345u);
     }
     void TearDown() override {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
     }
     std::shared_ptr<PartyMember> Paladin() {
         auto hero = std::make_shared<PartyMember>(&m_class);

@@ -16,6 +16,7 @@
 #include "party/Item.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "tests/ControllerReset.h"
 #include "tests/PartyFakes.h"
 
 namespace {
@@ -461,7 +462,7 @@ TEST_F(PartyTest, GameOverOnlyWhenEveryMemberIsDead) {
     };
     GameController* controller = GameController::getInstance();
     for (const Case& c : cases) {
-        while (controller->GetSceneCount() > 0) controller->CloseActiveSceneManger();
+        test::CloseAllScenes(controller);
         Party party;
         for (int hp : c.memberHp) {
             auto hero = Hero(&m_class);
@@ -482,7 +483,7 @@ TEST_F(PartyTest, GameOverOnlyWhenEveryMemberIsDead) {
         ASSERT_EQ(controller->GetSceneCount(), 2u) << c.name;
         EXPECT_EQ(controller->GetSceneAt(1)->GetType() == SceneManager::Village, !c.expectedGameOver) << c.name;
     }
-    while (controller->GetSceneCount() > 0) controller->CloseActiveSceneManger();
+    test::CloseAllScenes(controller);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "core/FileConfig.h"
 #include "game/GameController.h"
 #include "game/KeySource.h"
+#include "tests/ControllerReset.h"
 #include "tests/FakeKeySource.h"
 #include "game/PersistentProgress.h"
 #include "party/Party.h"
@@ -361,8 +362,7 @@ protected:
     void TearDown() override {
         if (m_controller) {
             // The scenes of a save loaded here go with their textures.
-            while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-            m_controller->setParty(Party());
+            test::ClearScenesAndParty(m_controller);
             m_controller->SetKeySource(nullptr);
             m_controller->SetRenderTarget(nullptr);
             // Set without saving, so this process's progress file stays.
@@ -518,8 +518,7 @@ protected:
             m_reference.display();
             screen = m_reference.getTexture().copyToImage();
         }
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->SetRenderTarget(nullptr);
         return screen;
     }

@@ -86,6 +86,7 @@
 #include "scenes/SceneManagerVillage.h"
 #include "tests/BattleFakes.h"
 #include "tests/BattleScreen.h"
+#include "tests/ControllerReset.h"
 #include "tests/support/SavedState.h"
 
 // The game seeds its villages and dungeons from time(): in this program the
@@ -354,8 +355,7 @@ protected:
         m_clockTicks = 0;
         m_drawn = 0;
         m_engine.seed(seed);
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->SetDungeonConfiguration(nullptr);
         m_controller->InitValues();
         for (const char* file : {"saves/save.data", "saves/save.data.bad", "saves/save.data.tmp", "saves/progress.data"})
@@ -403,8 +403,7 @@ protected:
     // the progress and the settings are read again from their files.
     void Restart() {
         ++m_run.restarts;
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->SetDungeonConfiguration(nullptr);
         m_controller->InitValues();
         *m_controller->GetPersistentProgress() = PersistentProgress();
@@ -731,8 +730,7 @@ protected:
     void ContinueTheRest() {
         for (auto& [print, save] : m_kept) {
             if (save.continued) continue;
-            CloseAll();
-            m_controller->setParty(Party());
+            test::ClearScenesAndParty(m_controller);
             m_controller->SetDungeonConfiguration(nullptr);
             m_controller->LoadSceneManager(new SceneManagerMainMenu());
             fs::remove("saves/save.data.tmp");
@@ -1329,8 +1327,7 @@ TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
             EXPECT_GT(m_seedsReaching[scene], 0) << "no seed reached the " << scene;
     }
     // Nothing of the runs may be left once the game lets go of it.
-    CloseAll();
-    m_controller->setParty(Party());
+    test::ClearScenesAndParty(m_controller);
     m_controller->SetDungeonConfiguration(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer's report is above";

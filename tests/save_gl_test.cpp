@@ -52,6 +52,7 @@
 #include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerVillage.h"
 #include "tests/BattleFakes.h"
+#include "tests/ControllerReset.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
@@ -72,8 +73,7 @@ class SaveGlTest : public test::SaveFixture {
 protected:
     // A new main menu over a party given up, its Continue chosen.
     SceneManagerMainMenu* ChooseContinue() {
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         auto* menu = new SceneManagerMainMenu();
         m_controller->LoadSceneManager(menu);
         m_keys.Frames();
@@ -325,8 +325,7 @@ TEST_P(SaveAtTheEdgeTest, EveryEdgeAndCornerContinues) {
     const float tile = 32.f;
     for (const EdgeCase& edge : edges) {
         SCOPED_TRACE(edge.name);
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->LoadSceneManager(new SceneManagerMainMenu());
         SceneManagerMoveable* map = OpenMap(GetParam());
         ASSERT_NE(map, nullptr);
@@ -792,8 +791,7 @@ TEST_F(SaveGlTest, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheJourney) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         fs::remove_all("saves");
         fs::create_directories("saves");
         m_controller->LoadSceneManager(new SceneManagerMainMenu());

@@ -26,6 +26,7 @@
 #include "party/Party.h"
 #include "party/PartyMember.h"
 #include "tests/BattleFakes.h"
+#include "tests/ControllerReset.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
 
@@ -359,17 +360,13 @@ protected:
     void SetUp() override {
         SaveSharingTest::SetUp();
         m_controller = GameController::getInstance();
-        CloseAll();
-        m_controller->setParty(Party());
-        m_controller->SetGameOverSceneFactory([] { return new test::PlainScene(SceneManager::Other); });
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
+        test::StartAtPlainMainMenu(m_controller);
     }
     void TearDown() override {
-        CloseAll();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
     }
     void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
     }
     Party* party() { return m_controller->getParty(); }
 

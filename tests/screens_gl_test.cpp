@@ -22,6 +22,7 @@
 #include "scenes/SceneManagerGameOver.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerMessage.h"
+#include "tests/ControllerReset.h"
 #include "tests/FakeKeySource.h"
 #include "tests/TestSupport.h"
 
@@ -52,7 +53,7 @@ protected:
         fs::remove(Configuration::GetInstance()->GetSaveFilePath());
     }
     void TearDown() override {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
         m_controller->SetRenderTarget(nullptr);
         m_controller->SetKeySource(nullptr);
     }

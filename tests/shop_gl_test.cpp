@@ -25,6 +25,7 @@
 #include "presentation/TextNode.h"
 #include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerMoveable.h"
+#include "tests/ControllerReset.h"
 #include "tests/KeyFrames.h"
 #include "tests/PartyFakes.h"
 #include "tests/TestSupport.h"
@@ -39,7 +40,7 @@ class ShopOnMap : public ::testing::Test {
 protected:
     void SetUp() override {
         m_controller = GameController::getInstance();
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
         m_controller->SetKeySource(&m_keys);
         m_controller->SetFixedTickTime(1.f / 60.f);
         ASSERT_TRUE(m_target.create(640, 480));
@@ -63,8 +64,7 @@ protected:
         m_keys.Frames(2);
     }
     void TearDown() override {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_controller->SetKeySource(nullptr);
         m_controller->SetRenderTarget(nullptr);
         m_controller->SetFixedTickTime(-1.f);

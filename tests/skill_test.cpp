@@ -21,6 +21,7 @@
 #include "core/Localization.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "tests/ControllerReset.h"
 #include "tests/SkillFixtures.h"
 #include "tests/TestSupport.h"
 
@@ -55,14 +56,12 @@ class SkillTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_controller = GameController::getInstance();
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
         m_battle = new test::RecordingBattleScene();
         m_controller->LoadSceneManager(m_battle);
     }
     void TearDown() override {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
-        m_controller->setParty(Party());
+        test::ClearScenesAndParty(m_controller);
     }
     PartyMember* Hero(const std::string& name, int hp) {
         auto* hero = new PartyMember();

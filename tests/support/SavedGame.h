@@ -30,6 +30,7 @@
 #include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerVillage.h"
+#include "tests/ControllerReset.h"
 #include "tests/MapTestLevel.h"
 #include "tests/ScreenFixture.h"
 #include "tests/TestSupport.h"
@@ -114,7 +115,7 @@ protected:
         ScreenFixture::TearDown();
     }
     void CloseAll() {
-        while (m_controller->GetSceneCount() > 0) m_controller->CloseActiveSceneManger();
+        test::CloseAllScenes(m_controller);
     }
     // Heroes of real classes with their skills; the first wears a piece that
     // the item stacks list too.
