@@ -54,12 +54,14 @@
 #include "scenes/SceneManagerMainMenu.h"
 #include "tests/support/DirectDisplay.h"
 #include "tests/support/PlayedGame.h"
+#include "tests/support/RandomPlayer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using test::Fingerprint;
 using test::PlayedGame;
 
 // ------------------------------------------------------------ the keys
@@ -267,12 +269,6 @@ TEST(RandomKeySequence, RefusesALogItDidNotWrite) {
 
 // ------------------------------------------------------------ the player
 
-std::uint64_t Fingerprint(const std::string& bytes) {
-    std::uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
 // Of the picture's pixels, no more than `share` differ from the reference
 // (by over 8 on a channel); stops counting once past it.
 bool Alike(const sf::Image& shot, const sf::Image& reference, double share) {
@@ -304,12 +300,9 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
     return count;
 }
 
-std::size_t EnvironmentNumber(const char* name, std::size_t fallback) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return fallback;
-    char* end = nullptr;
-    const unsigned long long number = std::strtoull(value, &end, 10);
-    return end && *end == '\0' && number > 0 && number < 10000000ull ? static_cast<std::size_t>(number) : fallback;
+// Zero or eight digits is a mistake here.
+std::size_t Setting(const char* name, std::size_t fallback) {
+    return test::EnvironmentNumber(name, fallback, 1, 10000000);
 }
 
 // What a refused load prints.
@@ -767,9 +760,9 @@ TEST_F(RandomKeyPlayer, PlaysWithoutFaultAndEverySaveItWritesLoads) {
         Run(log->seed, log->keys);
         return;
     }
-    const std::size_t minutes = EnvironmentNumber("RPG_RANDOM_KEYS_MINUTES", 0);
-    const std::size_t count = EnvironmentNumber("RPG_RANDOM_KEYS", minutes ? minutes * kKeysPerMinute : kDefaultKeys);
-    const auto seed = static_cast<std::uint32_t>(EnvironmentNumber("RPG_RANDOM_KEYS_SEED", 1));
+    const std::size_t minutes = Setting("RPG_RANDOM_KEYS_MINUTES", 0);
+    const std::size_t count = Setting("RPG_RANDOM_KEYS", minutes ? minutes * kKeysPerMinute : kDefaultKeys);
+    const auto seed = static_cast<std::uint32_t>(Setting("RPG_RANDOM_KEYS_SEED", 1));
     Run(seed, MakeKeys(seed, count));
 }
 

@@ -87,6 +87,7 @@
 #include "tests/BattleFakes.h"
 #include "tests/BattleScreen.h"
 #include "tests/ControllerReset.h"
+#include "tests/support/RandomPlayer.h"
 #include "tests/support/SavedState.h"
 
 // The game seeds its villages and dungeons from time(): in this program the
@@ -110,6 +111,8 @@ const bool kOneDrawingThread = setenv("LP_NUM_THREADS", "0", 0) == 0;
 namespace fs = std::filesystem;
 using K = Configuration::Keys;
 using Key = sf::Keyboard::Key;
+using test::EnvironmentNumber;
+using test::Fingerprint;
 
 // Frames of 1/30 s: half the frames of the real loop for the same play.
 constexpr float kTick = 1.f / 30.f;
@@ -213,22 +216,6 @@ private:
     bool m_stop = false;
     std::thread m_thread;
 };
-
-std::size_t EnvironmentNumber(const char* name, std::size_t fallback) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) return fallback;
-    char* end = nullptr;
-    const unsigned long long number = std::strtoull(value, &end, 10);
-    return end && *end == '\0' && number < 100000000ull ? static_cast<std::size_t>(number) : fallback;
-}
-
-std::uint64_t Fingerprint(const void* data, std::size_t size, std::uint64_t hash = 1469598103934665603ull) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    return hash;
-}
-
-std::uint64_t Fingerprint(const std::string& bytes) { return Fingerprint(bytes.data(), bytes.size()); }
 
 // The name a scene is counted under; dungeon levels by their number.
 std::string SceneName(SceneManager* scene) {
