@@ -22,20 +22,10 @@
 #include "tests/ControllerReset.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
+#include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
 namespace test {
-
-// How many pixels of the rectangle differ between two pictures.
-inline int Differences(const sf::Image& a, const sf::Image& b, sf::IntRect area) {
-    int count = 0;
-    for (int y = area.top; y < area.top + area.height; ++y)
-        for (int x = area.left; x < area.left + area.width; ++x)
-            if (a.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)) !=
-                b.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)))
-                ++count;
-    return count;
-}
 
 // How many pixels of the rectangle have exactly that colour.
 inline int PixelsOfColour(const sf::Image& image, sf::IntRect area, sf::Color colour) {

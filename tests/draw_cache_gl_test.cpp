@@ -40,17 +40,11 @@
 #include "presentation/MenuNode.h"
 #include "presentation/Texture.h"
 #include "presentation/TextureList.h"
+#include "tests/Pixels.h"
 
 namespace {
 
-// Pixels that differ between two pictures of the same size.
-int Differences(const sf::Image& a, const sf::Image& b) {
-    int count = 0;
-    for (unsigned y = 0; y < a.getSize().y; ++y)
-        for (unsigned x = 0; x < a.getSize().x; ++x)
-            if (a.getPixel(x, y) != b.getPixel(x, y)) ++count;
-    return count;
-}
+using test::Differences;
 
 class DrawCacheGlTest : public ::testing::Test {
 protected:

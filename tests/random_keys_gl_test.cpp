@@ -48,6 +48,7 @@
 #include "game/KeySource.h"
 #include "tests/ControllerReset.h"
 #include "tests/FakeKeySource.h"
+#include "tests/Pixels.h"
 #include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "presentation/MenuNode.h"
@@ -274,14 +275,9 @@ TEST(RandomKeySequence, RefusesALogItDidNotWrite) {
 bool Alike(const sf::Image& shot, const sf::Image& reference, double share) {
     if (shot.getSize() != reference.getSize() || shot.getSize().x == 0) return false;
     const std::size_t total = static_cast<std::size_t>(shot.getSize().x) * shot.getSize().y;
-    const std::size_t allowed = static_cast<std::size_t>(share * static_cast<double>(total));
-    const sf::Uint8* a = shot.getPixelsPtr();
-    const sf::Uint8* b = reference.getPixelsPtr();
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i < total; ++i, a += 4, b += 4)
-        if (std::abs(a[0] - b[0]) > 8 || std::abs(a[1] - b[1]) > 8 || std::abs(a[2] - b[2]) > 8)
-            if (++differ > allowed) return false;
-    return true;
+    const int allowed = static_cast<int>(share * static_cast<double>(total));
+    const sf::IntRect whole(0, 0, static_cast<int>(shot.getSize().x), static_cast<int>(shot.getSize().y));
+    return test::Differences(shot, reference, whole, 8, allowed) <= allowed;
 }
 
 std::uint64_t PictureFingerprint(const sf::Image& picture) {

@@ -56,6 +56,7 @@
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
+#include "tests/Pixels.h"
 #include "tests/ScreenFixture.h"
 #include "tests/TestSupport.h"
 #include "tests/support/SavedGame.h"
@@ -1113,12 +1114,7 @@ fs::path ProgramFolder(const std::string& prefix, const std::string& save) {
 }
 
 // Pixels that differ between two pictures of the window.
-int Differing(const sf::Image& a, const sf::Image& b) {
-    int count = 0;
-    for (unsigned int x = 0; x < 640; ++x)
-        for (unsigned int y = 0; y < 480; ++y) count += a.getPixel(x, y) != b.getPixel(x, y);
-    return count;
-}
+int Differing(const sf::Image& a, const sf::Image& b) { return test::Differences(a, b, sf::IntRect(0, 0, 640, 480)); }
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 

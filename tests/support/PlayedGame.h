@@ -23,6 +23,7 @@
 
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
+#include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
 namespace test {
@@ -231,14 +232,8 @@ private:
 // channel) in two pictures of the same size.
 inline double Likeness(const sf::Image& a, const sf::Image& b, int tolerance = 8) {
     if (a.getSize() != b.getSize()) return 0.0;
-    long same = 0;
     const long total = static_cast<long>(a.getSize().x) * a.getSize().y;
-    for (unsigned y = 0; y < a.getSize().y; ++y)
-        for (unsigned x = 0; x < a.getSize().x; ++x) {
-            const sf::Color p = a.getPixel(x, y), q = b.getPixel(x, y);
-            if (std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance)
-                ++same;
-        }
+    const long same = total - Differences(a, b, tolerance);
     return total ? static_cast<double>(same) / static_cast<double>(total) : 0.0;
 }
 
