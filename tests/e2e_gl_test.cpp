@@ -9,7 +9,7 @@
 
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
-#include "tests/support/PlayedGame.h"
+#include "tests/played/PlayedGame.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerVillage.h"
-#include "tests/support/DirectDisplay.h"
-#include "tests/support/Pilot.h"
-#include "tests/support/PlayedGame.h"
+#include "tests/played/DirectDisplay.h"
+#include "tests/played/Pilot.h"
+#include "tests/played/PlayedGame.h"
 
 namespace {
 

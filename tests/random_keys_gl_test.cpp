@@ -53,9 +53,9 @@
 #include "party/Party.h"
 #include "presentation/MenuNode.h"
 #include "scenes/SceneManagerMainMenu.h"
-#include "tests/support/DirectDisplay.h"
-#include "tests/support/PlayedGame.h"
-#include "tests/support/RandomPlayer.h"
+#include "tests/played/DirectDisplay.h"
+#include "tests/played/PlayedGame.h"
+#include "tests/played/RandomPlayer.h"
 
 namespace {
 

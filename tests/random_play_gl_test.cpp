@@ -87,7 +87,7 @@
 #include "tests/BattleFakes.h"
 #include "tests/BattleScreen.h"
 #include "tests/ControllerReset.h"
-#include "tests/support/RandomPlayer.h"
+#include "tests/played/RandomPlayer.h"
 #include "tests/support/SavedState.h"
 
 // The game seeds its villages and dungeons from time(): in this program the

@@ -44,8 +44,8 @@
 #include "presentation/Texture.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerMoveable.h"
-#include "tests/support/DirectDisplay.h"
-#include "tests/support/PlayedGame.h"
+#include "tests/played/DirectDisplay.h"
+#include "tests/played/PlayedGame.h"
 
 // The pixel loops run optimised and uninstrumented even in a sanitizer
 // build, so a locate stays well under a frame budget of the walk.

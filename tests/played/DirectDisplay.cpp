@@ -1,4 +1,4 @@
-#include "tests/support/DirectDisplay.h"
+#include "tests/played/DirectDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
