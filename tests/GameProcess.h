@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace test {
 
@@ -21,14 +22,20 @@ public:
     // With `errorsToFile` its error output goes to "stderr.txt" there too;
     // otherwise it shares the test's.
     explicit GameProcess(const std::filesystem::path& dir, bool errorsToFile = false) {
+        // Made before the fork: the child of a process with threads may only
+        // make the calls that need no lock.
+        const std::vector<std::string> environment = PacedEnvironment();
+        std::vector<char*> pointers;
+        for (const std::string& entry : environment) pointers.push_back(const_cast<char*>(entry.c_str()));
+        pointers.push_back(nullptr);
+        const std::string out = (dir / "stdout.txt").string();
+        const std::string err = (dir / "stderr.txt").string();
         m_pid = fork();
         if (m_pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
-            const std::string out = (dir / "stdout.txt").string();
             if (!freopen(out.c_str(), "w", stdout)) _exit(127);
-            const std::string err = (dir / "stderr.txt").string();
             if (errorsToFile && !freopen(err.c_str(), "w", stderr)) _exit(127);
-            execl(RPG_GAME_EXE, RPG_GAME_EXE, static_cast<char*>(nullptr));
+            execle(RPG_GAME_EXE, RPG_GAME_EXE, static_cast<char*>(nullptr), pointers.data());
             _exit(127);
         }
     }
@@ -57,6 +64,25 @@ public:
     pid_t Pid() const { return m_pid; }
 
 private:
+    // This process's environment, with the 60 Hz refresh of a real screen
+    // preloaded (support/DisplayRate.c) after anything preloaded already;
+    // the sanitizer runtime then no longer comes first, which it is told
+    // is fine.
+    static std::vector<std::string> PacedEnvironment() {
+        std::vector<std::string> environment;
+        std::string preload = RPG_DISPLAY_RATE_LIB;
+        std::string asan = "verify_asan_link_order=0";
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("LD_PRELOAD=", 0) == 0) preload = text.substr(11) + ":" + preload;
+            else if (text.rfind("ASAN_OPTIONS=", 0) == 0) asan = text.substr(13) + ":" + asan;
+            else environment.push_back(text);
+        }
+        environment.push_back("LD_PRELOAD=" + preload);
+        environment.push_back("ASAN_OPTIONS=" + asan);
+        return environment;
+    }
+
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = -1;

@@ -80,7 +80,19 @@ TEST_F(EndToEndTest, QuitFromTheMainMenuClosesTheAudioDeviceAndEndsWithStatusZer
     test::PlayedGame game(m_dir, display.Name(), 1234567, true);
     ASSERT_TRUE(test::PlayedGame::WaitFor([&] { return game.FindWindow(title); }, std::chrono::seconds(30)))
         << game.Errors();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The window shows before the game has loaded its pictures, and keys
+    // pressed then are lost: wait for the main menu to be drawn.
+    const auto menuDrawn = [&] {
+        const sf::Image shot = game.Screenshot();
+        const sf::Vector2u size = shot.getSize();
+        for (unsigned y = 0; y < size.y; y += 8)
+            for (unsigned x = 0; x < size.x; x += 8) {
+                const sf::Color pixel = shot.getPixel(x, y);
+                if (pixel != sf::Color::Black && pixel != sf::Color::Magenta) return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(test::PlayedGame::WaitFor(menuDrawn, std::chrono::seconds(30))) << game.Errors();
     for (int i = 0; i < 5; ++i) game.Press("Down");  // "quit", the last choice
     game.Press("Return");
     EXPECT_EQ(game.Process().WaitExit(std::chrono::seconds(30)), 0) << game.Errors();

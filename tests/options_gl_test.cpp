@@ -254,7 +254,9 @@ start() {
   "$2" > stdout.txt 2>&1 &
   game=$!
   timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-  sleep 3
+  # Keys before the main menu is drawn are lost.
+  for i in $(seq 150); do import -window root probe.png 2> /dev/null; m=$(convert probe.png -format "%[fx:maxima]" info: 2> /dev/null); [ "$m" != 0 ] && [ -n "$m" ] && break; sleep 0.2; done; rm -f probe.png
+  sleep 1
 }
 # Options, key bindings, move_down, then S: the binding is written at once.
 start "$@"

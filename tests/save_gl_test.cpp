@@ -269,6 +269,11 @@ TEST_F(SaveGlTest, ContinueAndGameOver) {
     for (auto& hero : *m_controller->getParty()->GetAllPartyMembers()) hero->SetHp(0);
     m_controller->GameOverCheck();
     EXPECT_FALSE(fs::exists(kSave));
+    // In play the battle that ends shows the game over; here no scene ends,
+    // and a game over left pending would end the next case's journey at
+    // its first closed box.
+    for (auto& hero : *m_controller->getParty()->GetAllPartyMembers()) hero->SetHp(1);
+    m_controller->GameOverCheck();
     CloseAll();
     auto* next = new SceneManagerMainMenu();
     m_controller->LoadSceneManager(next);
@@ -1140,7 +1145,9 @@ press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key;
 "$2" > stdout.txt 2>&1 &
 game=$!
 timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-sleep 3
+# Keys before the main menu is drawn are lost.
+for i in $(seq 150); do import -window root probe.png 2> /dev/null; m=$(convert probe.png -format "%[fx:maxima]" info: 2> /dev/null); [ "$m" != 0 ] && [ -n "$m" ] && break; sleep 0.2; done; rm -f probe.png
+sleep 1
 # Continue: the saved game menu over level 2.
 press Return
 sleep 2
@@ -1202,7 +1209,9 @@ cat out > stdout.txt &
 ( ulimit -f $4; exec "$2" > out 2>&1 ) &
 game=$!
 timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-sleep 3
+# Keys before the main menu is drawn are lost.
+for i in $(seq 150); do import -window root probe.png 2> /dev/null; m=$(convert probe.png -format "%[fx:maxima]" info: 2> /dev/null); [ "$m" != 0 ] && [ -n "$m" ] && break; sleep 0.2; done; rm -f probe.png
+sleep 1
 press Return
 sleep 2
 press Down Down Down
