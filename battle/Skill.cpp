@@ -139,7 +139,7 @@ void Skill::save(SaveArchive::Output& ar, std::uint32_t version) const {
 
 void Skill::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)version;
-    LoadCheck::NoteLoaded(this, typeid(Skill));
+    LoadCheck::NoteLoaded(ar, this, typeid(Skill));
     std::vector<int> ids;
     std::vector<std::vector<float>> strengths;
     std::vector<bool> positive;

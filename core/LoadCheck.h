@@ -1,9 +1,10 @@
 #pragma once
-// The checks every saved record makes while it loads. While a file is read one
-// LoadCheck::Reading lives: it knows under which class every object of the
-// file was made, so a damaged object number naming an object of another class
-// is refused instead of used, and it holds what the loaded levels share (their
-// dungeon) until the loader takes it over.
+// The checks every saved record makes while it loads. Every input archive
+// (SaveArchive::Input) holds one LoadCheck::Reading for its file: it knows
+// under which class every object of the file was made, so a damaged object
+// number naming an object of another class is refused instead of used, and it
+// holds what the loaded levels share (their dungeon) until the loader takes
+// it over. Loaders reach it through the archive they read from.
 #include <memory>
 #include <set>
 #include <string>
@@ -18,11 +19,11 @@ public:
     // Raises the load error every failed check of a record raises.
     [[noreturn]] static void Fail(const std::string& what);
 
-    // Lives while one file is read; only one at a time.
+    // What the load checks know of one file while it is read; owned by the
+    // archive that reads it.
     class Reading {
     public:
-        Reading();
-        ~Reading();
+        Reading() = default;
         Reading(const Reading&) = delete;
         Reading& operator=(const Reading&) = delete;
 
@@ -53,24 +54,24 @@ public:
         std::set<std::pair<const void*, std::type_index>> m_made;
         Held m_configuration{nullptr, nullptr};
     };
-    // The file being read, null outside a load.
-    static Reading* Current();
 
-    // Loaders call this first thing for the object they read: `object` is
-    // their `this` as the class whose load runs.
-    static void NoteLoaded(const void* object, const std::type_info& type) {
-        if (Reading* reading = Current()) reading->Note(object, type);
+    // Loaders call this first thing for the object they read from `ar` (a
+    // SaveArchive::Input): `object` is their `this` as the class whose load
+    // runs. The archive is a template parameter only because its class is
+    // defined on top of this one.
+    template <class Input>
+    static void NoteLoaded(Input& ar, const void* object, const std::type_info& type) {
+        ar.Checks().Note(object, type);
     }
-    // Checks a shared pointer just read: null only where allowed, and an
-    // object of the declared class.
-    template <class T>
-    static void CheckShared(const std::shared_ptr<T>& pointer, bool mayBeNull, const char* what) {
+    // Checks a shared pointer just read from `ar`: null only where allowed,
+    // and an object of the declared class.
+    template <class Input, class T>
+    static void CheckShared(Input& ar, const std::shared_ptr<T>& pointer, bool mayBeNull, const char* what) {
         if (!pointer) {
             if (!mayBeNull) Fail(std::string("Null ") + what);
             return;
         }
-        const Reading* reading = Current();
-        if (reading && !reading->WasMadeAs(static_cast<const void*>(pointer.get()), typeid(T)))
+        if (!ar.Checks().WasMadeAs(static_cast<const void*>(pointer.get()), typeid(T)))
             Fail(std::string("Object of another kind as ") + what);
     }
 };

@@ -17,17 +17,6 @@
 
 namespace SaveArchive {
 
-namespace {
-
-// The archives made by a live InputFile, with their bounds. The game has one
-// thread; a file being read is one entry.
-std::map<const Input*, const InputFile*>& OpenInputs() {
-    static std::map<const Input*, const InputFile*> inputs;
-    return inputs;
-}
-
-}  // namespace
-
 const char* WriteErrorKey(int error) {
     switch (error) {
         case ENOSPC:
@@ -277,29 +266,22 @@ bool MoveAside(const std::string& path, std::string* keptAs) {
     return true;
 }
 
-InputFile::Buffer::Buffer(std::string& bytes) {
-    char* begin = bytes.empty() ? nullptr : &bytes[0];
-    setg(begin, begin, begin + bytes.size());
+namespace {
+bool IsLittleEndian() {
+    const std::uint16_t one = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
 }
+}  // namespace
 
-InputFile::InputFile(std::string bytes) : m_bytes(std::move(bytes)), m_buffer(m_bytes), m_stream(&m_buffer) {
-    // cereal takes any first byte as a byte order; only 0 and 1 are ones.
+Input::Input(std::string bytes)
+    : cereal::InputArchive<Input, cereal::AllowEmptyClassElision>(this), m_bytes(std::move(bytes)) {
     if (m_bytes.empty()) throw GenericException("Empty file");
     if (m_bytes[0] != 0 && m_bytes[0] != 1) throw GenericException("No byte-order mark");
-    m_archive = std::make_unique<Input>(m_stream);
-    OpenInputs()[m_archive.get()] = this;
-}
-
-InputFile::~InputFile() {
-    if (m_archive) OpenInputs().erase(m_archive.get());
-}
-
-std::uint64_t InputFile::BytesLeft() const { return m_buffer.Left(); }
-
-std::uint64_t BytesLeft(Input& ar) {
-    const auto it = OpenInputs().find(&ar);
-    if (it == OpenInputs().end()) throw GenericException("Archive without a known size");
-    return it->second->BytesLeft();
+    std::uint8_t littleEndian = 0;
+    (*this)(littleEndian);
+    m_swapBytes = (littleEndian == 1) != IsLittleEndian();
 }
 
 std::uint64_t LoadCount(Input& ar, std::uint64_t minBytes) {
@@ -313,31 +295,11 @@ std::uint64_t LoadCount(Input& ar, std::uint64_t minBytes) {
     return count;
 }
 
-void String(Input& ar, std::string& text) {
+void load(Input& ar, std::string& text) {
     const std::uint64_t size = LoadCount(ar, 1);
     text.resize(static_cast<std::size_t>(size));
     if (size > 0) ar(cereal::binary_data(&text[0], static_cast<std::size_t>(size)));
 }
-
-}  // namespace SaveArchive
-
-namespace cereal {
-
-void load(PortableBinaryInputArchive& ar, std::string& text) {
-    size_type size = 0;
-    ar(make_size_tag(size));
-    const auto it = SaveArchive::OpenInputs().find(&ar);
-    // An archive over a stream of unknown length (not one of ours) gets
-    // cereal's own behaviour.
-    if (it != SaveArchive::OpenInputs().end() && size > it->second->BytesLeft())
-        throw Exception("String of " + std::to_string(size) + " bytes longer than the file");
-    text.resize(static_cast<std::size_t>(size));
-    if (size > 0) ar(binary_data(&text[0], static_cast<std::size_t>(size)));
-}
-
-}  // namespace cereal
-
-namespace SaveArchive {
 
 void Bool(Input& ar, bool& value) {
     std::uint8_t byte = 0;

@@ -19,14 +19,17 @@
 //   MapFillDungeon2, MapFillIceDungeon, MapEventTile, MapEventDungeonEntrance,
 //   MapEventShop, MapEventHero, MapEventChest, MapEventStairs, MapEventEnemy,
 //   Equipment, PassiveSkill.
-// - Saving may use cereal's ar(x) for everything. Loading strings, vectors,
-//   sets and maps must go through SaveArchive::String / Vector / Set / Map
-//   (they also save, so one serialize function can use them both ways): plain
-//   cereal resizes to the stored count before reading, so a damaged count
-//   would allocate without bound.
+// - Saving may use cereal's ar(x) for everything. Loading vectors, sets and
+//   maps must go through SaveArchive::Vector / Set / Map (they also save, so
+//   one serialize function can use them both ways): plain cereal resizes to
+//   the stored count before reading, so a damaged count would allocate
+//   without bound. Strings are bounded by the Input itself, however read
+//   (SaveArchive::String reads them like the other fields).
 // - Write with WriteFileAtomically; read with ReadWholeFile and InputFile, into
 //   a fresh object that replaces the live one only after the whole read
 //   succeeded. Any failure is an exception (cereal::Exception, GenericException).
+//   Every loader takes SaveArchive::Input: it carries the file's bound and its
+//   load checks (LoadCheck), so reads never share state.
 // - Saved files are untrusted input: a damaged shared-pointer number can still
 //   make cereal hand back an object of another class, so loaders check what
 //   they read (nulls, ranges, enumerations) before the game uses it.
@@ -39,24 +42,27 @@
 #include <cereal/types/string.hpp>
 #include <cereal/types/utility.hpp>
 #include <cereal/types/vector.hpp>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
-#include <istream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
-#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/LoadCheck.h"
 
 namespace SaveArchive {
 
+// Files are written with cereal's own archive; Input, the reading side, is
+// below.
 using Output = cereal::PortableBinaryOutputArchive;
-using Input = cereal::PortableBinaryInputArchive;
 
 // Real files are a few kilobytes; anything beyond this is refused unread.
 constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
@@ -173,35 +179,103 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxS
 constexpr int MaxKeptAside = 5;
 bool MoveAside(const std::string& path, std::string* keptAs = nullptr);
 
-// An archive over bytes in memory. While it lives, the loading helpers know
-// how many bytes are left behind its read position.
+// The archive every file of the game is read with: cereal's portable binary
+// format over the file's bytes in memory, which it owns. It carries what the
+// read knows about its file, so no read asks anything outside it: the bytes
+// left behind its read position, the bound of every count and string, and
+// the load checks' Reading. Its own type (not cereal's) is what every loader
+// takes, so cereal binds and dispatches everything read for it, the class
+// names of polymorphic pointers among them, through the bounded loads below.
+// No output archive is tied to it, so an enumeration read through cereal
+// itself does not compile: enumerations go through Enum, which checks them.
+class Input : public cereal::InputArchive<Input, cereal::AllowEmptyClassElision> {
+public:
+    // Reads the byte-order byte; throws GenericException when there is none
+    // (cereal would take any first byte as a byte order; only 0 and 1 are).
+    explicit Input(std::string bytes);
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    std::uint64_t BytesLeft() const { return m_bytes.size() - m_position; }
+    // The load checks of this file: the classes its objects were made as and
+    // the dungeon its levels share.
+    LoadCheck::Reading& Checks() { return m_reading; }
+
+    // Copies the next `size` bytes to `data`, each element of DataSize bytes
+    // turned to this machine's byte order; throws cereal::Exception when
+    // fewer are left.
+    template <std::size_t DataSize>
+    void LoadBinary(void* data, std::size_t size);
+
+private:
+    std::string m_bytes;
+    std::size_t m_position = 0;
+    bool m_swapBytes = false;
+    LoadCheck::Reading m_reading;
+};
+
+template <std::size_t DataSize>
+void Input::LoadBinary(void* data, std::size_t size) {
+    if (size > BytesLeft()) {
+        const std::uint64_t left = BytesLeft();
+        m_position = m_bytes.size();
+        throw cereal::Exception("Failed to read " + std::to_string(size) + " bytes from input stream! Read " +
+                                std::to_string(left));
+    }
+    // An empty vector's data may be null, which memcpy must not be given.
+    if (size == 0) return;
+    char* to = static_cast<char*>(data);
+    std::memcpy(to, m_bytes.data() + m_position, size);
+    m_position += size;
+    if (m_swapBytes && DataSize > 1)
+        for (std::size_t i = 0; i + DataSize <= size; i += DataSize) std::reverse(to + i, to + i + DataSize);
+}
+
+// How cereal reads each kind of value from an Input, found by argument-
+// dependent lookup wherever Input is known: numbers, raw bytes, the names
+// and size tags of cereal's own records, and strings, whose length is
+// checked against the bytes left before anything is allocated.
+template <class T>
+std::enable_if_t<std::is_arithmetic<T>::value> load(Input& ar, T& value) {
+    static_assert(!std::is_floating_point<T>::value || std::numeric_limits<T>::is_iec559,
+                  "saved floating point is IEEE 754");
+    ar.LoadBinary<sizeof(T)>(std::addressof(value), sizeof(T));
+}
+template <class T>
+void load(Input& ar, cereal::BinaryData<T>& data) {
+    using Element = std::remove_pointer_t<T>;
+    static_assert(!std::is_floating_point<Element>::value || std::numeric_limits<Element>::is_iec559,
+                  "saved floating point is IEEE 754");
+    ar.LoadBinary<sizeof(Element)>(data.data, static_cast<std::size_t>(data.size));
+}
+template <class T>
+void load(Input& ar, cereal::NameValuePair<T>& pair) {
+    ar(pair.value);
+}
+template <class T>
+void load(Input& ar, cereal::SizeTag<T>& tag) {
+    ar(tag.size);
+}
+void load(Input& ar, std::string& text);
+
+// An Input over bytes read from a file, for the readers that hold one while
+// they read.
 class InputFile {
 public:
     // Throws GenericException when the first byte is no byte-order mark (0 or 1).
-    explicit InputFile(std::string bytes);
-    ~InputFile();
+    explicit InputFile(std::string bytes) : m_archive(std::move(bytes)) {}
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    Input& Archive() { return *m_archive; }
-    std::uint64_t BytesLeft() const;
+    Input& Archive() { return m_archive; }
+    std::uint64_t BytesLeft() const { return m_archive.BytesLeft(); }
 
 private:
-    class Buffer : public std::streambuf {
-    public:
-        explicit Buffer(std::string& bytes);
-        std::uint64_t Left() const { return static_cast<std::uint64_t>(egptr() - gptr()); }
-    };
-
-    std::string m_bytes;
-    Buffer m_buffer;
-    std::istream m_stream;
-    std::unique_ptr<Input> m_archive;
+    Input m_archive;
 };
 
-// Bytes left to read in the archive; throws GenericException when the archive
-// was not made by an InputFile (its bound is unknown).
-std::uint64_t BytesLeft(Input& ar);
+// Bytes left to read in the archive.
+inline std::uint64_t BytesLeft(Input& ar) { return ar.BytesLeft(); }
 
 // Reads a count and checks that `count` elements of at least `minBytes` bytes
 // each can still follow; throws cereal::Exception otherwise.
@@ -249,8 +323,9 @@ void Field(A& ar, std::map<K, V, C>& value);
 template <class A, class F, class S>
 void Field(A& ar, std::pair<F, S>& value);
 
+// Both ways through cereal: reading one from an Input is bounded anyway.
 inline void String(Output& ar, std::string& text) { ar(text); }
-void String(Input& ar, std::string& text);
+inline void String(Input& ar, std::string& text) { ar(text); }
 
 // A bool is one byte; any byte but 0 and 1 is damage (and would be undefined
 // behaviour read straight into a bool).
@@ -360,9 +435,6 @@ void Field(A& ar, std::pair<F, S>& value) {
 
 }  // namespace SaveArchive
 
-namespace cereal {
-// Every string cereal itself reads from a file (the class names of
-// polymorphic pointers among them) is bounded by the bytes left, so a damaged
-// length never allocates more than the file holds.
-void load(PortableBinaryInputArchive& ar, std::string& text);
-}  // namespace cereal
+// Polymorphic pointers read from an Input get bindings of their own: every
+// CEREAL_REGISTER_TYPE after this header makes them.
+CEREAL_REGISTER_ARCHIVE(SaveArchive::Input)

@@ -78,14 +78,15 @@ SaveArchive::FileOutcome SaveGame::WriteFile(const std::string& path, Party& par
 SaveArchive::FileOutcome SaveGame::ReadFile(const std::string& path, Party& party, Loaded& loaded) {
     // A copy shares the heroes and items: putting it back restores the party.
     Party previous = party;
-    Reading reading;
-    SceneList scenes;
     bool opened = false;
     try {
         std::string bytes;
         if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
         opened = true;
         SaveArchive::InputFile file(std::move(bytes));
+        // Declared after the file: on a fault the levels go before the
+        // dungeon they refer to, which the file's checks hold.
+        SceneList scenes;
         Party read;
         file.Archive()(read);
         read.RebuildActiveParty();
@@ -93,16 +94,14 @@ SaveArchive::FileOutcome SaveGame::ReadFile(const std::string& path, Party& part
         ReadScenes(file.Archive(), scenes);
         CheckStack(scenes);
         if (file.BytesLeft() != 0) Fail("bytes after the scene stack");
+        loaded.configuration = file.Archive().Checks().TakeConfiguration();
+        loaded.scenes = std::move(scenes);
     } catch (const std::exception& error) {
         party = std::move(previous);
-        // The levels before the dungeon they refer to, which `reading` holds.
-        scenes.clear();
         std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;
         return opened ? SaveArchive::FileOutcome::Damaged(error.what())
                       : SaveArchive::FileOutcome::Unreadable(error.what());
     }
-    loaded.configuration = reading.TakeConfiguration();
-    loaded.scenes = std::move(scenes);
     return SaveArchive::FileOutcome();
 }
 
@@ -139,7 +138,7 @@ void SaveGame::ReadScenes(SaveArchive::Input& ar, SceneList& scenes) {
     for (std::uint64_t i = 0; i < count; ++i) {
         std::shared_ptr<SceneManager> scene;
         ar(scene);
-        CheckShared(scene, false, "scene");
+        CheckShared(ar, scene, false, "scene");
         for (const auto& earlier : scenes)
             if (earlier == scene) Fail("scene twice on the stack");
         scenes.push_back(std::move(scene));

@@ -2,8 +2,8 @@
 // The save game file: the party, then the scene stack, in one archive. The
 // controller writes it through the atomic write and reads it into fresh
 // objects that replace its own only after the whole file was read and
-// checked, with the checks every saved record makes (LoadCheck: a Reading
-// lives while the file is read).
+// checked, with the checks every saved record makes (LoadCheck: the file's
+// archive holds its Reading).
 #include <memory>
 #include <vector>
 

@@ -39,7 +39,7 @@ public:
     }
     void load(SaveArchive::Input& ar, std::uint32_t version) {
         (void)version;
-        LoadCheck::NoteLoaded(this, typeid(MapEvent));
+        LoadCheck::NoteLoaded(ar, this, typeid(MapEvent));
         SaveArchive::Bool(ar, m_needsButton);
         SaveArchive::Bool(ar, m_activated);
         SaveArchive::Bool(ar, m_finished);

@@ -174,7 +174,7 @@ StoredWearers LoadWearers(SaveArchive::Input& ar, int least) {
         std::shared_ptr<PartyMember> hero;
         std::int32_t value = 0;
         ar(hero, value);
-        LoadCheck::CheckShared(hero, false, "wearer");
+        LoadCheck::CheckShared(ar, hero, false, "wearer");
         if (value < least) LoadCheck::Fail("wearer record out of range");
         if (!table.emplace(std::move(hero), value).second) LoadCheck::Fail("wearer listed twice");
     }
@@ -200,7 +200,7 @@ void Equipment::save(SaveArchive::Output& ar, std::uint32_t version) const {
 
 void Equipment::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)version;
-    LoadCheck::NoteLoaded(this, typeid(Equipment));
+    LoadCheck::NoteLoaded(ar, this, typeid(Equipment));
     ar(cereal::base_class<Item>(this));
     SaveArchive::Enum(ar, m_position, Position0, Position4);
     m_attributeBuffs = SavedTables::LoadAttributes(ar);
@@ -216,7 +216,7 @@ void Equipment::load(SaveArchive::Input& ar, std::uint32_t version) {
         std::int32_t level = 0;
         std::shared_ptr<Skill> skill;
         ar(level, skill);
-        LoadCheck::CheckShared(skill, false, "skill to learn");
+        LoadCheck::CheckShared(ar, skill, false, "skill to learn");
         if (level < 1) LoadCheck::Fail("teaching level out of range");
         m_skillsToLearn[level] = std::move(skill);
     }

@@ -31,7 +31,7 @@ public:
     }
     void load(SaveArchive::Input& ar, std::uint32_t version) {
         (void)version;
-        LoadCheck::NoteLoaded(this, typeid(Item));
+        LoadCheck::NoteLoaded(ar, this, typeid(Item));
         std::int32_t id = 0;
         ar(id);
         m_itemId = id;

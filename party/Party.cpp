@@ -168,7 +168,7 @@ void Party::load(SaveArchive::Input& ar, std::uint32_t version) {
     for (std::uint64_t i = 0; i < members; ++i) {
         std::shared_ptr<PartyMember> member;
         ar(member);
-        LoadCheck::CheckShared(member, false, "hero");
+        LoadCheck::CheckShared(ar, member, false, "hero");
         if (member->IsDead()) LoadCheck::Fail("fallen hero in the party");
         if (std::find(m_partyMembers.begin(), m_partyMembers.end(), member) != m_partyMembers.end())
             LoadCheck::Fail("hero listed twice");
@@ -183,7 +183,7 @@ void Party::load(SaveArchive::Input& ar, std::uint32_t version) {
         std::shared_ptr<Item> item;
         ar(count, item);
         if (count < 1) LoadCheck::Fail("empty item stack");
-        LoadCheck::CheckShared(item, false, "item");
+        LoadCheck::CheckShared(ar, item, false, "item");
         for (const auto& stack : m_items)
             if (stack.second == item) LoadCheck::Fail("item in two stacks");
         m_items.emplace_back(count, std::move(item));

@@ -11,8 +11,10 @@
 
 namespace cereal {
 class PortableBinaryOutputArchive;
-class PortableBinaryInputArchive;
 }  // namespace cereal
+namespace SaveArchive {
+class Input;
+}  // namespace SaveArchive
 
 class Item;
 class PartyMember;
@@ -69,7 +71,7 @@ public:
     // game never writes (negative money, no hero, null or repeated entries,
     // empty stacks); the active group is rebuilt by the caller.
     void save(cereal::PortableBinaryOutputArchive& ar, std::uint32_t version) const;
-    void load(cereal::PortableBinaryInputArchive& ar, std::uint32_t version);
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
 private:
     int m_money = 0;

@@ -208,7 +208,7 @@ void PartyMember::save(SaveArchive::Output& ar, std::uint32_t version) const {
 }
 
 void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
-    LoadCheck::NoteLoaded(this, typeid(PartyMember));
+    LoadCheck::NoteLoaded(ar, this, typeid(PartyMember));
     SaveArchive::String(ar, m_name);
     std::int32_t hp = 0, mp = 0, level = 0, exp = 0;
     ar(hp, mp, level, exp);
@@ -227,7 +227,7 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
     for (std::uint64_t i = 0; i < count; ++i) {
         std::shared_ptr<Skill> skill;
         ar(skill);
-        LoadCheck::CheckShared(skill, false, "skill");
+        LoadCheck::CheckShared(ar, skill, false, "skill");
         skills.push_back(std::move(skill));
     }
     EquipmentMap equipment;
@@ -237,7 +237,7 @@ void PartyMember::load(SaveArchive::Input& ar, std::uint32_t version) {
         SaveArchive::Enum(ar, position, 0, Equipment::PositionCount - 1);
         std::shared_ptr<Equipment> piece;
         ar(piece);
-        LoadCheck::CheckShared(piece, true, "piece of equipment");
+        LoadCheck::CheckShared(ar, piece, true, "piece of equipment");
         equipment[position] = std::move(piece);
     }
     std::int32_t team = 0;

@@ -130,5 +130,5 @@ void SceneManager::save(SaveArchive::Output& ar, std::uint32_t version) const {
 void SceneManager::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)ar;
     (void)version;
-    LoadCheck::NoteLoaded(this, typeid(SceneManager));
+    LoadCheck::NoteLoaded(ar, this, typeid(SceneManager));
 }

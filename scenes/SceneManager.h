@@ -12,8 +12,10 @@
 
 namespace cereal {
 class PortableBinaryOutputArchive;
-class PortableBinaryInputArchive;
 }  // namespace cereal
+namespace SaveArchive {
+class Input;
+}  // namespace SaveArchive
 
 #include "presentation/TextureList.h"
 
@@ -52,7 +54,7 @@ public:
     // The saved part every scene record starts with: no fields, only the
     // class version.
     void save(cereal::PortableBinaryOutputArchive& ar, std::uint32_t version) const;
-    void load(cereal::PortableBinaryInputArchive& ar, std::uint32_t version);
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
     Node* GetAnimationNode() { return m_animationNode; }
     // Takes ownership; a null animation is dropped with a line on stdout.

@@ -271,8 +271,8 @@ void SceneManagerDungeon::save(SaveArchive::Output& ar, std::uint32_t version) c
 }
 
 void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
-    LoadCheck::Reading* reading = LoadCheck::Current();
-    if (!reading) throw GenericException("A dungeon level loads only as part of a save file");
+    // The levels of one file share the dungeon the first of them made.
+    LoadCheck::Reading& reading = ar.Checks();
     ar(cereal::base_class<SceneManagerMoveable>(this));
     std::uint32_t seed = 0;
     std::unique_ptr<MapFill> fill;
@@ -304,7 +304,7 @@ void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
         static_cast<int>(m_map.GetHeight()) != height)
         LoadCheck::Fail("dungeon level size");
 
-    DungeonConfiguration* configuration = reading->GetConfiguration();
+    DungeonConfiguration* configuration = reading.GetConfiguration();
     if (!configuration) {
         auto made = std::make_unique<DungeonConfiguration>();
         made->SetValues(nrLevels, baseSeed, dungeonId);
@@ -312,7 +312,7 @@ void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
         // The variant of the saved levels, not a new roll.
         made->SetVariant(ice, secondStyle, generation);
         configuration = made.get();
-        reading->SetConfiguration(std::move(made));
+        reading.SetConfiguration(std::move(made));
     } else if (configuration->GetNrLevels() != nrLevels || configuration->GetDungeonId() != dungeonId ||
                configuration->GetBaseSeed() != baseSeed || configuration->IsIce() != ice ||
                configuration->IsSecondStyle() != secondStyle || configuration->GetGenerationType() != generation) {

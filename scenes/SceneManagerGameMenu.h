@@ -25,7 +25,7 @@ public:
     // Saved as the scene part alone; loading builds the menu with the loaded
     // party's money.
     void save(cereal::PortableBinaryOutputArchive& ar, std::uint32_t version) const;
-    void load(cereal::PortableBinaryInputArchive& ar, std::uint32_t version);
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
     MenuNode* GetMenu() const { return m_menu; }
     TextNode* GetMoneyText() const { return m_moneyText; }

@@ -358,7 +358,7 @@ void SceneManagerMoveable::load(SaveArchive::Input& ar, std::uint32_t version) {
     for (std::uint64_t i = 0; i < count; ++i) {
         std::shared_ptr<MapEvent> event;
         ar(event);
-        LoadCheck::CheckShared(event, false, "map event");
+        LoadCheck::CheckShared(ar, event, false, "map event");
         events.push_back(std::move(event));
     }
     m_events = std::move(events);

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "tests/TestSupport.h"
@@ -122,11 +124,30 @@ TEST(SaveArchiveFields, RawVectorCountIsCheckedByElementSize) {
     EXPECT_TRUE(values.empty());
 }
 
+// Whether the bounded loads take an archive of type A.
+template <class A, class = void>
+struct LoadsBounded : std::false_type {};
+template <class A>
+struct LoadsBounded<A, std::void_t<decltype(SaveArchive::String(std::declval<A&>(), std::declval<std::string&>())),
+                                   decltype(SaveArchive::LoadCount(std::declval<A&>(), 1)),
+                                   decltype(SaveArchive::BytesLeft(std::declval<A&>()))>> : std::true_type {};
+
+// An archive whose bound is unknown (cereal's own, over any stream) cannot
+// even be handed to the bounded loads; only the game's Input, which always
+// knows its bytes, can. cereal binds the Input as an archive of its own, not
+// as cereal's portable one, so nothing read through it falls back to cereal's
+// unbounded reads.
 TEST(SaveArchiveFields, ArchivesWithoutAKnownSizeAreRefused) {
-    std::istringstream in(Save(MakeSample()));
-    cereal::PortableBinaryInputArchive archive(in);
+    static_assert(!LoadsBounded<cereal::PortableBinaryInputArchive>::value, "an archive without a bound");
+    static_assert(LoadsBounded<SaveArchive::Input>::value, "the game's archive");
+    static_assert(!std::is_base_of<cereal::PortableBinaryInputArchive, SaveArchive::Input>::value,
+                  "cereal would dispatch on the base");
+    SaveArchive::InputFile file(Save(MakeSample()));
+    EXPECT_EQ(SaveArchive::BytesLeft(file.Archive()), file.BytesLeft());
     std::string text;
-    EXPECT_THROW(SaveArchive::String(archive, text), GenericException);
+    SaveArchive::String(file.Archive(), text);
+    EXPECT_EQ(text, "Aldric");
+    EXPECT_EQ(file.BytesLeft(), Save(MakeSample()).size() - 1 - 8 - text.size());
 }
 
 TEST(SaveArchiveFiles, ByteOrderMarkMustBeZeroOrOne) {

@@ -5,14 +5,19 @@
 // SIGKILL at random points must leave the old or the new file whole.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Configuration.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "game/PersistentProgress.h"
+#include "map/MapFillVillage.h"
 #include "tests/TestSupport.h"
 #include "tests/support/Damage.h"
 
@@ -196,6 +201,46 @@ TEST_F(DamagedProgress, WritesKilledAtRandomLeaveAWholeFile) {
               << " the second" << std::endl;
     EXPECT_GT(sawFirst, 0);
     EXPECT_GT(sawSecond, 0);
+}
+
+// ---------------------------------------------------------------- class names
+
+// cereal reads the class name of a polymorphic pointer itself, not through
+// the game's loaders: a damaged length there is refused against the bytes
+// left too, before anything is allocated.
+TEST(DamagedClassName, AHugeLengthIsRefusedWithoutAllocating) {
+    std::ostringstream out(std::ios::binary);
+    {
+        SaveArchive::Output ar(out);
+        std::unique_ptr<MapFill> fill = std::make_unique<MapFillVillage>();
+        ar(fill);
+    }
+    const std::string valid = out.str();
+    const std::size_t name = valid.find("MapFillVillage");
+    ASSERT_NE(name, std::string::npos);
+    ASSERT_GE(name, 8u);
+    {
+        std::unique_ptr<MapFill> read;
+        SaveArchive::InputFile file(valid);
+        file.Archive()(read);
+        ASSERT_TRUE(read);
+    }
+    const std::uint64_t left = valid.size() - name;
+    for (const std::uint64_t length : {left + 1, std::uint64_t{1} << 26, ~std::uint64_t{0}}) {
+        std::string damaged = valid;
+        std::memcpy(&damaged[name - 8], &length, 8);
+        std::unique_ptr<MapFill> read;
+        test::AllocationWatch::Arm();
+        EXPECT_THROW(
+            {
+                SaveArchive::InputFile file(damaged);
+                file.Archive()(read);
+            },
+            cereal::Exception)
+            << length;
+        EXPECT_LE(test::AllocationWatch::Disarm(), kAllocationCap) << length;
+        EXPECT_FALSE(read);
+    }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ DEFINE_ALLOCATION_WATCH
 // game refuses anyway. Only that class there is passed over; any other leak
 // still fails this test, checked once its cases are done.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:*InputBindingCreator<cereal::PortableBinaryInputArchive, SceneManagerGameMenu>*\n";
+    return "leak:*InputBindingCreator<SaveArchive::Input, SceneManagerGameMenu>*\n";
 }
 
 namespace {
