@@ -1,11 +1,13 @@
 #pragma once
-// Tile layers drawn one over the other from pictures: the map is cut into
-// chunks, the layers' part in a chunk is drawn once into a picture, and a
-// frame draws the few pictures in view. A frame then hands the driver a
-// handful of quads instead of a thousand tile quads per layer. The pictures
-// are places in one texture (a PictureAtlas), so that a frame binds one
-// texture and makes one draw: switching textures costs a software driver
-// more than the quads. Owns the layers and the atlas.
+// Tile layers drawn one over the other from pictures of the map's chunks, a
+// frame's step choosing them (Prepare) and the draw drawing what it chose.
+// Owns the layers and the PictureAtlas the pictures sit in.
+//
+// The layers' part in a chunk is drawn once into a picture, and a frame
+// draws the few pictures in view: it hands the driver a handful of quads
+// instead of a thousand tile quads per layer. The pictures are places in one
+// texture, so that a frame binds one texture and makes one draw: switching
+// textures costs a software driver more than the quads.
 //
 // A frame is two steps: Prepare, for the view and transform it will be drawn
 // with, chooses the chunks in view, makes at most one picture (the one

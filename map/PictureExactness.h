@@ -1,14 +1,16 @@
 #pragma once
-// Which tiles a picture of tile layers may show. A picture holds the layers
-// blended one by one over transparent black, so its colours are
-// premultiplied by its alpha, and it is composited over the target with the
-// premultiplied "over" operator (source plus (1 - source alpha) x
-// destination). That gives the pixels of the layers blended on the target
-// where some layer is opaque (every step after it is the same) or where at
-// most one layer is partly transparent (one rounding either way). Each 16 px
-// quarter of a tile is checked for that against the covers its layer's tile
-// set kept when it was decoded. Reads the layers it is given, owns nothing,
-// and needs no GL.
+// Which tiles a picture of tile layers may show exactly: a rule over the
+// layers' quarters, tints and the covers their tile sets kept. Reads the
+// layers it is given, owns nothing, and draws nothing.
+//
+// A picture holds the layers blended one by one over transparent black, so
+// its colours are premultiplied by its alpha, and it is composited over the
+// target with the premultiplied "over" operator (source plus (1 - source
+// alpha) x destination). That gives the pixels of the layers blended on the
+// target where some layer is opaque (every step after it is the same) or
+// where at most one layer is partly transparent (one rounding either way).
+// Each 16 px quarter of a tile is checked for that against the covers its
+// layer's tile set kept when it was decoded.
 #include <SFML/Graphics/Rect.hpp>
 #include <SFML/System/Vector2.hpp>
 

@@ -1,9 +1,10 @@
 #pragma once
 // The picture textures the tile layer caches draw their chunks into, each
-// lent to one cache at a time and kept for the next one when that cache
-// goes: making one costs a software driver more than a frame. The store owns
-// every texture, lent or spare; a loan is good while its number is the
-// store's, and a release ends them all.
+// lent to one cache at a time and kept for the next one when that cache goes.
+// The store owns every texture, lent or spare.
+//
+// Making a texture costs a software driver more than a frame. A loan is good
+// while its number is the store's, and a release ends them all.
 #include <SFML/Graphics/RenderTexture.hpp>
 
 #include <cstddef>

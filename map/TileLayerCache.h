@@ -1,9 +1,8 @@
 #pragma once
-// Tile layers drawn from chunk pictures, as scenes and tests hold and draw
-// them: each draw runs the frame's step of its ChunkPictures for the
-// target's view and transform, then draws what the step chose. Owns the
-// ChunkPictures (and through them the layers); the picture textures are the
-// PictureStore's.
+// Tile layers drawn from chunk pictures, as scenes hold and draw them: each
+// draw runs the frame's step of its ChunkPictures for the target's view and
+// transform, then draws what the step chose. Owns the ChunkPictures (and so
+// the layers); the picture textures are the PictureStore's.
 #include <SFML/Graphics/Drawable.hpp>
 #include <SFML/Graphics/RenderStates.hpp>
 #include <SFML/Graphics/RenderTarget.hpp>
