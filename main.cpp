@@ -16,8 +16,8 @@
 #include "core/MusicController.h"
 #include "core/SoundController.h"
 #include "map/TileLayerCache.h"
+#include "scenes/MapDrawingPreparation.h"
 #include "scenes/SceneManagerMainMenu.h"
-#include "scenes/SceneManagerMoveable.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main() {
         window->setView(sf::View(sf::FloatRect(0.f, 0.f, static_cast<float>(width), static_cast<float>(height))));
         window->setVerticalSyncEnabled(true);
         controller->SetRenderTarget(window.get());
-        SceneManagerMoveable::PrepareResources(*window);
+        MapDrawingPreparation::PrepareResources(*window);
         controller->LoadSceneManager(new SceneManagerMainMenu());
 
         while (window->isOpen()) {

@@ -31,11 +31,11 @@
 #include "map/MapFillVillage.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "scenes/MapDrawingPreparation.h"
 #include "scenes/SceneManagerChooseHero.h"
 #include "scenes/SceneManagerDungeon.h"
 #include "scenes/SceneManagerGameMenu.h"
 #include "scenes/SceneManagerMainMenu.h"
-#include "scenes/SceneManagerMoveable.h"
 #include "scenes/SceneManagerVillage.h"
 
 namespace {
@@ -69,7 +69,7 @@ public:
         m_controller = DriveOffscreen(state, m_target, m_keys);
         if (!m_controller) return false;
         // As the program does before its main menu.
-        SceneManagerMoveable::PrepareResources(*m_target);
+        MapDrawingPreparation::PrepareResources(*m_target);
         Clear();
         return true;
     }

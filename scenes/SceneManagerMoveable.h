@@ -2,9 +2,9 @@
 // The scene of a map the hero walks from above: the base of the dungeon level
 // and of the village. It owns the tile grid, seven tile layers (5, 6, 0, 1
 // under the figures, 2, 3, 4 over them), the hero's sprite, the map events
-// and the minimap (one pixel per tile, drawn at twice that size in the top
-// left corner). Subclasses generate the map; this scene only walks it. The
-// hero's collision box is its node's bounding box (8, 20, 16, 16).
+// and the minimap in the top left corner. Subclasses generate the map; this
+// scene only walks it, by the walking rules. The hero's collision box is its
+// node's bounding box (8, 20, 16, 16).
 #include <SFML/Graphics/Color.hpp>
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Rect.hpp>
@@ -17,6 +17,9 @@
 #include "core/SaveArchive.h"
 #include "map/Map.h"
 #include "map/MapEvent.h"
+#include "map/Minimap.h"
+#include "map/WalkingRules.h"
+#include "scenes/MapDrawingPreparation.h"
 #include "scenes/SceneManager.h"
 
 class AnimatedNode;
@@ -26,7 +29,7 @@ class TileMap;
 
 class SceneManagerMoveable : public SceneManager {
 public:
-    using EventList = std::vector<std::shared_ptr<MapEvent>>;
+    using EventList = WalkingRules::EventList;
 
     // A map of that size in tiles, then Init.
     SceneManagerMoveable(int width, int height);
@@ -49,11 +52,11 @@ public:
     TileLayerCache* GetLayerCache(bool above) const { return above ? m_aboveLayers : m_belowLayers; }
     const EventList& GetEvents() const { return m_events; }
     void AddEvent(std::shared_ptr<MapEvent> event) { m_events.push_back(std::move(event)); }
-    // Minimap colour of each tile type, indexed by type.
-    void SetTileColors(std::vector<sf::Color> colors) { m_tileColors = std::move(colors); }
-    const sf::Image& GetMinimapImage() const { return m_minimapImage; }
-    const sf::Texture& GetMinimapTexture() const { return m_minimapTexture; }
-    Node* GetMinimapNode() const { return m_minimapNode; }
+    // Minimap colour of each tile type, indexed by type; set after Init.
+    void SetTileColors(std::vector<sf::Color> colors) { m_minimap->SetTileColors(std::move(colors)); }
+    const sf::Image& GetMinimapImage() const { return m_minimap->GetImage(); }
+    const sf::Texture& GetMinimapTexture() const { return m_minimap->GetTexture(); }
+    Node* GetMinimapNode() const { return m_minimap ? m_minimap->GetNode() : nullptr; }
     Node* GetMiddleNode() const { return m_middleNode; }
     float GetCameraX() const { return m_cameraX; }
     float GetCameraY() const { return m_cameraY; }
@@ -64,19 +67,8 @@ public:
     void load(SaveArchive::Input& ar, std::uint32_t version);
     // The hero node's place on the map in pixels.
     sf::Vector2f GetHeroPosition() const;
-    // The hero's collision box: his feet, inside the 32 by 36 sprite.
-    static constexpr float kHeroBoxLeft = 8.f, kHeroBoxTop = 20.f, kHeroBoxSize = 16.f;
-    // Whether walking can bring the hero's sprite to (x, y) on a map of that
-    // size in tiles: his collision box lies inside the map.
-    static bool IsReachableHeroPosition(int width, int height, float x, float y);
     // Whether a map of this size in tiles is one the game makes.
     static bool IsSavedMapSize(int width, int height);
-    // Loads what every map scene shares (its pictures, the hero's shader and
-    // the layers' picture textures) and draws one of each of its kinds of
-    // draw into the target, which it then clears: entering the first map
-    // scene then costs a frame like any later entry, also where the driver
-    // compiles its drawing code on first use.
-    static void PrepareResources(sf::RenderTarget& target);
 
     void SetLoadedHeroPosition(float x, float y) {
         m_positionLoaded = true;
@@ -84,38 +76,30 @@ public:
         m_loadedHeroY = y;
     }
 
-    // The per-tick rules, kept apart from the scene so they can be checked
-    // without a window.
-
-    // The facing after this tick's held keys: kept while a held key points
-    // that way, else the first held of left, right, up, down.
-    static Enums::Direction ChooseFacing(Enums::Direction current, bool left, bool right, bool up, bool down);
-    // The move the box can make: (dx, dy), else (dx, 0), else (0, dy), in
-    // steps of at most 16 px so a long frame never jumps a wall.
-    static sf::Vector2f MoveWithCollision(const Map& map, sf::FloatRect box, float dx, float dy);
-    // Offers every event the box once, then activates at most one: the first
-    // that needs no key (an enemy's contact), else the first that needs the
-    // accept key if acceptPressed() says it is pressed (asked once, only
-    // then). Nothing is activated when mayActivate is false. Finished events
-    // leave the list. Returns the event activated.
+    // The walking rules and the start-up preparation under the names the
+    // tests call them by; they live in WalkingRules and MapDrawingPreparation.
+    static bool IsReachableHeroPosition(int width, int height, float x, float y) {
+        return WalkingRules::IsReachableHeroPosition(width, height, x, y);
+    }
+    static void PrepareResources(sf::RenderTarget& target) { MapDrawingPreparation::PrepareResources(target); }
+    static Enums::Direction ChooseFacing(Enums::Direction current, bool left, bool right, bool up, bool down) {
+        return WalkingRules::ChooseFacing(current, left, right, up, down);
+    }
+    static sf::Vector2f MoveWithCollision(const Map& map, sf::FloatRect box, float dx, float dy) {
+        return WalkingRules::MoveWithCollision(map, box, dx, dy);
+    }
     static MapEvent* OfferEvents(EventList& events, sf::FloatRect box, Enums::Direction facing, float seconds,
-                                 const std::function<bool()>& acceptPressed, bool mayActivate);
+                                 const std::function<bool()>& acceptPressed, bool mayActivate) {
+        return WalkingRules::OfferEvents(events, box, facing, seconds, acceptPressed, mayActivate);
+    }
 
 protected:
-    // Sends the minimap's changed cells to its texture.
-    void UploadMinimap();
-    // Cells revealed since the last upload: from (left, top) to one short of
-    // (right, bottom); empty while right <= left.
-    struct ChangedCells {
-        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    };
     // Pushes the game menu; true when a scene was pushed.
     virtual bool OpenGameMenu();
     Node* m_belowNode = nullptr;
     Node* m_middleNode = nullptr;
     Node* m_aboveNode = nullptr;
 
-    bool m_fullyRevealed = false;
     Map m_map;
     AnimatedNode* m_hero = nullptr;
     bool m_positionLoaded = false;
@@ -130,18 +114,8 @@ protected:
     TileMap* m_tileMaps[7] = {};  // owned by the two caches
     TileLayerCache* m_belowLayers = nullptr;
     TileLayerCache* m_aboveLayers = nullptr;
-    float m_minimapScale = 2.f;
-    Node* m_minimapNode = nullptr;
-    AnimatedNode* m_heroDot = nullptr;
-    sf::Image m_minimapImage;
-    sf::Texture m_minimapTexture;
-    // What the texture lacks of the image: everything, or the cells in the
-    // rectangle (left, top, one past right, one past bottom) revealed while
-    // it was not uploaded. A hidden minimap is uploaded when shown again.
-    bool m_minimapStale = false;
-    ChangedCells m_minimapChanged;
-    std::vector<sf::Uint8> m_minimapPixels;
+    // Made by Init; its node is in the gui.
+    std::unique_ptr<Minimap> m_minimap;
+    // Walked since the minimap was last updated.
     float m_walked = 0.f;
-    int m_revealRadius = 5;
-    std::vector<sf::Color> m_tileColors;
 };
