@@ -3,7 +3,8 @@
 # PROGRAM [ARGS...]. Everything it prints goes to LOG, where the test of each
 # case finds its own result (case_result.sh); every case is held to LIMIT
 # seconds (CaseLimit.cpp). Fails as the program does, with gtest's summary
-# and whatever followed it, such as the leak check at its exit.
+# and whatever came with it: the leak check after the last case (a program
+# with a window) or at its exit.
 log=$1
 limit=$2
 shift 2
@@ -11,7 +12,9 @@ mkdir -p "$(dirname "$log")"
 RPG_CASE_LIMIT=$limit "$@" >"$log" 2>&1
 status=$?
 if [ "$status" -ne 0 ]; then
-  if grep -q '^\[==========\] .* ran\.' "$log"; then
+  if grep -q '^\[----------\] Global test environment tear-down' "$log"; then
+    sed -n '/^\[----------\] Global test environment tear-down/,$p' "$log"
+  elif grep -q '^\[==========\] .* ran\.' "$log"; then
     sed -n '/^\[==========\] .* ran\./,$p' "$log"
   else
     echo "the run stopped before its end (status $status); its last lines:"
