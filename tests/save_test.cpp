@@ -47,7 +47,6 @@ template <class T>
 bool Load(const std::string& bytes, T& into) {
     try {
         SaveArchive::InputFile file(bytes);
-        SaveGame::Reading reading;
         file.Archive()(into);
         return file.BytesLeft() == 0;
     } catch (const std::exception&) {
