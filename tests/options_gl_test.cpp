@@ -247,16 +247,14 @@ TEST(OptionsProgram, AKeyBoundInTheOptionsWorksAfterARestart) {
 
     // Keys are held a whole second: a loaded machine may draw only a few
     // frames a second, and every press must be seen down and then up.
-    test::WriteFile(dir / "drive.sh", R"(
+    test::WriteFile(dir / "drive.sh", test::kAwaitMainMenu + R"(
 cd "$1"
 press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.5; done; }
 start() {
   "$2" > stdout.txt 2>&1 &
   game=$!
   timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-  # Keys before the main menu is drawn are lost.
-  for i in $(seq 150); do import -window root probe.png 2> /dev/null; m=$(convert probe.png -format "%[fx:maxima]" info: 2> /dev/null); [ "$m" != 0 ] && [ -n "$m" ] && break; sleep 0.2; done; rm -f probe.png
-  sleep 1
+  await_main_menu
 }
 # Options, key bindings, move_down, then S: the binding is written at once.
 start "$@"

@@ -1139,15 +1139,13 @@ TEST_F(SaveGlTest, ProgramSavesQuitsAndContinuesToTheSameLevel) {
     const fs::path dir = ProgramFolder("rpg-save", prepared);
     const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
     // Keys are held a whole second, so a slow machine sees each press.
-    test::WriteFile(dir / "drive.sh", R"(
+    test::WriteFile(dir / "drive.sh", test::kAwaitMainMenu + R"(
 cd "$1"
 press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
 "$2" > stdout.txt 2>&1 &
 game=$!
 timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-# Keys before the main menu is drawn are lost.
-for i in $(seq 150); do import -window root probe.png 2> /dev/null; m=$(convert probe.png -format "%[fx:maxima]" info: 2> /dev/null); [ "$m" != 0 ] && [ -n "$m" ] && break; sleep 0.2; done; rm -f probe.png
-sleep 1
+await_main_menu
 # Continue: the saved game menu over level 2.
 press Return
 sleep 2
@@ -1201,7 +1199,7 @@ TEST_F(SaveGlTest, ProgramSavedUnderAFileSizeLimitSaysSoAndPlaysOn) {
     fs::remove(dir / "rpg_game");
     const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
     // The limit holds for the game alone; its output goes through a pipe.
-    test::WriteFile(dir / "drive.sh", R"(
+    test::WriteFile(dir / "drive.sh", test::kAwaitMainMenu + R"(
 cd "$1"
 press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
 mkfifo out
@@ -1209,9 +1207,7 @@ cat out > stdout.txt &
 ( ulimit -f $4; exec "$2" > out 2>&1 ) &
 game=$!
 timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-# Keys before the main menu is drawn are lost.
-for i in $(seq 150); do import -window root probe.png 2> /dev/null; m=$(convert probe.png -format "%[fx:maxima]" info: 2> /dev/null); [ "$m" != 0 ] && [ -n "$m" ] && break; sleep 0.2; done; rm -f probe.png
-sleep 1
+await_main_menu
 press Return
 sleep 2
 press Down Down Down

@@ -6,6 +6,7 @@
  * late (a long frame) goes at once, and the refreshes count on from it. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <time.h>
 
 typedef void (*Swap)(void* display, unsigned long drawable);
@@ -25,7 +26,8 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
         next = at + kPeriod;
     } else {
         const struct timespec wake = {(time_t)(next / 1000000000LL), (long)(next % 1000000000LL)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, NULL) != 0) {
+        /* A signal only cuts the sleep short. */
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, NULL) == EINTR) {
         }
         next += kPeriod;
     }
