@@ -3,7 +3,8 @@
 # the first of ARGS is --gtest_filter=<the case>. When the run of the whole
 # program (run_cases.sh) started the case, prints the case's part of LOG and
 # passes or fails as the case did there; a case the run did not start runs in
-# a process of its own, as does anything else (listing the cases).
+# a process of its own, as does anything else (listing the cases), once more
+# when its leak check could not be made (leak_tracer_retry.sh).
 log=$1
 shift
 name=
@@ -28,4 +29,9 @@ if [ -n "$name" ] && [ -f "$log" ] && grep -qxF "[ RUN      ] $name" "$log"; the
     }' "$log"
   exit $?
 fi
-exec "$@"
+own=$(mktemp)
+sh "$(dirname "$0")/leak_tracer_retry.sh" "$own" "$@"
+status=$?
+cat "$own"
+rm -f "$own" "$own.tracer-crash"
+exit "$status"

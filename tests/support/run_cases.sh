@@ -4,12 +4,13 @@
 # case finds its own result (case_result.sh); every case is held to LIMIT
 # seconds (CaseLimit.cpp). Fails as the program does, with gtest's summary
 # and whatever came with it: the leak check after the last case (a program
-# with a window) or at its exit.
+# with a window) or at its exit. A run whose leak check could not be made
+# runs again (leak_tracer_retry.sh).
 log=$1
 limit=$2
 shift 2
 mkdir -p "$(dirname "$log")"
-RPG_CASE_LIMIT=$limit "$@" >"$log" 2>&1
+RPG_CASE_LIMIT=$limit sh "$(dirname "$0")/leak_tracer_retry.sh" "$log" "$@"
 status=$?
 if [ "$status" -ne 0 ]; then
   if grep -q '^\[----------\] Global test environment tear-down' "$log"; then
