@@ -32,6 +32,7 @@ fi
 own=$(mktemp)
 sh "$(dirname "$0")/leak_tracer_retry.sh" "$own" "$@"
 status=$?
+if [ -f "$own.tracer-crash" ]; then cat "$own.tracer-crash"; fi
 cat "$own"
-rm -f "$own" "$own.tracer-crash"
+rm -f "$own"
 exit "$status"

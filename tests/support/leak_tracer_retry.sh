@@ -4,7 +4,8 @@
 # LeakSanitizer's own tracer crashed ("Tracer caught signal", about one GL
 # process in several hundred under load). The tracer stops every thread for
 # the leak check; when it crashes the check has given no answer, neither
-# leak nor none. A leak is reported as one and is never run again.
+# leak nor none. A leak is reported as one and is never run again. The
+# first run's log is kept beside LOG, as LOG.tracer-crash.
 log=$1
 shift
 "$@" >"$log" 2>&1
