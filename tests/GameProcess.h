@@ -65,12 +65,13 @@ public:
 
 private:
     // This process's environment, with the 60 Hz refresh of a real screen
-    // preloaded (support/DisplayRate.c) after anything preloaded already;
-    // the sanitizer runtime then no longer comes first, which it is told
-    // is fine.
+    // (support/DisplayRate.c) and the libraries kept loaded to the end for
+    // the leak check (support/KeepLibraries.c) preloaded after anything
+    // preloaded already; the sanitizer runtime then no longer comes first,
+    // which it is told is fine.
     static std::vector<std::string> PacedEnvironment() {
         std::vector<std::string> environment;
-        std::string preload = RPG_DISPLAY_RATE_LIB;
+        std::string preload = RPG_DISPLAY_RATE_LIB ":" RPG_KEEP_LIBRARIES_LIB;
         std::string asan = "verify_asan_link_order=0";
         for (char** entry = environ; *entry; ++entry) {
             const std::string text = *entry;

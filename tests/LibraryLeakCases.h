@@ -1,0 +1,106 @@
+#pragma once
+// The leak check of a test program, seen from outside: a library loaded,
+// used once and unloaded, that kept memory in its globals inside a one-time
+// initialiser, leaves no leak (a GL driver does so on some processors); a
+// leak plainly, or inside a one-time initialiser, still fails the program.
+// Included by one unit and one gl program, which defines `UseTheDisplay()`:
+// what the program does with its window before the library (nothing in the
+// unit program), so that each form of the leak check is seen.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/TestSupport.h"
+
+void UseTheDisplay();
+
+namespace library_leaks {
+
+// Loads the library, calls `function` in it once and unloads it.
+inline void CallInTheLibrary(const char* function) {
+    UseTheDisplay();
+    void* library = dlopen(RPG_KEPT_MEMORY_LIB, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto call = reinterpret_cast<void (*)()>(dlsym(library, function));
+    ASSERT_NE(call, nullptr) << dlerror();
+    call();
+    EXPECT_EQ(dlclose(library), 0);
+}
+
+struct Run {
+    int status = -1;
+    std::string output;
+};
+
+// This program again with one case of DISABLED_LibraryLeakChild alone: its
+// exit status and all it printed. Killed after two minutes.
+inline Run RunChild(const std::string& name) {
+    const std::string self = test::fs::read_symlink("/proc/self/exe").string();
+    const std::string out = (test::fs::current_path() / ("child-" + name + ".out")).string();
+    const std::string filter = "--gtest_filter=DISABLED_LibraryLeakChild." + name;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        execl(self.c_str(), self.c_str(), filter.c_str(), "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Run run;
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.output = test::ReadFile(out);
+    return run;
+}
+
+}  // namespace library_leaks
+
+// The sides of LibraryLeaks.EachChildEndsAsItsLeakCheckSays that run in the
+// started program.
+TEST(DISABLED_LibraryLeakChild, KeepsMemoryOnce) { library_leaks::CallInTheLibrary("rpg_keep_memory_once"); }
+TEST(DISABLED_LibraryLeakChild, LosesMemoryOnce) { library_leaks::CallInTheLibrary("rpg_lose_memory_once"); }
+TEST(DISABLED_LibraryLeakChild, LosesMemory) { library_leaks::CallInTheLibrary("rpg_lose_memory"); }
+
+// In this program's own run, among its other cases: a unit program checks
+// after the case, a gl program after its last.
+TEST(LibraryLeaks, MemoryKeptByALibraryUnloadedSinceIsNoLeak) {
+    library_leaks::CallInTheLibrary("rpg_keep_memory_once");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Alone in a program of its own, checked at its end, each case ends as its
+// leak check says.
+TEST(LibraryLeaks, EachChildEndsAsItsLeakCheckSays) {
+    const struct {
+        const char* name;
+        bool leaks;
+    } cases[] = {{"KeepsMemoryOnce", false}, {"LosesMemoryOnce", true}, {"LosesMemory", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const library_leaks::Run run = library_leaks::RunChild(c.name);
+        const bool reported = run.output.find("LeakSanitizer: detected memory leaks") != std::string::npos;
+        EXPECT_EQ(reported, c.leaks) << run.output;
+        EXPECT_EQ(run.status != 0, c.leaks) << "status " << run.status << "\n" << run.output;
+        EXPECT_NE(run.output.find("[ RUN      ] DISABLED_LibraryLeakChild." + std::string(c.name)), std::string::npos)
+            << run.output;
+    }
+}
+#endif
