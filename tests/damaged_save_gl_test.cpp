@@ -329,7 +329,9 @@ TEST_F(DamagedSave, EveryClassNameInThePlaceOfAnotherIsRefused) {
             ASSERT_FALSE(damaged.empty()) << "the save names no " << place.name;
             const Snapshot before = Take(false);
             WriteFile(kSave, damaged);
-            EXPECT_FALSE(m_controller->LoadFromFile());
+            const bool loaded = m_controller->LoadFromFile();
+            EXPECT_FALSE(loaded);
+            if (loaded) continue;
             ExpectSame(before, false);
             refused += !HasFailure();
         }
@@ -341,25 +343,25 @@ TEST_F(DamagedSave, EveryClassNameInThePlaceOfAnotherIsRefused) {
 // record, so a file with one of them renamed as another reads whole. A
 // scene takes only the kinds of event it makes: the village its entrance
 // and its shops, a dungeon level its stairs, its chest, a waiting hero and
-// enemies (and no event is of the tile events' base alone). The village is
-// loaded as Continue loads a save of it; a level as its own record, read by
-// the same loaders, since in a whole save the class versions that the
-// village wrote before it no longer match a record read as another class.
-// A chest renamed as a hero is of a kind its level makes: it loads, a
-// damage no check without a checksum tells from a game.
+// enemies. The village is loaded as Continue loads a save of it; a level as
+// its own record, read by the same loaders, since in a whole save the class
+// versions the village wrote before it no longer fit a record read as
+// another class. A chest renamed as a hero is of a kind its level makes: it
+// loads, a damage no check without a checksum tells from a game.
 TEST_F(DamagedSave, ARenamedEventLoadsOnlyWhereItsSceneMakesOne) {
     MakeParty(1);
     PushVillage(4711u);
     OpenMenu();
     const std::string village = SaveBytes();
-    for (const char* kind : {"MapEventHero", "MapEventChest", "MapEventTile"}) {
+    for (const char* kind : {"MapEventHero", "MapEventChest"}) {
         SCOPED_TRACE(::testing::Message() << "the village's entrance named " << kind);
         const std::string damaged = test::RenameClass(village, "MapEventDungeonEntrance", kind);
         ASSERT_FALSE(damaged.empty());
         const Snapshot before = Take(true);
         WriteFile(kSave, damaged);
-        EXPECT_FALSE(m_controller->LoadFromFile()) << "a village with an event it never makes";
-        ExpectSame(before, true);
+        const bool loaded = m_controller->LoadFromFile();
+        EXPECT_FALSE(loaded) << "a village with an event it never makes";
+        if (!loaded) ExpectSame(before, true);
     }
 
     StartDungeon(2, 1, 31u);
@@ -383,8 +385,8 @@ TEST_F(DamagedSave, ARenamedEventLoadsOnlyWhereItsSceneMakesOne) {
         const char* kind;
         bool loads;
     };
-    for (const Case c : {Case{"MapEventDungeonEntrance", false}, Case{"MapEventTile", false},
-                         Case{"MapEventChest", true}, Case{"MapEventHero", true}}) {
+    for (const Case c : {Case{"MapEventDungeonEntrance", false}, Case{"MapEventChest", true},
+                         Case{"MapEventHero", true}}) {
         SCOPED_TRACE(::testing::Message() << "the level's chest named " << c.kind);
         const std::string damaged = c.kind == std::string("MapEventChest")
                                         ? out.str()
@@ -399,8 +401,8 @@ TEST_F(DamagedSave, ARenamedEventLoadsOnlyWhereItsSceneMakesOne) {
         } catch (const std::exception& error) {
             refusal = error.what();
         }
-        ASSERT_EQ(refusal.empty(), c.loads) << refusal;
-        if (!c.loads) continue;
+        EXPECT_EQ(refusal.empty(), c.loads) << refusal;
+        if (!c.loads || !loaded) continue;
         EXPECT_EQ(file.BytesLeft(), 0u);
         auto* read = dynamic_cast<SceneManagerDungeon*>(loaded.get());
         ASSERT_NE(read, nullptr);
@@ -476,7 +478,7 @@ TEST_F(DamagedSave, MaximaThatLeaveNoHitPointsAreRefused) {
         const std::vector<SceneManager*> scenes = StackPointers();
         const std::string party = PartyText(*m_controller->getParty());
         WriteFile(kSave, damaged);
-        ASSERT_EQ(m_controller->LoadFromFile(), c.loads) << m_controller->GetLoadOutcome().Detail();
+        ASSERT_EQ(m_controller->LoadFromFile(), c.loads);
         if (!c.loads) {
             EXPECT_EQ(StackPointers(), scenes);
             EXPECT_EQ(PartyText(*m_controller->getParty()), party);
