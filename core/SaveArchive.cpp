@@ -17,28 +17,55 @@
 
 namespace SaveArchive {
 
-const char* WriteErrorKey(int error) {
+const char* WriteErrorKey(WriteStep step, int error) {
+    // Whatever the step.
     switch (error) {
         case ENOSPC:
         case EDQUOT: return "file.write_error.disk_full";
+        case EIO: return "file.write_error.disk_error";
+        case EMFILE:
+        case ENFILE: return "file.write_error.too_many_open";
+        case ENOMEM: return "file.write_error.out_of_memory";
+        case ENOTDIR: return "file.write_error.not_folder";
+        case ELOOP: return "file.write_error.link";
+        case ENAMETOOLONG: return "file.write_error.name_too_long";
+        default: break;
+    }
+    switch (step) {
+        // The file is in place by then: nothing here may say it is not
+        // written, nor that writing there is not allowed.
+        case WriteStep::FolderOpen:
+            if (error == EACCES || error == EPERM) return "file.write_error.folder_not_readable";
+            // Gone after the new name was in place: moved or removed.
+            if (error == ENOENT) return "file.write_error.folder_removed";
+            return "file.write_error.folder_not_opened";
+        case WriteStep::FolderFlush:
+        case WriteStep::Flush:
+            // The disk (or what stands for it) has no flush at all.
+            if (error == EROFS || error == EINVAL) return "file.write_error.no_flush";
+            return step == WriteStep::Flush ? "file.write_error.not_flushed" : "file.write_error.folder_not_flushed";
+        default: break;
+    }
+    switch (error) {
         case EFBIG: return "file.write_error.too_large";
         case EACCES:
         case EPERM: return "file.write_error.not_allowed";
         case EROFS: return "file.write_error.read_only";
         case EISDIR: return "file.write_error.folder_in_way";
-        case ENOTDIR: return "file.write_error.not_folder";
-        case ENOENT: return "file.write_error.missing";
-        case EEXIST: return "file.write_error.taken";
-        case ELOOP: return "file.write_error.link";
-        case ENAMETOOLONG: return "file.write_error.name_too_long";
-        case EIO: return "file.write_error.disk_error";
+        // Renaming: the new file or its folder went while it was written.
+        case ENOENT: return step == WriteStep::Rename ? "file.write_error.vanished" : "file.write_error.missing";
+        // Renaming over a folder that holds something.
+        case ENOTEMPTY: return "file.write_error.folder_in_way";
+        case EEXIST: return step == WriteStep::Rename ? "file.write_error.folder_in_way" : "file.write_error.taken";
+        case EBUSY:
+        case ETXTBSY: return "file.write_error.busy";
         default: return "file.write_error.other";
     }
 }
 
 const char* WriteErrorKey(const std::exception& error) {
-    if (const auto* write = dynamic_cast<const WriteError*>(&error)) return WriteErrorKey(write->Error());
-    return WriteErrorKey(0);
+    if (const auto* write = dynamic_cast<const WriteError*>(&error)) return WriteErrorKey(write->Step(), write->Error());
+    return WriteErrorKey(WriteStep::Folder, 0);
 }
 
 std::string DescribeWriteError(const std::exception& error) {
@@ -60,6 +87,7 @@ FileOutcome FileOutcome::OfWrite(const std::exception& error) {
     outcome.m_detail = error.what();
     if (const auto* write = dynamic_cast<const WriteError*>(&error)) {
         outcome.m_path = write->Path();
+        outcome.m_step = write->Step();
         outcome.m_error = write->Error();
     }
     return outcome;
@@ -83,7 +111,7 @@ const char* FileOutcome::Key() const {
     switch (m_kind) {
         case Kind::Done: return "";
         case Kind::Unconfirmed:
-        case Kind::NotWritten: return WriteErrorKey(m_error);
+        case Kind::NotWritten: return WriteErrorKey(m_step, m_error);
         case Kind::Unreadable: return "file.read_error.unreadable";
         case Kind::Damaged: return "file.read_error.damaged";
     }
@@ -113,8 +141,9 @@ const FileCalls* g_calls = nullptr;
 
 const FileCalls& Calls() { return g_calls ? *g_calls : SystemFileCalls(); }
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int error, bool leftOldFile = true) {
-    throw WriteError(what + ": " + path + " (" + std::strerror(error) + ")", path, error, leftOldFile);
+[[noreturn]] void Fail(const std::string& what, const std::string& path, WriteStep step, int error,
+                       bool leftOldFile = true) {
+    throw WriteError(what + ": " + path + " (" + std::strerror(error) + ")", path, step, error, leftOldFile);
 }
 
 // The folder the file lives in, made if it is missing; anything else at its
@@ -123,12 +152,12 @@ void PrepareFolder(const std::filesystem::path& folder) {
     if (folder.empty()) return;
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode)) Fail("Not a folder", folder.string(), ENOTDIR);
+        if (!S_ISDIR(info.st_mode)) Fail("Not a folder", folder.string(), WriteStep::Folder, ENOTDIR);
         return;
     }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) Fail("Could not create folder", folder.string(), ec.value());
+    if (ec) Fail("Could not create folder", folder.string(), WriteStep::Folder, ec.value());
 }
 
 // A new file at `temp`, or a WriteError. What a write that died left there,
@@ -140,12 +169,13 @@ int CreateTemporary(const std::string& temp) {
         const int fd = calls.open(temp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
         const int error = errno;
-        if (error != EEXIST) Fail("Could not create file", temp, error);
+        if (error != EEXIST) Fail("Could not create file", temp, WriteStep::Create, error);
         struct stat info {};
         const bool there = ::lstat(temp.c_str(), &info) == 0;
-        if (there && S_ISDIR(info.st_mode)) Fail("Could not create file", temp, EISDIR);
-        if (attempt > 0) Fail("Could not create file", temp, EEXIST);
-        if (there && calls.unlink(temp.c_str()) != 0 && errno != ENOENT) Fail("Could not remove file", temp, errno);
+        if (there && S_ISDIR(info.st_mode)) Fail("Could not create file", temp, WriteStep::Create, EISDIR);
+        if (attempt > 0) Fail("Could not create file", temp, WriteStep::Create, EEXIST);
+        if (there && calls.unlink(temp.c_str()) != 0 && errno != ENOENT)
+            Fail("Could not remove file", temp, WriteStep::Create, errno);
     }
 }
 
@@ -154,11 +184,11 @@ void SyncFolder(const std::filesystem::path& folder) {
     const FileCalls& calls = Calls();
     const std::string name = folder.empty() ? std::string(".") : folder.string();
     const int fd = calls.open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (fd < 0) Fail("Could not open folder", name, errno, false);
+    if (fd < 0) Fail("Could not open folder", name, WriteStep::FolderOpen, errno, false);
     if (calls.sync(fd) != 0) {
         const int error = errno;
         calls.close(fd);
-        Fail("Could not flush folder", name, error, false);
+        Fail("Could not flush folder", name, WriteStep::FolderFlush, error, false);
     }
     calls.close(fd);
 }
@@ -196,30 +226,30 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Outpu
     const std::string temp = path + ".tmp";
     const FileCalls& calls = Calls();
     const int fd = CreateTemporary(temp);
-    auto failHere = [&](const char* what, int error) {
+    auto failHere = [&](const char* what, WriteStep step, int error) {
         calls.close(fd);
         calls.unlink(temp.c_str());
-        Fail(what, temp, error);
+        Fail(what, temp, step, error);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const long written = calls.write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) failHere("Could not write file", written < 0 ? errno : EIO);
+        if (written <= 0) failHere("Could not write file", WriteStep::Write, written < 0 ? errno : EIO);
         done += static_cast<std::size_t>(written);
     }
     // The data reaches the disk before the name: a crash never leaves the
     // new name over a file without its bytes.
-    if (calls.sync(fd) != 0) failHere("Could not flush file", errno);
+    if (calls.sync(fd) != 0) failHere("Could not flush file", WriteStep::Flush, errno);
     if (calls.close(fd) != 0) {
         const int error = errno;
         calls.unlink(temp.c_str());
-        Fail("Could not write file", temp, error);
+        Fail("Could not write file", temp, WriteStep::Close, error);
     }
     if (calls.rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         calls.unlink(temp.c_str());
-        Fail("Could not replace file", path, error);
+        Fail("Could not replace file", path, WriteStep::Rename, error);
     }
     SyncFolder(folder);
 }

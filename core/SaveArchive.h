@@ -52,6 +52,8 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -67,26 +69,47 @@ using Output = cereal::PortableBinaryOutputArchive;
 // Real files are a few kilobytes; anything beyond this is refused unread.
 constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
 
-// A file that could not be written: the path that failed, the system's
-// error number, and whether the file the write was to replace is still as it
-// was (false only once the new file has taken its name).
+// The steps of a write, in their order: an error means something else at
+// each (too many open files stops the folder's opening after the file is in
+// place, not the file's writing).
+enum class WriteStep {
+    Folder,       // finding or making the folder
+    Create,       // making the temporary file
+    Write,        // its bytes
+    Flush,        // its flush to the disk
+    Close,        // its closing
+    Rename,       // the new name over the old file
+    FolderOpen,   // opening the folder for its flush (the file is in place)
+    FolderFlush,  // the folder's flush (the file is in place)
+};
+
+// A file that could not be written: the path that failed, the step and the
+// system's error number, and whether the file the write was to replace is
+// still as it was (false only once the new file has taken its name).
 class WriteError : public GenericException {
 public:
-    WriteError(std::string message, std::string path, int error, bool leftOldFile = true)
-        : GenericException(std::move(message)), m_path(std::move(path)), m_error(error), m_leftOldFile(leftOldFile) {}
+    WriteError(std::string message, std::string path, WriteStep step, int error, bool leftOldFile = true)
+        : GenericException(std::move(message)),
+          m_path(std::move(path)),
+          m_step(step),
+          m_error(error),
+          m_leftOldFile(leftOldFile) {}
     int Error() const { return m_error; }
+    WriteStep Step() const { return m_step; }
     const std::string& Path() const { return m_path; }
     bool LeftOldFile() const { return m_leftOldFile; }
 
 private:
     std::string m_path;
+    WriteStep m_step;
     int m_error;
     bool m_leftOldFile;
 };
 
-// The localization key of a few words for the player on why a write failed
-// (a full disk, a file-size limit, a folder in the way, ...).
-const char* WriteErrorKey(int error);
+// The localization key of a few words for the player on why that step of a
+// write failed (a full disk, a file-size limit, a folder in the way, ...);
+// the words fit the sentence that says whether the game was saved.
+const char* WriteErrorKey(WriteStep step, int error);
 // The same for any exception a write raised.
 const char* WriteErrorKey(const std::exception& error);
 // Those words and the path that failed, localized: "a folder is in the way
@@ -127,12 +150,14 @@ public:
     // The system's own words, for the log.
     const std::string& Detail() const { return m_detail; }
     const std::string& Path() const { return m_path; }
+    WriteStep Step() const { return m_step; }
     int Error() const { return m_error; }
 
 private:
     Kind m_kind = Kind::Done;
     std::string m_detail;
     std::string m_path;
+    WriteStep m_step = WriteStep::Folder;
     int m_error = 0;
 };
 
@@ -438,3 +463,51 @@ void Field(A& ar, std::pair<F, S>& value) {
 // Polymorphic pointers read from an Input get bindings of their own: every
 // CEREAL_REGISTER_TYPE after this header makes them.
 CEREAL_REGISTER_ARCHIVE(SaveArchive::Input)
+
+namespace cereal {
+namespace detail {
+
+// The bindings of the game's own archive. cereal's make the object of the
+// class a file names, read it, and only then look for the way from that
+// class to the pointer's: a damaged name of another kind (a scene where a
+// fill belongs) throws there, and an owned pointer's object, already let go
+// of, is lost. These refuse such a name before anything is made, and keep
+// owning what they made until it is handed over.
+template <class T>
+struct InputBindingCreator<SaveArchive::Input, T> {
+    static void RequireKind(const std::type_info& declared) {
+        if (!PolymorphicCasters::lookup_if_exists(std::type_index(declared), std::type_index(typeid(T))).first)
+            throw Exception(std::string("Class ") + binding_name<T>::name() + " cannot stand for " +
+                            util::demangle(declared.name()));
+    }
+
+    InputBindingCreator() {
+        using Bindings = InputBindingMap<SaveArchive::Input>;
+        auto& map = StaticObject<Bindings>::getInstance().map;
+        auto lock = StaticObject<Bindings>::lock();
+        std::string key(binding_name<T>::name());
+        const auto at = map.lower_bound(key);
+        if (at != map.end() && at->first == key) return;
+
+        typename Bindings::Serializers serializers;
+        serializers.shared_ptr = [](void* archive, std::shared_ptr<void>& made, const std::type_info& declared) {
+            RequireKind(declared);
+            std::shared_ptr<T> object;
+            (*static_cast<SaveArchive::Input*>(archive))(memory_detail::make_ptr_wrapper(object));
+            made = PolymorphicCasters::template upcast<T>(object, declared);
+        };
+        serializers.unique_ptr = [](void* archive, std::unique_ptr<void, EmptyDeleter<void>>& made,
+                                    const std::type_info& declared) {
+            RequireKind(declared);
+            std::unique_ptr<T> object;
+            (*static_cast<SaveArchive::Input*>(archive))(memory_detail::make_ptr_wrapper(object));
+            void* as = PolymorphicCasters::template upcast<T>(object.get(), declared);
+            object.release();
+            made.reset(as);
+        };
+        map.insert(at, {std::move(key), std::move(serializers)});
+    }
+};
+
+}  // namespace detail
+}  // namespace cereal

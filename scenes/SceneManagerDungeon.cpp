@@ -274,6 +274,7 @@ void SceneManagerDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
     // The levels of one file share the dungeon the first of them made.
     LoadCheck::Reading& reading = ar.Checks();
     ar(cereal::base_class<SceneManagerMoveable>(this));
+    RequireEventKinds<MapEventStairs, MapEventChest, MapEventHero, MapEventEnemy>("dungeon level");
     std::uint32_t seed = 0;
     std::unique_ptr<MapFill> fill;
     ar(seed, fill);

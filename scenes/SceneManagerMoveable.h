@@ -11,9 +11,12 @@
 #include <SFML/Graphics/Texture.hpp>
 #include <functional>
 #include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "core/Enums.h"
+#include "core/LoadCheck.h"
 #include "core/SaveArchive.h"
 #include "map/Map.h"
 #include "map/MapEvent.h"
@@ -96,6 +99,16 @@ public:
 protected:
     // Pushes the game menu; true when a scene was pushed.
     virtual bool OpenGameMenu();
+    // For loading: refuses the file when an event loaded is of a kind this
+    // scene never makes. Several kinds save the same record, so one renamed
+    // as another would load (a hero who may join in the village).
+    template <class... Kinds>
+    void RequireEventKinds(const char* scene) const {
+        for (const auto& event : m_events) {
+            const std::type_info& kind = typeid(*event);
+            if (!((kind == typeid(Kinds)) || ...)) LoadCheck::Fail(std::string(scene) + " event of a kind it never makes");
+        }
+    }
     Node* m_belowNode = nullptr;
     Node* m_middleNode = nullptr;
     Node* m_aboveNode = nullptr;

@@ -106,6 +106,7 @@ void SceneManagerVillage::save(SaveArchive::Output& ar, std::uint32_t version) c
 void SceneManagerVillage::load(SaveArchive::Input& ar, std::uint32_t version) {
     (void)version;
     ar(cereal::base_class<SceneManagerMoveable>(this));
+    RequireEventKinds<MapEventDungeonEntrance, MapEventShop>("village");
     std::uint32_t seed = 0;
     std::unique_ptr<MapFill> fill;
     ar(seed, fill);

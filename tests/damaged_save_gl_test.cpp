@@ -20,7 +20,9 @@
 #include "core/Configuration.h"
 #include "game/GameController.h"
 #include "map/DungeonConfiguration.h"
+#include "map/MapEventChest.h"
 #include "map/MapEventEnemy.h"
+#include "map/MapEventHero.h"
 #include "map/TileMap.h"
 #include "party/Equipment.h"
 #include "party/Item.h"
@@ -35,16 +37,6 @@
 #include "tests/support/SavedGame.h"
 
 DEFINE_ALLOCATION_WATCH
-
-// A damaged file can name a class of another kind where the village keeps
-// its fill (here a game menu). cereal builds and reads that object, lets go
-// of it, then finds the class cannot stand there and throws, so the object
-// is lost inside the library before the game gets it: a leak on a file the
-// game refuses anyway. Only that class there is passed over; any other leak
-// still fails this test, checked once its cases are done.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:*InputBindingCreator<SaveArchive::Input, SceneManagerGameMenu>*\n";
-}
 
 namespace {
 
@@ -279,8 +271,8 @@ protected:
 
     // The party of a new journey after a while: heroes, an item worn and
     // one in the bag.
-    std::string DungeonSave() {
-        MakeParty(2);
+    std::string DungeonSave(int heroes = 2) {
+        MakeParty(heroes);
         PushVillage(21u);
         StartDungeon(2, 1, 31u);
         Down();
@@ -305,6 +297,126 @@ TEST_F(DamagedSave, InTheVillage) {
     // a stack that ends at the village.
     ASSERT_NE(valid.find("SceneManagerVillage"), std::string::npos);
     LoadEveryDamage("village save", valid, {1920u, 600, valid.size()});
+}
+
+// Every class name the game registers, put in the place of each kind of
+// pointer a real save names a class for: a scene, a map's fill, a map event,
+// an item of the party, a hero's skill. The record behind it is then read as
+// that class, or the name is of another kind altogether (a menu where the
+// village keeps its fill). Each file is refused with nothing changed, and
+// nothing made for it is lost: the leak check at the end of the program
+// fails on any object a refused name left behind. (Effects are saved as
+// their catalogue ids, with no class name.)
+TEST_F(DamagedSave, EveryClassNameInThePlaceOfAnotherIsRefused) {
+    // The third hero, a vampire, has his class's passive skill.
+    const std::string valid = DungeonSave(3);
+    struct Place {
+        const char* kind;
+        const char* name;
+    };
+    const Place places[] = {
+        {"scene", "SceneManagerVillage"},      {"scene", "SceneManagerDungeon"},
+        {"fill", "MapFillVillage"},            {"fill", "MapFillDungeon"},
+        {"event", "MapEventDungeonEntrance"},  {"event", "MapEventStairs"},
+        {"item", "Equipment"},                 {"skill", "PassiveSkill"},
+    };
+    int refused = 0;
+    for (const Place& place : places) {
+        for (const std::string& name : kClassNames) {
+            if (name == place.name) continue;
+            SCOPED_TRACE(::testing::Message() << place.kind << " " << place.name << " named " << name);
+            const std::string damaged = test::RenameClass(valid, place.name, name);
+            ASSERT_FALSE(damaged.empty()) << "the save names no " << place.name;
+            const Snapshot before = Take(false);
+            WriteFile(kSave, damaged);
+            const bool loaded = m_controller->LoadFromFile();
+            EXPECT_FALSE(loaded);
+            if (loaded) continue;
+            ExpectSame(before, false);
+            refused += !HasFailure();
+        }
+    }
+    std::cerr << refused << " files with a class name of another kind refused" << std::endl;
+}
+
+// The dungeon entrance, the chest and the hero who may join save the same
+// record, so a file with one of them renamed as another reads whole. A
+// scene takes only the kinds of event it makes: the village its entrance
+// and its shops, a dungeon level its stairs, its chest, a waiting hero and
+// enemies. The village is loaded as Continue loads a save of it; a level as
+// its own record, read by the same loaders, since in a whole save the class
+// versions the village wrote before it no longer fit a record read as
+// another class. A chest renamed as a hero is of a kind its level makes: it
+// loads, a damage no check without a checksum tells from a game.
+TEST_F(DamagedSave, ARenamedEventLoadsOnlyWhereItsSceneMakesOne) {
+    MakeParty(1);
+    PushVillage(4711u);
+    OpenMenu();
+    const std::string village = SaveBytes();
+    for (const char* kind : {"MapEventHero", "MapEventChest"}) {
+        SCOPED_TRACE(::testing::Message() << "the village's entrance named " << kind);
+        const std::string damaged = test::RenameClass(village, "MapEventDungeonEntrance", kind);
+        ASSERT_FALSE(damaged.empty());
+        const Snapshot before = Take(true);
+        WriteFile(kSave, damaged);
+        const bool loaded = m_controller->LoadFromFile();
+        EXPECT_FALSE(loaded) << "a village with an event it never makes";
+        if (!loaded) ExpectSame(before, true);
+    }
+
+    StartDungeon(2, 1, 31u);
+    Down();
+    auto* level = dynamic_cast<SceneManagerDungeon*>(m_controller->GetActiveSceneManager());
+    ASSERT_NE(level, nullptr);
+    sf::FloatRect chest;
+    for (const auto& event : level->GetEvents()) {
+        ASSERT_EQ(dynamic_cast<MapEventHero*>(event.get()), nullptr) << "a level with a hero waiting";
+        if (auto* found = dynamic_cast<MapEventChest*>(event.get())) chest = found->GetPosition();
+    }
+    ASSERT_GT(chest.width, 0.f);
+    std::ostringstream out(std::ios::binary);
+    {
+        SaveArchive::Output ar(out);
+        // Written as the save writes a scene; the stack keeps owning it.
+        const std::shared_ptr<SceneManager> scene(std::shared_ptr<SceneManager>(), level);
+        ar(scene);
+    }
+    struct Case {
+        const char* kind;
+        bool loads;
+    };
+    for (const Case c : {Case{"MapEventDungeonEntrance", false}, Case{"MapEventChest", true},
+                         Case{"MapEventHero", true}}) {
+        SCOPED_TRACE(::testing::Message() << "the level's chest named " << c.kind);
+        const std::string damaged = c.kind == std::string("MapEventChest")
+                                        ? out.str()
+                                        : test::RenameClass(out.str(), "MapEventChest", c.kind);
+        ASSERT_FALSE(damaged.empty());
+        // The file, holding the level's dungeon, outlives the level.
+        SaveArchive::InputFile file(damaged);
+        std::shared_ptr<SceneManager> loaded;
+        std::string refusal;
+        try {
+            file.Archive()(loaded);
+        } catch (const std::exception& error) {
+            refusal = error.what();
+        }
+        EXPECT_EQ(refusal.empty(), c.loads) << refusal;
+        if (!c.loads || !loaded) continue;
+        EXPECT_EQ(file.BytesLeft(), 0u);
+        auto* read = dynamic_cast<SceneManagerDungeon*>(loaded.get());
+        ASSERT_NE(read, nullptr);
+        int atTheChest = 0;
+        for (const auto& event : read->GetEvents()) {
+            auto* tile = dynamic_cast<MapEventTile*>(event.get());
+            if (!tile || tile->GetPosition() != chest) continue;
+            ++atTheChest;
+            const bool asHero = c.kind == std::string("MapEventHero");
+            EXPECT_EQ(typeid(*event) == typeid(MapEventHero), asHero);
+            EXPECT_EQ(typeid(*event) == typeid(MapEventChest), !asHero);
+        }
+        EXPECT_EQ(atTheChest, 1);
+    }
 }
 
 // A map's seed of 0 tells the generators to draw a new map from the clock:

@@ -10,11 +10,13 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Exceptions.h"
+#include "core/Localization.h"
 #include "game/GameController.h"
 #include "game/SaveGame.h"
 #include "map/MapFillDungeon.h"
@@ -539,8 +541,11 @@ public:
             return real.sync(fd);
         };
         m_calls.close = [this, &real](int fd) {
-            Log("close " + m_names[fd]);
-            return real.close(fd);
+            const std::string name = m_names[fd];
+            Log("close " + name);
+            // Closed all the same, as a close that fails does.
+            const int result = real.close(fd);
+            return Before("close " + name) ? -1 : result;
         };
         m_calls.rename = [this, &real](const char* from, const char* to) {
             if (Before("rename " + std::string(from))) return -1;
@@ -646,6 +651,101 @@ TEST_F(SaveRecordTest, AFlushTheDiskRefusesIsAFailedWrite) {
         EXPECT_EQ(test::ReadFile("saves/x.data"), NumberFile(c.leftOld ? 1 : 2));
         EXPECT_FALSE(fs::exists(fs::symlink_status("saves/x.data.tmp")));
     }
+}
+
+// Every error that each step of a write can meet, made by that step's call,
+// with the box the game menu's Save then shows. Before the new file takes
+// the save's name the journey is not saved, the last save is kept, and the
+// words say why (a full disk, too many files open, a folder in the way);
+// after it only the folder's opening and flush remain, the journey is saved,
+// and the words say why the disk has not confirmed it, never that the file
+// could not be written.
+TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
+    GameController* controller = GameController::getInstance();
+    auto text = [](const std::string& key, std::vector<std::string> words = {}) {
+        return Localization::GetInstance()->GetLocalizationWithStrings(key, &words);
+    };
+    struct Step {
+        const char* call;
+        const char* path;
+        bool inPlace;
+        std::vector<std::pair<int, const char*>> errors;
+    };
+    const char* const temp = "saves/save.data.tmp";
+    const Step steps[] = {
+        {"open saves/save.data.tmp", temp, false,
+         {{EACCES, "not_allowed"}, {EPERM, "not_allowed"}, {EROFS, "read_only"}, {ENOSPC, "disk_full"},
+          {EDQUOT, "disk_full"}, {EISDIR, "folder_in_way"}, {ENOENT, "missing"}, {ENOTDIR, "not_folder"},
+          {ELOOP, "link"}, {ENAMETOOLONG, "name_too_long"}, {EMFILE, "too_many_open"}, {ENFILE, "too_many_open"},
+          {ENOMEM, "out_of_memory"}, {EEXIST, "taken"}, {ETXTBSY, "busy"}, {EINTR, "other"}, {EINVAL, "other"},
+          {EOVERFLOW, "other"}, {EWOULDBLOCK, "other"}}},
+        {"write saves/save.data.tmp", temp, false,
+         {{ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EFBIG, "too_large"}, {EIO, "disk_error"},
+          {EPERM, "not_allowed"}, {EINVAL, "other"}, {EBADF, "other"}, {EAGAIN, "other"}, {EPIPE, "other"},
+          {EFAULT, "other"}}},
+        {"sync saves/save.data.tmp", temp, false,
+         {{EIO, "disk_error"}, {ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EROFS, "no_flush"},
+          {EINVAL, "no_flush"}, {EBADF, "not_flushed"}}},
+        {"close saves/save.data.tmp", temp, false,
+         {{EIO, "disk_error"}, {ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EINTR, "other"}, {EBADF, "other"}}},
+        {"rename saves/save.data.tmp", "saves/save.data", false,
+         {{EACCES, "not_allowed"}, {EPERM, "not_allowed"}, {EBUSY, "busy"}, {ENOSPC, "disk_full"},
+          {EDQUOT, "disk_full"}, {EISDIR, "folder_in_way"}, {ENOTEMPTY, "folder_in_way"}, {EEXIST, "folder_in_way"},
+          {ELOOP, "link"}, {ENAMETOOLONG, "name_too_long"}, {ENOENT, "vanished"}, {ENOMEM, "out_of_memory"},
+          {ENOTDIR, "not_folder"}, {EROFS, "read_only"}, {EIO, "disk_error"}, {EMLINK, "other"}, {EXDEV, "other"},
+          {EINVAL, "other"}, {EFAULT, "other"}}},
+        {"open saves", "saves", true,
+         {{EACCES, "folder_not_readable"}, {EPERM, "folder_not_readable"}, {EMFILE, "too_many_open"},
+          {ENFILE, "too_many_open"}, {ENOMEM, "out_of_memory"}, {ENOENT, "folder_removed"}, {ENOTDIR, "not_folder"},
+          {ELOOP, "link"}, {ENAMETOOLONG, "name_too_long"}, {EIO, "disk_error"}, {EINTR, "folder_not_opened"},
+          {EINVAL, "folder_not_opened"}}},
+        {"sync saves", "saves", true,
+         {{EIO, "disk_error"}, {ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EROFS, "no_flush"},
+          {EINVAL, "no_flush"}, {EBADF, "folder_not_flushed"}}},
+    };
+    // Words that say the file is not there: never in the box of a save in place.
+    const std::set<std::string> notWritten = {"other", "not_allowed", "read_only", "too_large", "taken",
+                                              "folder_in_way", "vanished", "not_flushed", "busy", "missing"};
+    int told = 0;
+    for (const Step& step : steps) {
+        for (const auto& [error, words] : step.errors) {
+            SCOPED_TRACE(::testing::Message() << step.call << " fails with " << std::strerror(error));
+            const std::string key = std::string("file.write_error.") + words;
+            ASSERT_NE(text(key), key) << "no words for " << key;
+            ASSERT_FALSE(step.inPlace && notWritten.count(words)) << "the table says a saved file is not written";
+            fs::remove_all("saves");
+            controller->getParty()->SetMoney(1);
+            ASSERT_TRUE(controller->SaveToFile().IsDone());
+            const std::string old = test::ReadFile("saves/save.data");
+            controller->getParty()->SetMoney(2);
+            SaveArchive::FileOutcome outcome;
+            {
+                WatchedCalls calls;
+                calls.before = [&](const std::string& call) {
+                    if (call != step.call) return false;
+                    errno = error;
+                    return true;
+                };
+                outcome = controller->SaveToFile();
+            }
+            ASSERT_FALSE(outcome.IsDone());
+            EXPECT_EQ(outcome.IsInPlace(), step.inPlace);
+            EXPECT_EQ(outcome.Path(), step.path);
+            EXPECT_STREQ(outcome.Key(), key.c_str());
+            const std::string reason = text(key) + " (" + step.path + ")";
+            const std::string box = controller->FileMessage(GameController::FileTask::SaveJourney, outcome);
+            if (step.inPlace) {
+                EXPECT_EQ(box, text("menu.save.unconfirmed", {reason}));
+                EXPECT_NE(test::ReadFile("saves/save.data"), old) << "the new save is not in place";
+            } else {
+                EXPECT_EQ(box, text("menu.save.failed", {reason}) + " " + text("menu.save.failed.kept"));
+                EXPECT_EQ(test::ReadFile("saves/save.data"), old) << "the last save is not kept";
+            }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+            told += !HasFailure();
+        }
+    }
+    std::cout << told << " failed writes told" << std::endl;
 }
 
 // Whatever someone puts at the temporary name just before it is made, a

@@ -135,6 +135,26 @@ private:
     std::vector<std::string> m_words;
 };
 
+// `bytes` with the `nth` class name `from` written in full (its eight-byte
+// little-endian length, then the name) made `to`, length and all: the record
+// behind it, and every later one that names the class by its number, is read
+// as `to`. Empty when the file has no such name.
+inline std::string RenameClass(const std::string& bytes, const std::string& from, const std::string& to,
+                               int nth = 0) {
+    auto text = [](const std::string& name) {
+        std::string written(8, '\0');
+        for (std::size_t i = 0; i < 8; ++i) written[i] = static_cast<char>((name.size() >> (8 * i)) & 0xffu);
+        return written + name;
+    };
+    const std::string old = text(from);
+    std::size_t at = bytes.find(old);
+    for (int i = 0; i < nth && at != std::string::npos; ++i) at = bytes.find(old, at + 1);
+    if (at == std::string::npos) return std::string();
+    std::string renamed = bytes;
+    renamed.replace(at, old.size(), text(to));
+    return renamed;
+}
+
 // A load may allocate for its own work, never in proportion to a damaged count.
 constexpr std::size_t kAllocationCap = 1u << 20;
 // Far above any real load (under 0.5 s sanitized; 9 s seen on a machine
