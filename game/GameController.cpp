@@ -32,9 +32,7 @@ GameController* GameController::getInstance() {
 GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource>()) {
     m_keySource = m_keyboard.get();
     m_gameOverFactory = [] { return new SceneManagerGameOver(); };
-    std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) % 2147483647u;
-    if (seed == 0) seed = 1;
-    m_randomGenerator.seed(seed);
+    SeedFromClock();
     // MathHelper sits below the controller, so it is handed the engine of its
     // normal draws.
     MathHelper::GetInstance()->UseEngine(GetRandomGenerator());
@@ -52,6 +50,12 @@ GameController::~GameController() {
     // Levels refer to the configuration: they go first.
     m_leftLevels.clear();
     m_sceneManagers.clear();
+}
+
+void GameController::SeedFromClock() {
+    std::uint32_t seed = static_cast<std::uint32_t>(std::time(nullptr)) % 2147483647u;
+    if (seed == 0) seed = 1;
+    m_randomGenerator.seed(seed);
 }
 
 void GameController::SetKeySource(IKeySource* source) {
@@ -335,6 +339,36 @@ void GameController::setParty(Party party) { m_party = std::move(party); }
 void GameController::InitValues() {
     m_lastDungeonBeated = 0;
     m_loadedFromSave = false;
+}
+
+void GameController::ResetToProgramStart() {
+    // Scenes before the dungeon they refer to, the top first, as they leave.
+    m_replacedScenes.clear();
+    m_leftLevels.clear();
+    while (!m_sceneManagers.empty()) RemoveTopScene();
+    m_replacedConfiguration.reset();
+    m_dungeonConfiguration.reset();
+    m_party = Party();
+    m_lastDungeonBeated = 0;
+    m_quit = false;
+    m_quitTo = SceneManager::MainMenu;
+    m_gameOver = false;
+    m_loadedFromSave = false;
+    m_loadOutcome = SaveArchive::FileOutcome::Damaged("");
+    m_progressUnsaved = false;
+    m_progressNotice = false;
+    m_progressToldAtQuit = false;
+    m_progressOutcome = SaveArchive::FileOutcome();
+    m_progressHeldChange = false;
+    m_currentLevel = 0;
+    m_tickTime = sf::Time::Zero;
+    m_clock.restart();
+    m_windowFocused = true;
+    m_keyHeld.assign(m_keyHeld.size(), false);
+    m_defaultKeyHeld.assign(m_defaultKeyHeld.size(), false);
+    SeedFromClock();
+    m_persistentProgress = PersistentProgress();
+    LoadProgress();
 }
 
 bool GameController::LoadAvailable() {

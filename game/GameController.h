@@ -160,9 +160,18 @@ public:
     void SetFixedTickTime(float seconds) { m_fixedTickTime = seconds; }
     void SetDrawing(bool drawing) { m_drawing = drawing; }
     void SetGameOverSceneFactory(std::function<SceneManager*()> factory) { m_gameOverFactory = std::move(factory); }
+    // For a test that plays journey after journey in one process as separate
+    // starts of the program: the controller as a start leaves it before the
+    // main menu goes up, whatever the last journey left pending (a lost
+    // battle's game over, a quit, a progress notice, scenes a load replaced).
+    // No scenes, an empty party, no dungeon, the key bits clear, the engine
+    // seeded from the clock and the progress read again from its file; the
+    // seams above keep their settings.
+    void ResetToProgramStart();
 
 private:
     GameController();
+    void SeedFromClock();
     bool IsKeyDown(sf::Keyboard::Key key) const;
     void RemoveTopScene();
 

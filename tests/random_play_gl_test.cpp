@@ -9,21 +9,28 @@
 // Some seeds start as a returning player does, from a progress file with
 // classes unlocked, more heroes and start money; the rest fresh.
 //
+// Each seed starts from the controller as a start of the program has it.
 // It fails on a sanitizer report (the seed is printed as the process dies),
 // an exception reaching the loop, a save the game wrote and then refuses, a
 // Continue that restores anything other than what was saved or whose save
-// again differs, a screen that neither the scene stack nor the picture
-// changes on for a minute of play while accept, cancel and free keys go on,
-// a battle whose hit points stand still for too long, and a scene stack
-// deeper than play can build. A tick that does not come back is reported by
-// a watchdog, which then ends the process.
+// again differs, a dungeon clear whose lasting progress (in the game and in
+// its file) is not what the clear's message says, a screen that neither the
+// scene stack nor the picture changes on for a minute of play while accept,
+// cancel and free keys go on, a battle whose hit points stand still for too
+// long, a map on top in a stack of another depth than when it was entered,
+// a scene stack deeper than play can build, and a leak left by a seed. A
+// tick that does not come back is reported by a watchdog, with the call
+// stack of the tick, which then ends the process.
 //
 // RPG_RANDOM_PLAY_SEED picks the first seed, RPG_RANDOM_PLAY_KEYS the key
 // events of each seed, RPG_RANDOM_PLAY_MINUTES plays seed after seed for
 // that long instead of the default run; RPG_RANDOM_PLAY_TRACE=1 prints every
 // change of the scene on top.
+#include <execinfo.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <ucontext.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -35,6 +42,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,7 +55,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,8 +67,10 @@
 #include "battle/Skill.h"
 #include "core/CRandom.h"
 #include "core/Configuration.h"
+#include "core/Localization.h"
 #include "game/GameController.h"
 #include "game/PersistentProgress.h"
+#include "map/DungeonConfiguration.h"
 #include "map/Map.h"
 #include "map/MapEventChest.h"
 #include "map/MapEventDungeonEntrance.h"
@@ -72,6 +84,7 @@
 #include "party/PartyMember.h"
 #include "presentation/AnimatedNode.h"
 #include "presentation/MenuNode.h"
+#include "presentation/TextNode.h"
 #include "presentation/TextureList.h"
 #include "scenes/SceneManagerBattle.h"
 #include "scenes/SceneManagerChooseHero.h"
@@ -120,6 +133,10 @@ constexpr int kTicksPerSecond = 30;
 // The default run: many seeds of this many key events each.
 constexpr std::size_t kDefaultKeysPerSeed = 1000;
 constexpr std::uint32_t kDefaultSeeds = 20;
+// Key events of a seed after which where it stands is kept, to play that
+// much of it again: from the main menu through the hero choice, the village
+// and most often the first dungeon level.
+constexpr std::size_t kCheckpointKeys = 150;
 // A picture is compared every this many drawn frames.
 constexpr int kPictureEvery = 100;
 // A minute of play with nothing changed while keys go on is a hang.
@@ -169,12 +186,58 @@ void SetDeathCallbacks(void (*callback)()) {
 }
 #endif
 
+// The main thread's call stack, printed on the main thread itself from the
+// signal the watchdog sends it: the frames of the tick that has not come
+// back. The unwinder of the C library steps over the signal's frame into the
+// interrupted code; the sanitizer's symbolizer names file and line.
+constexpr int kStackSignal = SIGUSR2;
+std::atomic<bool> g_stackPrinted{false};
+
+extern "C" void PrintStackOfThisThread(int, siginfo_t*, void* context) {
+    void* frames[100];
+    const int count = backtrace(frames, 100);
+    // The frames of the handler and the signal's return come first: the
+    // interrupted code starts where its own address is.
+#if defined(__x86_64__)
+    void* const interrupted = reinterpret_cast<void*>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#else
+    void* const interrupted = nullptr;
+    (void)context;
+#endif
+    int from = 0;
+    while (from < count && frames[from] != interrupted) ++from;
+    if (from == count) from = 0;
+#if defined(__SANITIZE_ADDRESS__)
+    char line[1024];
+    for (int i = from; i < count; ++i) {
+        // A return address points past its call.
+        __sanitizer_symbolize_pc(static_cast<char*>(frames[i]) - (i > from ? 1 : 0), "%p %F %L", line, sizeof line);
+        std::fprintf(stderr, "    #%d %s\n", i - from, line);
+    }
+#else
+    backtrace_symbols_fd(frames + from, count - from, 2);
+#endif
+    std::fflush(stderr);
+    g_stackPrinted = true;
+}
+
 // Watches the ticks from a thread of its own: one that has not come back
 // within the limit ends the process, naming the seed, the key event and the
-// scene stack, which the main thread can no longer tell.
+// scene stack, which the main thread can no longer tell, and printing the
+// main thread's call stack. Made on the main thread.
 class TickWatchdog {
 public:
-    TickWatchdog() : m_thread([this] { Run(); }) {}
+    TickWatchdog() : m_main(pthread_self()) {
+        // The first use of the unwinder loads its library: not in a handler.
+        void* frames[4];
+        backtrace(frames, 4);
+        struct sigaction action {};
+        action.sa_sigaction = PrintStackOfThisThread;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaction(kStackSignal, &action, &m_previous);
+        m_thread = std::thread([this] { Run(); });
+    }
     ~TickWatchdog() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -182,6 +245,7 @@ public:
         }
         m_wake.notify_all();
         m_thread.join();
+        sigaction(kStackSignal, &m_previous, nullptr);
     }
     void TickStarts() { m_since.store(Now()); }
     void TickEnds() { m_since.store(0); }
@@ -202,14 +266,25 @@ private:
                 std::lock_guard<std::mutex> stackLock(g_stackMutex);
                 stack = g_stackText;
             }
-            std::fprintf(stderr, "\nrandom play: a tick has not come back for %d s; scene stack: %s", kWatchdogSeconds,
-                         stack.c_str());
+            std::fprintf(stderr,
+                         "\nrandom play: a tick has not come back for %d s; scene stack: %s\n"
+                         "  the main thread is here:\n",
+                         kWatchdogSeconds, stack.c_str());
+            std::fflush(stderr);
+            // A main thread stuck where it cannot take the signal, or in the
+            // symbolizer's own lock, still lets the process end.
+            pthread_kill(m_main, kStackSignal);
+            for (int wait = 0; wait < 200 && !g_stackPrinted; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!g_stackPrinted) std::fprintf(stderr, "    (its stack could not be printed within 10 s)\n");
             SayWhatWasPlayed();
             std::fflush(stderr);
             std::fflush(stdout);
             std::_Exit(3);
         }
     }
+    pthread_t m_main;
+    struct sigaction m_previous {};
     std::atomic<long long> m_since{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -265,6 +340,56 @@ struct PlayedRun {
     bool heroFell = false;
     // Continues whose save again has other bytes, read back to compare.
     int savedOtherBytes = 0;
+    // Dungeon clears whose lasting progress was held against their message.
+    int clears = 0;
+    // Where it stood after its first kCheckpointKeys key events.
+    std::string checkpoint;
+};
+
+// The line a seed's run prints, the same whenever the seed is played.
+std::string SummaryLine(const PlayedRun& run) {
+    std::ostringstream out;
+    out << "seed " << run.seed << (run.returning ? " (returning player)" : "") << ": " << run.ticks << " frames, "
+        << run.scenes.size() << " scene changes, " << run.saveCount << " saves (" << run.loads << " continued in play, "
+        << run.laterLoads << " later, " << run.compared << " compared" << (run.fallenInSave ? ", a fallen hero in one" : "")
+        << ")" << (run.heroFell ? ", a hero fell and the party went on" : "");
+    if (run.clears > 0) out << ", " << run.clears << (run.clears == 1 ? " dungeon" : " dungeons") << " cleared";
+    out << ", " << run.restarts << " quits; party: " << run.party;
+    return out.str();
+}
+
+// The lasting progress as plain values: a copy of the game's own would write
+// the progress file at its first change.
+struct Lasting {
+    int startMoney = 0;
+    int startMember = 0;
+    int shopLevel = 0;
+    int shopNrItems = 0;
+    int cleared = 0;
+    std::set<CharacterClass::CharacterClassEnum> classes;
+
+    static Lasting Of(const PersistentProgress& progress) {
+        return {progress.GetStartMoney(), progress.GetStartMember(), progress.GetShopLevel(),
+                progress.GetShopNrItems(), progress.GetNrDungeonsCleared(), progress.GetUnlockedClasses()};
+    }
+    bool operator==(const Lasting& other) const {
+        return startMoney == other.startMoney && startMember == other.startMember && shopLevel == other.shopLevel &&
+               shopNrItems == other.shopNrItems && cleared == other.cleared && classes == other.classes;
+    }
+    std::string Text() const {
+        std::ostringstream out;
+        out << "start money " << startMoney << ", start heroes " << startMember << ", shop level " << shopLevel
+            << ", shop items " << shopNrItems << ", dungeons cleared " << cleared << ", classes";
+        for (const auto each : classes) out << " " << static_cast<int>(each);
+        return out.str();
+    }
+};
+
+// What a dungeon's clear may change, taken before each key event.
+struct BeforeKey {
+    Lasting lasting;
+    int money = 0;
+    std::size_t heroes = 0;
 };
 
 class RandomPlayer : public test::BattleScreen {
@@ -287,9 +412,8 @@ protected:
 #endif
         if (m_controller) {
             m_controller->SetDrawing(true);
+            m_controller->ResetToProgramStart();
             *m_controller->GetPersistentProgress() = m_progress;
-            m_controller->SetDungeonConfiguration(nullptr);
-            m_controller->InitValues();
         }
         if (!m_config.empty()) {
             test::WriteFile("data/config.txt", m_config);
@@ -342,12 +466,11 @@ protected:
         m_clockTicks = 0;
         m_drawn = 0;
         m_engine.seed(seed);
-        test::ClearScenesAndParty(m_controller);
-        m_controller->SetDungeonConfiguration(nullptr);
-        m_controller->InitValues();
-        for (const char* file : {"saves/save.data", "saves/save.data.bad", "saves/save.data.tmp", "saves/progress.data"})
-            fs::remove(file);
-        *m_controller->GetPersistentProgress() = PersistentProgress();
+        // A start with no save and no progress: nothing of the last seed's
+        // files, nor of what it left pending in the controller.
+        std::error_code ignored;
+        for (const auto& file : fs::directory_iterator("saves", ignored)) fs::remove_all(file.path(), ignored);
+        m_controller->ResetToProgramStart();
         test::WriteFile("data/config.txt", m_config);
         Configuration::GetInstance()->Reload();
         Configuration::GetInstance()->ResetLastKey();
@@ -383,6 +506,8 @@ protected:
         m_stopped = false;
         m_fallenSeen = 0;
         m_fallPending = false;
+        m_mapDepths.clear();
+        m_clearMessage = nullptr;
         Watch();
     }
 
@@ -390,11 +515,7 @@ protected:
     // the progress and the settings are read again from their files.
     void Restart() {
         ++m_run.restarts;
-        test::ClearScenesAndParty(m_controller);
-        m_controller->SetDungeonConfiguration(nullptr);
-        m_controller->InitValues();
-        *m_controller->GetPersistentProgress() = PersistentProgress();
-        m_controller->LoadProgress();
+        m_controller->ResetToProgramStart();
         Configuration::GetInstance()->Reload();
         m_controller->LoadSceneManager(new SceneManagerMainMenu());
         m_goal = Goal();
@@ -543,6 +664,7 @@ protected:
             m_run.heroFell = true;
         }
         WatchStack();
+        WatchMaps(top);
         if (m_stillTicks >= kFrozenTicks && m_stillAccepts >= 2 && m_stillCancels >= 2 && m_stillFree >= 2) {
             const fs::path shot =
                 test::ScreenshotFolder() / ("random-play-" + std::to_string(m_run.seed) + "-still.png");
@@ -573,6 +695,153 @@ protected:
                  " of them boxes), deeper than play builds: " + StackText());
             m_stopped = true;
         }
+    }
+
+    // A map on top with nothing over it stands as deep in the stack as when
+    // it was entered: every screen opened over it has closed, and nothing was
+    // left under it. Maps off the stack are forgotten: one that comes back
+    // (a level left upwards) is entered again.
+    void WatchMaps(SceneManager* top) {
+        for (auto it = m_mapDepths.begin(); it != m_mapDepths.end();)
+            it = IsOnStack(it->first) ? std::next(it) : m_mapDepths.erase(it);
+        auto* map = dynamic_cast<SceneManagerMoveable*>(top);
+        if (!map) return;
+        const std::size_t depth = m_controller->GetSceneCount();
+        const auto [entry, entered] = m_mapDepths.emplace(map, depth);
+        if (entered || entry->second == depth) return;
+        TellStack();
+        Fail("the " + SceneName(map) + " is on top with nothing over it " + std::to_string(depth) +
+             " scenes deep; it was entered " + std::to_string(entry->second) + " deep: " + StackText());
+        m_stopped = true;
+    }
+
+    BeforeKey TakeBeforeKey() {
+        return {Lasting::Of(*m_controller->GetPersistentProgress()), party()->GetMoney(),
+                party()->GetAllPartyMembers()->size()};
+    }
+
+    // The dungeon's clear message on the stack, or null.
+    SceneManagerMessage* ClearMessage() {
+        const std::string cleared = Localization::GetInstance()->GetLocalization("dungeon.finished");
+        for (std::size_t i = m_controller->GetSceneCount(); i-- > 0;)
+            if (auto* box = dynamic_cast<SceneManagerMessage*>(m_controller->GetSceneAt(i)))
+                if (box->GetTextNode() && box->GetTextNode()->GetText().rfind(cleared, 0) == 0) return box;
+        return nullptr;
+    }
+
+    // Whitespace runs as one space, none at the ends: the box wraps its
+    // lines where they are too long for it.
+    static std::string Spaced(const std::string& text) {
+        std::string out;
+        bool space = false;
+        for (const char c : text) {
+            if (c == ' ' || c == '\n' || c == '\t') {
+                space = !out.empty();
+                continue;
+            }
+            if (space) out += ' ';
+            space = false;
+            out += c;
+        }
+        return out;
+    }
+
+    // The key's text at `at` of the spaced text, with the word put in for
+    // its %0: the place after it, or npos.
+    static std::size_t Match(const std::string& text, std::size_t at, const char* key, std::string& word) {
+        const std::string pattern = Spaced(Localization::GetInstance()->GetLocalization(key));
+        const std::size_t hole = pattern.find("%0");
+        word.clear();
+        if (hole == std::string::npos)
+            return text.compare(at, pattern.size(), pattern) == 0 ? at + pattern.size() : std::string::npos;
+        const std::string head = pattern.substr(0, hole);
+        const std::string tail = pattern.substr(hole + 2);
+        if (text.compare(at, head.size(), head) != 0) return std::string::npos;
+        const std::size_t end = tail.empty() ? text.size() : text.find(tail, at + head.size());
+        if (end == std::string::npos) return std::string::npos;
+        word = text.substr(at + head.size(), end - at - head.size());
+        return end + tail.size();
+    }
+
+    // After the key event in which a dungeon was cleared: the lasting
+    // progress changed as its message says, and so did the file.
+    void WatchClear(const BeforeKey& before) {
+        SceneManagerMessage* box = ClearMessage();
+        if (m_clearMessage && !IsOnStack(m_clearMessage)) m_clearMessage = nullptr;
+        if (!box || box == m_clearMessage) return;
+        m_clearMessage = box;
+        ++m_run.clears;
+        const DungeonConfiguration* dungeon = m_controller->GetDungeonConfiguration();
+        if (!dungeon) {
+            Fail("a dungeon was cleared with no dungeon configuration left");
+            return;
+        }
+        Lasting expected = before.lasting;
+        expected.cleared = std::max(expected.cleared, dungeon->GetDungeonId());
+        int money = before.money;
+        std::size_t heroes = before.heroes;
+        const std::string text = Spaced(box->GetTextNode()->GetText());
+        const auto number = [](const std::string& word) {
+            return !word.empty() && word.size() < 9 && word.find_first_not_of("0123456789") == std::string::npos
+                       ? std::stoi(word)
+                       : -1;
+        };
+        std::string word;
+        std::size_t at = Spaced(Localization::GetInstance()->GetLocalization("dungeon.finished")).size();
+        while (at < text.size()) {
+            if (text[at] == ' ') ++at;
+            std::size_t next = std::string::npos;
+            if ((next = Match(text, at, "dungeon.finished.unlocked_class", word)) != std::string::npos) {
+                bool known = false;
+                for (int each = 0; each < PersistentProgress::NumberClasses; ++each) {
+                    const auto kind = static_cast<CharacterClass::CharacterClassEnum>(each);
+                    if (Localization::GetInstance()->GetLocalization(CharacterClass::GetCharacterClass(kind)->GetName()) !=
+                        word)
+                        continue;
+                    known = true;
+                    if (before.lasting.classes.count(kind)) Fail("a clear unlocked the class " + word + " a second time");
+                    expected.classes.insert(kind);
+                }
+                if (!known) Fail("a clear unlocked a class of no known name: " + word);
+            } else if ((next = Match(text, at, "dungeon.finished.start_money", word)) != std::string::npos &&
+                       number(word) > 0) {
+                expected.startMoney += number(word);
+            } else if ((next = Match(text, at, "dungeon.finished.start_member", word)) != std::string::npos) {
+                expected.startMember += 1;
+            } else if ((next = Match(text, at, "dungeon.finished.shop_number", word)) != std::string::npos) {
+                expected.shopNrItems += 1;
+            } else if ((next = Match(text, at, "dungeon.finished.shop_level", word)) != std::string::npos) {
+                expected.shopLevel += 1;
+            } else if ((next = Match(text, at, "dungeon.finished.member", word)) != std::string::npos) {
+                heroes += 1;
+            } else if ((next = Match(text, at, "dungeon.finished.money", word)) != std::string::npos && number(word) > 0) {
+                money += number(word);
+            } else {
+                Fail("a clear's message names a reward the player does not know: \"" + text.substr(at) + "\"");
+                break;
+            }
+            at = next;
+        }
+        const std::string when = "the clear of dungeon " + std::to_string(dungeon->GetDungeonId());
+        const Lasting now = Lasting::Of(*m_controller->GetPersistentProgress());
+        if (!(now == expected))
+            Fail(when + " left another lasting progress than its message says:\n  before " + before.lasting.Text() +
+                 "\n  message \"" + text + "\"\n  expected " + expected.Text() + "\n  found    " +
+                 now.Text());
+        if (party()->GetMoney() != money)
+            Fail(when + ": the party has " + std::to_string(party()->GetMoney()) + " gold, " + std::to_string(money) +
+                 " expected from its message");
+        if (party()->GetAllPartyMembers()->size() != heroes)
+            Fail(when + ": the party has " + std::to_string(party()->GetAllPartyMembers()->size()) + " heroes, " +
+                 std::to_string(heroes) + " expected from its message");
+        // What a start of the program would read.
+        PersistentProgress file;
+        const SaveArchive::FileOutcome read = file.ReadFile(Configuration::GetInstance()->GetProgressFilePath());
+        if (!read.IsDone())
+            Fail(when + ": the progress file does not read back: " + read.Detail());
+        else if (!(Lasting::Of(file) == now))
+            Fail(when + ": the progress file holds another progress than the game's:\n  file " + Lasting::Of(file).Text() +
+                 "\n  game " + now.Text());
     }
 
     // The hit points of both sides of a battle on the stack, that much key
@@ -674,6 +943,7 @@ protected:
         auto* menu = dynamic_cast<SceneManagerMainMenu*>(m_controller->GetActiveSceneManager());
         const int row = menu ? menu->GetMenu()->GetSelected() : -1;
         const std::string loading = menu && row == 0 && accept ? test::ReadFile("saves/save.data") : std::string();
+        const BeforeKey before = TakeBeforeKey();
         m_keys.Press(event.key);
         Configuration::GetInstance()->SetLastKeyPressed(event.key);
         // Only the last frame of the key event is drawn: the one the player
@@ -694,6 +964,7 @@ protected:
             if (found != m_kept.end()) found->second.continued = true;
             CheckRestored(loading, "Continue");
         }
+        WatchClear(before);
         // The real program ends on a quit; here it starts again.
         if (menu && accept && row == 3 && m_controller->GetActiveSceneManager() == menu) Restart();
         Watch();
@@ -751,18 +1022,47 @@ protected:
         return out.str();
     }
 
-    PlayedRun PlaySeed(std::uint32_t seed, std::size_t keys) {
+    // The seed's run of `keys` key events; with `toCheckpoint`, only as far
+    // as its checkpoint, no further.
+    PlayedRun PlaySeed(std::uint32_t seed, std::size_t keys, bool toCheckpoint = false) {
         Begin(seed, keys);
-        for (g_keyAt = 0; g_keyAt < keys && !m_stopped; ++g_keyAt)
+        for (g_keyAt = 0; g_keyAt < keys && !m_stopped; ++g_keyAt) {
+            if (g_keyAt == kCheckpointKeys) {
+                m_run.checkpoint = std::to_string(m_run.ticks) + " frames, " + std::to_string(m_run.scenes.size()) +
+                                   " scene changes (the last " + m_run.scenes.back() + "), " +
+                                   std::to_string(m_run.saveCount) + " saves; party: " + PartyText();
+                if (toCheckpoint) return m_run;
+            }
             if (!Play(Choose())) break;
+        }
         m_run.party = PartyText();
         if (m_run.failures.empty()) ContinueTheRest();
-        for (const auto& [name, count] : m_run.reached) {
-            (void)count;
-            m_seedsReaching[name] += 1;
-        }
-        for (const auto& [name, count] : m_run.reached) m_timesReached[name] += count;
         return m_run;
+    }
+
+    void Count(const PlayedRun& run) {
+        for (const auto& [name, count] : run.reached) {
+            m_seedsReaching[name] += 1;
+            m_timesReached[name] += count;
+        }
+    }
+
+    // After a seed, once the game has let go of it: a block it lost fails
+    // that seed. True when nothing leaked. A check reports every block lost
+    // so far, so the run goes no further after a leak.
+    bool NothingLeaked(std::uint32_t seed, std::size_t keys) {
+        m_controller->ResetToProgramStart();
+#if defined(__SANITIZE_ADDRESS__)
+        if (__lsan_do_recoverable_leak_check() != 0) {
+            ADD_FAILURE() << "seed " << seed << " leaked: LeakSanitizer's report is above; the same again: "
+                          << "RPG_RANDOM_PLAY_SEED=" << seed << " RPG_RANDOM_PLAY_KEYS=" << keys;
+            return false;
+        }
+#else
+        (void)seed;
+        (void)keys;
+#endif
+        return true;
     }
 
     // ------------------------------------------------------------ the keys
@@ -1208,6 +1508,10 @@ protected:
     bool m_fallPending = false;
     // A failure after which the seed's run goes no further.
     bool m_stopped = false;
+    // The maps on the stack and how deep it was when each was entered.
+    std::map<const SceneManager*, std::size_t> m_mapDepths;
+    // The clear message last held against the progress.
+    const SceneManager* m_clearMessage = nullptr;
 };
 
 TEST_F(RandomPlayer, ASeedPlaysTheSameRunEveryTime) {
@@ -1275,6 +1579,14 @@ TEST_F(RandomPlayer, LeavesASkillListWhereNothingCanBeCast) {
     }
 }
 
+// Each seed starts as a start of the program does, whatever the last one
+// left: played alone, it plays as in the run. Every seed of the run plays
+// again after another seed's end than in the run (most end in the middle of
+// something, half of them with a battle on the stack); all of them whole
+// would play the run twice, so whole, printing its line of the run, only the
+// first seed, which the run played first in its process, as alone as a seed
+// is; the others as far as their checkpoint, where what a start leaves has
+// long acted (the same frame, scene changes, saves and party there).
 TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
     const double minutes = static_cast<double>(EnvironmentNumber("RPG_RANDOM_PLAY_MINUTES", 0));
     const std::size_t keysPerSeed = std::max<std::size_t>(1, EnvironmentNumber("RPG_RANDOM_PLAY_KEYS", kDefaultKeysPerSeed));
@@ -1286,18 +1598,18 @@ TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
     std::size_t keys = 0;
     int failures = 0;
     std::uint32_t played = 0;
+    bool leaked = false;
+    int clears = 0;
+    std::vector<PlayedRun> runs;
     for (std::uint32_t seed = first;; ++seed) {
         if (minutes > 0 ? elapsed() >= minutes * 60.0 : played >= seeds) break;
         const PlayedRun run = PlaySeed(seed, keysPerSeed);
         ++played;
+        Count(run);
         keys += std::min(run.keys, g_keyAt.load());
         failures += static_cast<int>(run.failures.size());
-        std::cout << "seed " << seed << (run.returning ? " (returning player)" : "") << ": " << run.ticks
-                  << " frames, " << run.scenes.size() << " scene changes, " << run.saveCount << " saves ("
-                  << run.loads << " continued in play, " << run.laterLoads << " later, " << run.compared
-                  << " compared" << (run.fallenInSave ? ", a fallen hero in one" : "") << ")"
-                  << (run.heroFell ? ", a hero fell and the party went on" : "") << ", " << run.restarts
-                  << " quits; party: " << run.party << std::endl;
+        std::cout << SummaryLine(run) << std::endl;
+        runs.push_back(run);
         m_returning += run.returning ? 1 : 0;
         m_compared += run.compared;
         m_fallenSaves += run.fallenInSave ? 1 : 0;
@@ -1305,11 +1617,41 @@ TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
         m_savedOtherBytes += run.savedOtherBytes;
         m_longestStillBattle = std::max(m_longestStillBattle, run.longestStillBattle);
         m_deepestStack = std::max(m_deepestStack, run.deepestStack);
+        clears += run.clears;
+        if (!NothingLeaked(seed, keysPerSeed)) {
+            leaked = true;
+            break;
+        }
         if (failures >= 10) break;
     }
-    Report(elapsed(), keys, first, played);
-    // The default run plays the whole game, not only its menus.
-    if (minutes == 0 && !oneSeed) {
+    const double runSeconds = elapsed();
+    int whole = 0;
+    int toCheckpoint = 0;
+    if (!oneSeed && !leaked && failures == 0) {
+        // Backwards: each after the seed that came after it in the run.
+        for (std::size_t i = runs.size(); i-- > 0;) {
+            const PlayedRun& inRun = runs[i];
+            const bool full = i == 0 || inRun.checkpoint.empty();
+            const PlayedRun run = PlaySeed(inRun.seed, keysPerSeed, !full);
+            const std::string was = full ? SummaryLine(inRun) : inRun.checkpoint;
+            const std::string now = full ? SummaryLine(run) : run.checkpoint;
+            ++(full ? whole : toCheckpoint);
+            if (now != was)
+                ADD_FAILURE() << "seed " << inRun.seed << " played again after another seed than in the run ("
+                              << (full ? "whole" : "to its checkpoint") << ") plays otherwise:\n  in the run: " << was
+                              << "\n  again:      " << now << "\n  alone: RPG_RANDOM_PLAY_SEED=" << inRun.seed
+                              << " RPG_RANDOM_PLAY_KEYS=" << keysPerSeed;
+            if (!NothingLeaked(inRun.seed, keysPerSeed)) break;
+        }
+    }
+    Report(runSeconds, keys, first, played);
+    std::cout << "  " << clears << " dungeon clears held against their messages and the progress file; played again "
+              << "after another seed: " << whole << " seeds whole, " << toCheckpoint << " to their checkpoint at key event "
+              << kCheckpointKeys << " (" << std::fixed << std::setprecision(1) << elapsed() - runSeconds
+              << " s), each as in the run" << std::endl;
+    // The default run plays the whole game, not only its menus: unless it
+    // ended early on a failure.
+    if (minutes == 0 && !oneSeed && played == seeds) {
         for (const char* scene : {"village", "shop or inn", "dungeon level 1", "battle", "dungeon level 2", "game over"})
             EXPECT_GT(m_seedsReaching[scene], 0) << "no seed reached the " << scene;
     }
@@ -1317,7 +1659,9 @@ TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
     test::ClearScenesAndParty(m_controller);
     m_controller->SetDungeonConfiguration(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
-    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer's report is above";
+    if (!leaked) {
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer's report is above";
+    }
 #endif
 }
 
