@@ -1,7 +1,9 @@
 #pragma once
 // The one way tests empty the game's controller between cases: the controller
 // is a process-wide singleton, so whatever a case leaves on it the next one
-// finds.
+// finds. A test that needs all of it as a start of the program has it (a
+// pending game over, quit or progress notice too) calls its
+// ResetToProgramStart().
 #include "game/GameController.h"
 #include "party/Party.h"
 #include "tests/PlainScene.h"
