@@ -117,7 +117,7 @@ bool DirectDisplay::Key(const std::string& name, bool down) {
     return !guard.Failed();
 }
 
-bool DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs, int framesDown) {
+bool DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs, int framesDown, int framesUp) {
     using std::chrono::milliseconds;
     // The key is down (or up) on the server once Key returns, so a frame
     // counted after the count read then began later and read it.
@@ -129,7 +129,7 @@ bool DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs, int f
     seen = Key(name, false) && seen;
     const auto up = std::chrono::steady_clock::now();
     const long long atUp = m_frames.Read();
-    if (atUp >= 0) seen = m_frames.WaitUntil(atUp + 2, kLongestFrame) && seen;
+    if (atUp >= 0) seen = m_frames.WaitUntil(atUp + std::max(framesUp, 1), kLongestFrame) && seen;
     std::this_thread::sleep_until(up + milliseconds(afterMs));
     // A count that went away meanwhile: the program ended.
     return seen && !(atDown >= 0 && atUp < 0);

@@ -55,15 +55,17 @@ public:
     // Presses or releases a key by its X name (Up, Return, ...); false when
     // the name is unknown.
     bool Key(const std::string& name, bool down);
-    // Holds a key for `holdMs` and until `framesDown` frames begun after it
-    // went down are drawn (2: the game surely read it down; 1: most likely,
-    // for a walking step that wants no longer), then lets it up for `afterMs`
-    // and until two frames have read it up, so the picture then shows the
-    // press's outcome and a next press of the key counts as a new one.
-    // Without a frame count, by time alone. False when the game drew no
-    // such frames (stood still or ended) or a key could not be sent; the
-    // key is let up all the same.
-    bool Hold(const std::string& name, int holdMs, int afterMs, int framesDown = 2);
+    // Holds a key for `holdMs` and until `framesDown` frames counted after
+    // it went down are drawn, then lets it up for `afterMs` and until
+    // `framesUp` frames are drawn. Two frames after it went down, a frame
+    // begun later has read it (one: most likely, for a walking step that
+    // wants no longer); two frames after it went up, the game has read it
+    // up, so a next press of the key counts as a new one, and the picture
+    // shows what the press did (one frame is enough for that alone). Without
+    // a frame count, by time alone. False when the game drew no such frames
+    // (stood still or ended) or a key could not be sent; the key is let up
+    // all the same.
+    bool Hold(const std::string& name, int holdMs, int afterMs, int framesDown = 2, int framesUp = 2);
     // The frames the game has drawn, -1 when not known.
     long long Frames() const { return m_frames.Read(); }
     // Asks the window to close, as its title bar's close button does (the

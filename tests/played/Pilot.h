@@ -118,12 +118,13 @@ public:
 
     // Holds a key (an X key name) for `holdMs`, then waits `afterMs`: a
     // step as short as asked, which a frame most likely sees (one that does
-    // not shows as no move, and the next is longer), and then until frames
-    // have drawn the hero where the step took him.
+    // not shows as no move, and the next is longer), and then until a frame
+    // has drawn the hero where the step took him. Walking reads the keys as
+    // held, so a key-up the game missed merges no presses.
     void Hold(const std::string& key, int holdMs, int afterMs) {
         if (!m_game) return;
         Connect();
-        if (m_direct && m_direct->Usable()) m_direct->Hold(key, holdMs, afterMs, 1);
+        if (m_direct && m_direct->Usable()) m_direct->Hold(key, holdMs, afterMs, 1, 1);
         else m_game->Hold(key, holdMs, afterMs);
     }
 
