@@ -69,13 +69,15 @@ long long FrameCount::Read() const {
     return read ? count : -1;
 }
 
-bool FrameCount::WaitUntil(long long count, std::chrono::milliseconds limit) const {
+bool FrameCount::WaitUntil(long long count, std::chrono::milliseconds limit,
+                           const std::function<bool()>& running) const {
     const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
+    for (int poll = 1;; ++poll) {
         const long long now = Read();
         if (now < 0) return false;
         if (now >= count) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
+        if (running && poll % 50 == 0 && !running()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -124,15 +126,22 @@ bool DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs, int f
     bool seen = Key(name, true);
     const auto down = std::chrono::steady_clock::now();
     const long long atDown = m_frames.Read();
-    if (atDown >= 0) seen = m_frames.WaitUntil(atDown + std::max(framesDown, 1), kLongestFrame) && seen;
+    const auto running = [this] { return WindowExists(); };
+    if (atDown >= 0) seen = m_frames.WaitUntil(atDown + std::max(framesDown, 1), kLongestFrame, running) && seen;
     std::this_thread::sleep_until(down + milliseconds(holdMs));
     seen = Key(name, false) && seen;
     const auto up = std::chrono::steady_clock::now();
     const long long atUp = m_frames.Read();
-    if (atUp >= 0) seen = m_frames.WaitUntil(atUp + std::max(framesUp, 1), kLongestFrame) && seen;
+    if (atUp >= 0) seen = m_frames.WaitUntil(atUp + std::max(framesUp, 1), kLongestFrame, running) && seen;
     std::this_thread::sleep_until(up + milliseconds(afterMs));
-    // A count that went away meanwhile: the program ended.
-    return seen && !(atDown >= 0 && atUp < 0);
+    return seen;
+}
+
+bool DirectDisplay::WindowExists() {
+    if (!Usable()) return false;
+    Guard guard(m_connection->display);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(m_connection->display, m_connection->window, &attributes) && !guard.Failed();
 }
 
 bool DirectDisplay::Close() {

@@ -16,6 +16,7 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,8 +30,10 @@ public:
     explicit FrameCount(std::string file) : m_file(std::move(file)) {}
     long long Read() const;
     // Waits until the count is at least `count`, up to `limit`; false when
-    // it did not get there (or there is no count).
-    bool WaitUntil(long long count, std::chrono::milliseconds limit) const;
+    // it did not get there (or there is no count), at once when `running`
+    // says the program is gone (its file stays, with its last count).
+    bool WaitUntil(long long count, std::chrono::milliseconds limit,
+                   const std::function<bool()>& running = nullptr) const;
 
 private:
     std::string m_file;
@@ -76,6 +79,9 @@ public:
     sf::Image Screenshot();
 
 private:
+    // Whether the game's window is still there.
+    bool WindowExists();
+
     struct Connection;
     std::unique_ptr<Connection> m_connection;
     FrameCount m_frames;

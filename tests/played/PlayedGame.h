@@ -175,11 +175,12 @@ public:
         Shell("xdotool keydown " + key);
         const long long down = frames.Read();
         std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-        if (down >= 0) frames.WaitUntil(down + 2, kLongestFrame);
+        const auto running = [this] { return Running(); };
+        if (down >= 0) frames.WaitUntil(down + 2, kLongestFrame, running);
         Shell("xdotool keyup " + key);
         const long long up = frames.Read();
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-        if (up >= 0) frames.WaitUntil(up + 2, kLongestFrame);
+        if (up >= 0) frames.WaitUntil(up + 2, kLongestFrame, running);
     }
 
     // Finds the game's window by its exact title; false while it is not there.
