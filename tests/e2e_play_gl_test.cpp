@@ -225,8 +225,8 @@ protected:
     void Press(const std::string& key) { Hold(key, 120); }
     void Hold(const std::string& key, int ms) {
         if (m_direct && m_direct->Usable()) {
-            // The last press of a run may rightly end the program.
-            if (!m_direct->Hold(key, ms, 60) && m_game->Running())
+            // The last press of a run may rightly close the window.
+            if (!m_direct->Hold(key, ms, 60) && m_direct->WindowExists())
                 std::cout << "the program drew no frames around the press of " << key << std::endl;
         } else {
             m_game->Hold(key, ms);

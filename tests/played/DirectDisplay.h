@@ -69,6 +69,8 @@ public:
     // (stood still or ended) or a key could not be sent; the key is let up
     // all the same.
     bool Hold(const std::string& name, int holdMs, int afterMs, int framesDown = 2, int framesUp = 2);
+    // Whether the game's window is still there.
+    bool WindowExists();
     // The frames the game has drawn, -1 when not known.
     long long Frames() const { return m_frames.Read(); }
     // Asks the window to close, as its title bar's close button does (the
@@ -79,9 +81,6 @@ public:
     sf::Image Screenshot();
 
 private:
-    // Whether the game's window is still there.
-    bool WindowExists();
-
     struct Connection;
     std::unique_ptr<Connection> m_connection;
     FrameCount m_frames;

@@ -3,8 +3,9 @@
 // (so no key reaches another test's window), in a scratch copy of the
 // run-time folder, with the fixed clock preloaded (every seed the game takes
 // from time() is then the same on every run), driven by real key events held
-// long enough for a frame to see them, and watched through screenshots of
-// the whole screen and the program's standard output.
+// until the game has drawn frames with them down and then up (its frames
+// counted by the preloaded refresh), and watched through screenshots of the
+// whole screen and the program's standard output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
