@@ -63,7 +63,6 @@ public:
     }
     pid_t Pid() const { return m_pid; }
 
-private:
     // This process's environment, with the 60 Hz refresh of a real screen
     // (support/DisplayRate.c) and the libraries kept loaded to the end for
     // the leak check (support/KeepLibraries.c) preloaded after anything
@@ -84,6 +83,24 @@ private:
         return environment;
     }
 
+    // For a shell script that starts the program itself: `env` with the
+    // variables PacedEnvironment sets otherwise than this process has them,
+    // each quoted for the shell, to be put before the program's path. Only
+    // the program gets them, not the X server or the tools beside it.
+    static std::string PacedShellPrefix() {
+        std::string prefix = "env";
+        for (const std::string& entry : PacedEnvironment()) {
+            bool same = false;
+            for (char** own = environ; *own && !same; ++own) same = entry == *own;
+            if (same) continue;
+            std::string quoted = "'";
+            for (const char c : entry) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            prefix += " " + quoted + "'";
+        }
+        return prefix;
+    }
+
+private:
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = -1;

@@ -32,10 +32,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "core/CRandom.h"
 #include "core/FileConfig.h"
@@ -75,9 +77,14 @@ using test::PlayedGame;
 // first hero has a skill, and both bosses of its first dungeon are stone
 // golems, which a lone hero can beat (a dead wizard cannot be).
 constexpr long kFixedTime = 1700000002;
-// A start under the sanitizers on a busy machine takes some seconds.
-const milliseconds kStart(30000);
-const milliseconds kScreen(10000);
+// A start under the sanitizers on a busy machine takes some seconds. Every
+// wait ends as soon as what it waits for shows; these bounds are for a
+// machine loaded three times over, where frames come a second apart.
+const milliseconds kStart(60000);
+const milliseconds kScreen(30000);
+// What a key pressed on a map shows soon after, if it took (a level made, a
+// box opened): the key is held until the game has read it.
+const milliseconds kOutcome(10000);
 
 // Parts of the window some checks look at alone.
 const sf::IntRect kWhole(0, 0, 640, 480);
@@ -210,14 +217,45 @@ protected:
         return shot;
     }
 
-    // A key held as long as a player's quick press.
-    void Press(const std::string& key) {
-        if (m_direct && m_direct->Usable()) m_direct->Hold(key, 150, 150);
-        else m_game->Press(key);
-    }
+    // A key held as long as a player's quick press, and until the game has
+    // read it down and then up (see DirectDisplay::Hold): once it returns,
+    // the window shows what the press did, and a press lost to the load is
+    // no longer possible. Pressed again only where a scene may not yet take
+    // keys (PressUntil).
+    void Press(const std::string& key) { Hold(key, 120); }
     void Hold(const std::string& key, int ms) {
-        if (m_direct && m_direct->Usable()) m_direct->Hold(key, ms, 150);
-        else m_game->Hold(key, ms);
+        if (m_direct && m_direct->Usable()) {
+            // The last press of a run may rightly close the window.
+            if (!m_direct->Hold(key, ms, 60) && m_direct->WindowExists())
+                std::cout << "the program drew no frames around the press of " << key << std::endl;
+        } else {
+            m_game->Hold(key, ms);
+        }
+    }
+
+    // Presses a key until the screen shows what it should. A scene that
+    // has just come may not take keys yet: the key is pressed again only
+    // while the window still shows the picture from before the press, since
+    // a press that took changes it and a second would act twice (a second
+    // Down in a menu moves two rows).
+    bool PressUntil(const std::string& key, const std::function<bool(const sf::Image&)>& shown, int presses = 3) {
+        for (int attempt = 0; attempt < presses; ++attempt) {
+            const sf::Image before = Shot();
+            Press(key);
+            bool changed = false;
+            if (PlayedGame::WaitFor(
+                    [&] {
+                        const sf::Image now = Shot();
+                        if (shown(now)) return true;
+                        changed = changed || test::Likeness(now, before, 0) < 1.0;
+                        return false;
+                    },
+                    milliseconds(3000)))
+                return true;
+            if (changed) break;
+            std::cout << "the press of " << key << " did not take; pressed again" << std::endl;
+        }
+        return false;
     }
 
     // Waits until the screen (or a part of it) is like the reference (the
@@ -256,6 +294,13 @@ protected:
     // Levels made (or loaded) by this run of the program.
     std::size_t Made() const { return Occurrences(m_game->Output(), kLevelMade); }
 
+    // For a failure's message: the window as it shows now, kept.
+    std::string Seen(const std::string& name) {
+        if (!m_game || !m_game->Running()) return "the window is gone, the program has ended\n";
+        Shot(name);
+        return "the window then: " + ShotFile(name).string() + "\n";
+    }
+
     std::string Tail() const {
         const std::string out = m_game ? m_game->Output() : std::string();
         return out.size() > 3000 ? "..." + out.substr(out.size() - 3000) : out;
@@ -266,7 +311,8 @@ protected:
         ASSERT_TRUE(PlayedGame::WaitFor([&] { return m_game->FindWindow(m_title); }, kStart))
             << "no window within " << kStart.count() / 1000 << " s\n"
             << Tail();
-        m_direct = std::make_unique<test::DirectDisplay>(m_game->DisplayName(), m_game->WindowId());
+        m_direct =
+            std::make_unique<test::DirectDisplay>(m_game->DisplayName(), m_game->WindowId(), m_game->FramesFile());
     }
 
     void ExpectAlive(const std::string& where) {
@@ -345,7 +391,7 @@ protected:
     bool Fight(const std::string& name) {
         ++m_battles;
         const std::size_t lostBefore = Occurrences(m_game->Output(), "Game Over!");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         int turns = 0;
         bool shown = false;
         // The hero's skill in the first battles until it has been used once
@@ -404,7 +450,7 @@ protected:
     // to a win, a message (a hero's level) is closed. False on a lost battle.
     bool WalkTo(Pilot& pilot, const std::string& what, int x, int y, bool adjacent) {
         const auto start = std::chrono::steady_clock::now();
-        const auto end = start + std::chrono::seconds(150);
+        const auto end = start + std::chrono::seconds(300);
         int unknown = 0;
         while (std::chrono::steady_clock::now() < end) {
             const Pilot::Walk walk = pilot.WalkTo(x, y, adjacent, std::chrono::seconds(40));
@@ -439,7 +485,7 @@ protected:
                 std::this_thread::sleep_for(milliseconds(300));
             }
         }
-        ADD_FAILURE() << "could not walk to " << what << " (" << x << ", " << y << ")\n" << Tail();
+        ADD_FAILURE() << "could not walk to " << what << " (" << x << ", " << y << "); " << Seen("no-walk") << Tail();
         return false;
     }
 
@@ -479,21 +525,36 @@ protected:
             CloseMessages();
             Hold("Down", 200);
             Accept();
-            if (PlayedGame::WaitFor([&] { return Made() > made; }, milliseconds(3000))) return true;
+            if (PlayedGame::WaitFor([&] { return Made() > made; }, kOutcome)) return true;
         }
-        ADD_FAILURE() << "the entrance did not lead into the dungeon\n" << Tail();
+        ADD_FAILURE() << "the entrance did not lead into the dungeon; " << Seen("no-dungeon") << Tail();
         return false;
     }
 
     // Closes the messages of a dungeon's end (a hero who joins, levels)
-    // until the village is there again.
+    // until the village is there again: each message as it shows, after the
+    // half second it takes before it takes accept.
     bool BackInVillage(Pilot& village) {
-        for (int i = 0; i < 16; ++i) {
-            if (IsMessage(Shot())) Press("Return");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        int messages = 0;
+        sf::Image shot;
+        while (std::chrono::steady_clock::now() < end) {
+            shot = Shot();
+            if (IsMessage(shot)) {
+                ++messages;
+                std::this_thread::sleep_for(milliseconds(600));
+                Press("Return");
+                continue;
+            }
+            if (village.Locate(shot)) return true;
             std::this_thread::sleep_for(milliseconds(300));
-            if (!IsMessage(Shot()) && village.Locate()) return true;
         }
-        ADD_FAILURE() << "the village did not come after the dungeon's end\n" << Tail();
+        shot.saveToFile(ShotFile("no-village").string());
+        ADD_FAILURE() << "the village did not come after the dungeon's end within 90 s (" << messages
+                      << " messages closed); the window last showed "
+                      << (IsMessage(shot) ? "a message" : "neither a message nor the village") << ": "
+                      << ShotFile("no-village").string() << "\n"
+                      << Tail();
         return false;
     }
 
@@ -525,12 +586,7 @@ protected:
         m_controller->getParty()->SetMoney(money);
         SceneManagerGameMenu menu;
         const sf::Image expected = Reference(menu);
-        // A press that lands while a box closes is lost: pressed again only
-        // while the menu has not come, so a second press cannot close it.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Press("Escape");
-            if (PlayedGame::WaitFor([&] { return DrawnLikeness(Shot(), expected) >= 0.98; }, milliseconds(2500))) break;
-        }
+        PressUntil("Escape", [&](const sf::Image& shot) { return DrawnLikeness(shot, expected) >= 0.98; });
         const bool shown = ExpectBox(name, expected);
         // The money's digits are a small share of the menu's pixels: its own
         // box must match to the pixel.
@@ -540,7 +596,7 @@ protected:
         EXPECT_GT(part.width * part.height, 200) << "no money box in the reference";
         double best = 0.0;
         const bool told = PlayedGame::WaitFor(
-            [&] { return (best = std::max(best, LikenessIn(Shot(), expected, part))) >= 0.999; }, milliseconds(3000));
+            [&] { return (best = std::max(best, LikenessIn(Shot(), expected, part))) >= 0.999; }, kOutcome);
         std::cout << "money box " << name << ": " << best * 100 << "% of its pixels as expected" << std::endl;
         EXPECT_TRUE(told) << "the game menu does not tell " << money << " gold: see " << ShotFile(name).string();
         Press("Escape");
@@ -588,7 +644,8 @@ protected:
                 SceneManagerMessage empty(Localization::GetInstance()->GetLocalization("menu.shop.buy.nothing"), 0.5f);
                 Accept();
                 ASSERT_TRUE(ExpectBox("armour-shop-sold-out", Reference(empty)));
-                Accept();
+                // It takes accept only after its half second.
+                CloseMessages();
             }
             ASSERT_TRUE(ExpectMoney("game-menu-after-" + name, money));
         }
@@ -693,12 +750,11 @@ protected:
             // The boss's level-ups would take the press first.
             CloseMessages();
             Accept();
-            if (PlayedGame::WaitFor([&] { return last ? progressWritten() != before : Made() > made; },
-                                    milliseconds(3000)))
+            if (PlayedGame::WaitFor([&] { return last ? progressWritten() != before : Made() > made; }, kOutcome))
                 return true;
             Shot("stairs-" + name + "-try-" + std::to_string(attempt));
         }
-        ADD_FAILURE() << "the stairs down of " << name << " led nowhere\n" << Tail();
+        ADD_FAILURE() << "the stairs down of " << name << " led nowhere; " << Seen("no-stairs") << Tail();
         return false;
     }
     // The chest of a level: its guards stand in the way; faced from a tile
@@ -715,14 +771,14 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt) {
             CloseMessages();
             Accept();
-            if (PlayedGame::WaitFor([&] { return IsMessage(Shot()); }, milliseconds(2000))) {
+            if (PlayedGame::WaitFor([&] { return IsMessage(Shot()); }, kOutcome)) {
                 Shot("chest-" + name);
-                Press("Return");
+                CloseMessages();
                 std::cout << "the chest of " << name << " was opened" << std::endl;
                 return true;
             }
         }
-        ADD_FAILURE() << "the chest of " << name << " did not open\n" << Tail();
+        ADD_FAILURE() << "the chest of " << name << " did not open; " << Seen("no-chest") << Tail();
         return false;
     }
     // A lost battle: the game-over screen, then the main menu.
@@ -730,13 +786,15 @@ protected:
         std::cout << "the battle " << where << " was lost" << std::endl;
         SceneManagerGameOver over;
         if (!ExpectScreen("game-over", Reference(over))) return false;
-        Press("Return");
         // A loaded run loses its save with the game over: no "continue".
         SceneManagerMainMenu menu;
         menu.GetMenu()->SetAvailableForOption(0, false);
         sf::Image first = Reference(menu);
         menu.GetMenu()->MoveDown();
         sf::Image second = Reference(menu);
+        PressUntil("Return", [&](const sf::Image& shot) {
+            return test::Likeness(shot, first) >= 0.995 || test::Likeness(shot, second) >= 0.995;
+        });
         const bool a = PlayedGame::WaitFor(
             [&] {
                 const sf::Image shot = Shot();
@@ -747,7 +805,7 @@ protected:
         std::cout << "screen main-menu-after-game-over: "
                   << std::max(test::Likeness(shot, first), test::Likeness(shot, second)) * 100
                   << "% of the pixels as expected" << std::endl;
-        EXPECT_TRUE(a) << "no main menu after the game over";
+        EXPECT_TRUE(a) << "no main menu after the game over; " << Seen("no-main-menu");
         EXPECT_FALSE(fs::exists(m_dir / "saves" / "save.data")) << "the loaded run kept its save";
         return a;
     }
@@ -757,12 +815,7 @@ protected:
         Press("Down");
         SceneManagerChooseHero choice;
         const sf::Image expected = Reference(choice);
-        // A press that lands while the screen changes is lost; the menu
-        // still waits on "new journey" then.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            Press("Return");
-            if (PlayedGame::WaitFor([&] { return test::Likeness(Shot(), expected) >= 0.995; }, milliseconds(3000))) break;
-        }
+        PressUntil("Return", [&](const sf::Image& shot) { return test::Likeness(shot, expected) >= 0.995; });
         if (!ExpectScreen("hero-choice-" + std::to_string(number), expected)) return false;
         const std::size_t villages = Occurrences(m_game->Output(), "Finished Generation of village");
         Press("Return");
@@ -774,7 +827,7 @@ protected:
     int Quit() {
         for (int i = 0; i < 5; ++i) Press("Down");
         Press("Return");
-        const int status = m_game->Process().WaitExit(milliseconds(15000));
+        const int status = m_game->Process().WaitExit(kScreen);
         EXPECT_FALSE(fs::exists(m_dir / "crash.log")) << test::ReadFile(m_dir / "crash.log");
         m_direct.reset();
         return status;
@@ -829,8 +882,10 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
         for (int i = 0; i < 5; ++i) Press("Down");
         Press("Return");
         ASSERT_TRUE(PlayedGame::WaitFor([&] { return fs::exists(m_dir / "saves" / "save.data"); }, kScreen))
-            << "no save file\n"
+            << "no save file; " << Seen("no-save")
             << Tail();
+        // Its message takes accept after half a second on screen.
+        EXPECT_TRUE(PlayedGame::WaitFor([&] { return IsMessage(Shot()); }, kScreen)) << "no message after the save";
         std::this_thread::sleep_for(milliseconds(700));
         Shot("saved-message");
         Press("Return");
@@ -848,14 +903,15 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
             menu.GetMenu()->SetAvailableForOption(0, true);
             ASSERT_TRUE(ExpectScreen("main-menu-with-save", Reference(menu)));
         }
-        Press("Return");
         // The save was made in the game menu, so the game goes on in it.
-        ASSERT_TRUE(ExpectScreen("game-menu-loaded", Reference(gameMenu), 0.99, menuPart));
+        const sf::Image loadedMenu = Reference(gameMenu);
+        PressUntil("Return", [&](const sf::Image& shot) { return LikenessIn(shot, loadedMenu, menuPart) >= 0.99; });
+        ASSERT_TRUE(ExpectScreen("game-menu-loaded", loadedMenu, 0.99, menuPart));
         Press("Escape");
         Pilot pilot(*m_game, *m_level1);
         std::optional<sf::Vector2f> loaded;
         PlayedGame::WaitFor([&] { return (loaded = pilot.Locate()).has_value(); }, kScreen);
-        ASSERT_TRUE(loaded) << "level 1 did not come back";
+        ASSERT_TRUE(loaded) << "level 1 did not come back; " << Seen("no-level-1");
         Shot("dungeon-1-level-1-continued");
         std::cout << "hero on level 1 at " << loaded->x << ", " << loaded->y << " after loading; saved at "
                   << before->x << ", " << before->y << std::endl;
@@ -872,7 +928,7 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
         bool alive = OpenChest(pilot, *m_level1, "level-1") && ToStairs(pilot, *m_level1, "level-1");
         if (alive) {
             ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(*m_level2).Locate(Shot()).has_value(); }, kScreen))
-                << "level 2 did not come\n"
+                << "level 2 did not come; " << Seen("no-level-2")
                 << Tail();
             Pilot pilot2(*m_game, *m_level2);
             alive = ToStairs(pilot2, *m_level2, "level-2");
@@ -904,7 +960,7 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
             else if (IsMessage(shot)) CloseMessages();
             else Hold(roam[(step / 2) % 4], 900);
         }
-        ASSERT_TRUE(m_lostBattle) << "dungeon 2 was not lost\n" << Tail();
+        ASSERT_TRUE(m_lostBattle) << "dungeon 2 was not lost; " << Seen("dungeon-2-not-lost") << Tail();
     }
     ASSERT_TRUE(GameOver(ended ? "in dungeon 2" : "of the lone hero"));
     ExpectAlive("after the game over");
@@ -942,7 +998,7 @@ TEST_F(PlayThrough, AReturningPlayerShopsOpensTheChestAndClearsDungeonOne) {
         ASSERT_TRUE(ToStairs(pilot, *m_level1, "level-1-returning"));
     }
     ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(*m_level2).Locate(Shot()).has_value(); }, kScreen))
-        << "level 2 did not come\n"
+        << "level 2 did not come; " << Seen("no-level-2")
         << Tail();
     ASSERT_TRUE(ExpectScreen("dungeon-1-level-2", Reference(*m_level2), 0.9));
     {
@@ -958,7 +1014,7 @@ TEST_F(PlayThrough, AReturningPlayerShopsOpensTheChestAndClearsDungeonOne) {
             return after && after->IsClassUnlocked(CharacterClass::Cleric);
         },
         kScreen))
-        << "the dungeon's end wrote no progress\n"
+        << "the dungeon's end wrote no progress; " << Seen("no-progress")
         << Tail();
     Shot("dungeon-end");
     EXPECT_EQ(after->GetNrDungeonsCleared(), 1);

@@ -20,6 +20,7 @@
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerOptions.h"
 #include "tests/ControllerReset.h"
+#include "tests/GameProcess.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
@@ -251,7 +252,7 @@ TEST(OptionsProgram, AKeyBoundInTheOptionsWorksAfterARestart) {
 cd "$1"
 press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.5; done; }
 start() {
-  "$2" > stdout.txt 2>&1 &
+  )" + test::GameProcess::PacedShellPrefix() + R"( "$2" > stdout.txt 2>&1 &
   game=$!
   timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
   await_main_menu

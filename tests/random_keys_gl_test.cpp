@@ -419,7 +419,8 @@ protected:
             Fail("no window within " + std::to_string(kStart.count() / 1000) + " s");
             return false;
         }
-        m_direct = std::make_unique<test::DirectDisplay>(m_game->DisplayName(), m_game->WindowId());
+        m_direct =
+            std::make_unique<test::DirectDisplay>(m_game->DisplayName(), m_game->WindowId(), m_game->FramesFile());
         // Keys before the main menu shows would be lost, which a replay
         // could not repeat.
         if (!PlayedGame::WaitFor([&] { return !m_game->Running() || MainMenu(Shot()).has_value(); }, kStart)) {

@@ -53,6 +53,7 @@
 #include "scenes/SceneManagerVillage.h"
 #include "tests/BattleFakes.h"
 #include "tests/ControllerReset.h"
+#include "tests/GameProcess.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
 #include "tests/PlainScene.h"
@@ -1142,7 +1143,7 @@ TEST_F(SaveGlTest, ProgramSavesQuitsAndContinuesToTheSameLevel) {
     test::WriteFile(dir / "drive.sh", test::kAwaitMainMenu + R"(
 cd "$1"
 press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
-"$2" > stdout.txt 2>&1 &
+)" + test::GameProcess::PacedShellPrefix() + R"( "$2" > stdout.txt 2>&1 &
 game=$!
 timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
 await_main_menu
@@ -1204,7 +1205,7 @@ cd "$1"
 press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
 mkfifo out
 cat out > stdout.txt &
-( ulimit -f $4; exec "$2" > out 2>&1 ) &
+( ulimit -f $4; exec )" + test::GameProcess::PacedShellPrefix() + R"( "$2" > out 2>&1 ) &
 game=$!
 timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
 await_main_menu

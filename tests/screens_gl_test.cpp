@@ -23,6 +23,7 @@
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerMessage.h"
 #include "tests/ControllerReset.h"
+#include "tests/GameProcess.h"
 #include "tests/FakeKeySource.h"
 #include "tests/TestSupport.h"
 
@@ -426,7 +427,7 @@ TEST(MainMenuProgram, AcceptOnQuitEndsTheProgramWithStatusZero) {
     // when the program is still there.
     test::WriteFile(dir / "drive.sh", R"(
 cd "$1"
-"$2" > stdout.txt 2>&1 &
+)" + test::GameProcess::PacedShellPrefix() + R"( "$2" > stdout.txt 2>&1 &
 game=$!
 timeout 20 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
 for attempt in 1 2 3 4; do

@@ -3,7 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -55,13 +58,37 @@ int Shift(unsigned long mask) {
 
 }  // namespace
 
+long long FrameCount::Read() const {
+    if (m_file.empty()) return -1;
+    // Opened afresh each time: a program started again makes a new file.
+    const int fd = open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    long long count = -1;
+    const bool read = pread(fd, &count, sizeof count, 0) == static_cast<ssize_t>(sizeof count);
+    close(fd);
+    return read ? count : -1;
+}
+
+bool FrameCount::WaitUntil(long long count, std::chrono::milliseconds limit,
+                           const std::function<bool()>& running) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (int poll = 1;; ++poll) {
+        const long long now = Read();
+        if (now < 0) return false;
+        if (now >= count) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        if (running && poll % 50 == 0 && !running()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 struct DirectDisplay::Connection {
     Display* display = nullptr;
     Window window = 0;
 };
 
-DirectDisplay::DirectDisplay(const std::string& display, const std::string& window)
-    : m_connection(std::make_unique<Connection>()) {
+DirectDisplay::DirectDisplay(const std::string& display, const std::string& window, const std::string& frames)
+    : m_connection(std::make_unique<Connection>()), m_frames(frames) {
     if (window.empty()) return;
     Display* connection = XOpenDisplay(display.c_str());
     if (!connection) return;
@@ -92,11 +119,29 @@ bool DirectDisplay::Key(const std::string& name, bool down) {
     return !guard.Failed();
 }
 
-void DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs) {
-    Key(name, true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-    Key(name, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+bool DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs, int framesDown, int framesUp) {
+    using std::chrono::milliseconds;
+    // The key is down (or up) on the server once Key returns, so a frame
+    // counted after the count read then began later and read it.
+    bool seen = Key(name, true);
+    const auto down = std::chrono::steady_clock::now();
+    const long long atDown = m_frames.Read();
+    const auto running = [this] { return WindowExists(); };
+    if (atDown >= 0) seen = m_frames.WaitUntil(atDown + std::max(framesDown, 1), kLongestFrame, running) && seen;
+    std::this_thread::sleep_until(down + milliseconds(holdMs));
+    seen = Key(name, false) && seen;
+    const auto up = std::chrono::steady_clock::now();
+    const long long atUp = m_frames.Read();
+    if (atUp >= 0) seen = m_frames.WaitUntil(atUp + std::max(framesUp, 1), kLongestFrame, running) && seen;
+    std::this_thread::sleep_until(up + milliseconds(afterMs));
+    return seen;
+}
+
+bool DirectDisplay::WindowExists() {
+    if (!Usable()) return false;
+    Guard guard(m_connection->display);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(m_connection->display, m_connection->window, &attributes) && !guard.Failed();
 }
 
 bool DirectDisplay::Close() {

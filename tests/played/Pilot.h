@@ -116,11 +116,15 @@ public:
         return m_game->Screenshot();
     }
 
-    // Holds a key (an X key name) for `holdMs`, then waits `afterMs`.
+    // Holds a key (an X key name) for `holdMs`, then waits `afterMs`: a
+    // step as short as asked, which a frame most likely sees (one that does
+    // not shows as no move, and the next is longer), and then until a frame
+    // has drawn the hero where the step took him. Walking reads the keys as
+    // held, so a key-up the game missed merges no presses.
     void Hold(const std::string& key, int holdMs, int afterMs) {
         if (!m_game) return;
         Connect();
-        if (m_direct && m_direct->Usable()) m_direct->Hold(key, holdMs, afterMs);
+        if (m_direct && m_direct->Usable()) m_direct->Hold(key, holdMs, afterMs, 1, 1);
         else m_game->Hold(key, holdMs, afterMs);
     }
 
@@ -322,7 +326,8 @@ private:
     // The direct connection, once the game's window is known.
     void Connect() {
         if (m_direct || !m_game || m_game->WindowId().empty()) return;
-        m_direct = std::make_unique<DirectDisplay>(m_game->DisplayName(), m_game->WindowId());
+        m_direct =
+            std::make_unique<DirectDisplay>(m_game->DisplayName(), m_game->WindowId(), m_game->FramesFile());
     }
 
     void Note(const std::string& line) {

@@ -3,8 +3,9 @@
 // (so no key reaches another test's window), in a scratch copy of the
 // run-time folder, with the fixed clock preloaded (every seed the game takes
 // from time() is then the same on every run), driven by real key events held
-// long enough for a frame to see them, and watched through screenshots of
-// the whole screen and the program's standard output.
+// until the game has drawn frames with them down and then up (its frames
+// counted by the preloaded refresh), and watched through screenshots of the
+// whole screen and the program's standard output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
+#include "tests/played/DirectDisplay.h"
 #include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
@@ -121,20 +123,27 @@ public:
                bool errorsToFile = false)
         : m_dir(dir), m_display(display) {
         const std::string time = std::to_string(fixedTime);
-        const char* names[] = {"DISPLAY", "LD_PRELOAD", "RPG_FIXED_TIME", "ASAN_OPTIONS", "ALSOFT_DRIVERS"};
+        // A count of an earlier run would be read as this one's until its
+        // first frame.
+        std::error_code ec;
+        std::filesystem::remove(FramesFile(), ec);
+        constexpr int kNames = 6;
+        const char* names[kNames] = {"DISPLAY",      "LD_PRELOAD",     "RPG_FIXED_TIME",
+                                     "ASAN_OPTIONS", "ALSOFT_DRIVERS", "RPG_FRAME_COUNT"};
         // The sanitizer runtime wants to be first; the clock must come first
         // to be seen, which is harmless here.
-        const std::string values[] = {display, RPG_FIXED_TIME_LIB, time, "verify_asan_link_order=0", "null"};
-        std::string saved[5];
-        bool had[5];
-        for (int i = 0; i < 5; ++i) {
+        const std::string values[kNames] = {display, RPG_FIXED_TIME_LIB, time, "verify_asan_link_order=0", "null",
+                                            FramesFile()};
+        std::string saved[kNames];
+        bool had[kNames];
+        for (int i = 0; i < kNames; ++i) {
             const char* old = std::getenv(names[i]);
             had[i] = old != nullptr;
             if (old) saved[i] = old;
             setenv(names[i], values[i].c_str(), 1);
         }
         m_process = std::make_unique<GameProcess>(dir, errorsToFile);
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < kNames; ++i) {
             if (had[i]) setenv(names[i], saved[i].c_str(), 1);
             else unsetenv(names[i]);
         }
@@ -146,26 +155,33 @@ public:
     const std::string& DisplayName() const { return m_display; }
     const std::string& WindowId() const { return m_window; }
     const std::filesystem::path& Folder() const { return m_dir; }
+    // Where the program counts the frames it has drawn (DirectDisplay's
+    // FrameCount reads it).
+    std::string FramesFile() const { return (m_dir / "frames.count").string(); }
+    long long Frames() const { return FrameCount(FramesFile()).Read(); }
     std::string Output() const { return ReadFile(m_dir / "stdout.txt"); }
     std::string Errors() const { return ReadFile(m_dir / "stderr.txt"); }
     bool Running() { return m_process->WaitExit(std::chrono::milliseconds(0)) == -1; }
 
-    // Holds a key (an X key name: Return, Escape, Up, ...) for `ms`, then
-    // lets a frame pass with it up.
-    void Press(const std::string& key, int ms = 150) {
-        Shell("xdotool keydown " + key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        Shell("xdotool keyup " + key);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
+    // Through the spawned xdotool, where DirectDisplay cannot connect: holds
+    // a key (an X key name: Return, Escape, Up, ...) for `ms`, then lets it
+    // up; each held down, and then up, until the game has drawn two frames
+    // since, as DirectDisplay::Hold does.
+    void Press(const std::string& key, int ms = 150) { Hold(key, ms, 150); }
     void Hold(const std::string& key, int ms) { Press(key, ms); }
     // Holds a key for `holdMs`, then waits `afterMs` (short holds for the
     // walking pilot, which watches the result itself).
     void Hold(const std::string& key, int holdMs, int afterMs) {
+        const FrameCount frames(FramesFile());
         Shell("xdotool keydown " + key);
+        const long long down = frames.Read();
         std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+        const auto running = [this] { return Running(); };
+        if (down >= 0) frames.WaitUntil(down + 2, kLongestFrame, running);
         Shell("xdotool keyup " + key);
+        const long long up = frames.Read();
         std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        if (up >= 0) frames.WaitUntil(up + 2, kLongestFrame, running);
     }
 
     // Finds the game's window by its exact title; false while it is not there.

@@ -3,15 +3,45 @@
  * sync makes it wait on a real display. The virtual X server has no vertical
  * sync, so the game would otherwise draw hundreds of frames a second and
  * take a whole core from the tests that run beside it. A swap that comes
- * late (a long frame) goes at once, and the refreshes count on from it. */
+ * late (a long frame) goes at once, and the refreshes count on from it.
+ * With RPG_FRAME_COUNT naming a file, the swaps done are counted in its
+ * first eight bytes (native order), so a test pressing keys from outside
+ * can tell when the game has drawn frames since, however loaded the
+ * machine is. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 typedef void (*Swap)(void* display, unsigned long drawable);
 
 static const long kPeriod = 1000000000L / 60;
+
+/* Mapped once and never let go: the count lasts as long as the process. */
+static long long* Counter(void) {
+    static int tried;
+    static long long* counter;
+    if (tried) return counter;
+    tried = 1;
+    const char* path = getenv("RPG_FRAME_COUNT");
+    if (!path || !*path) return counter;
+    /* Never truncated: a reader holding the file never sees it shrink. */
+    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return counter;
+    if (ftruncate(fd, (off_t)sizeof(long long)) == 0) {
+        void* mapped = mmap(NULL, sizeof(long long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (mapped != MAP_FAILED) {
+            counter = (long long*)mapped;
+            __atomic_store_n(counter, 0LL, __ATOMIC_SEQ_CST);
+        }
+    }
+    close(fd);
+    return counter;
+}
 
 static long long Nanoseconds(const struct timespec* at) { return (long long)at->tv_sec * 1000000000LL + at->tv_nsec; }
 
@@ -32,4 +62,6 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
         next += kPeriod;
     }
     if (real) real(display, drawable);
+    long long* counter = Counter();
+    if (counter) __atomic_add_fetch(counter, 1LL, __ATOMIC_SEQ_CST);
 }
