@@ -5,7 +5,9 @@
 // leak plainly, or inside a one-time initialiser, still fails the program.
 // Included by one unit and one gl program, which defines `UseTheDisplay()`:
 // what the program does with its window before the library (nothing in the
-// unit program), so that each form of the leak check is seen.
+// unit program), so that each form of the leak check is seen; and the names
+// of the two suites, LEAK_SUITE and LEAK_CHILD_SUITE (DISABLED_...), so that
+// every case's name is the program's own.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -41,12 +43,15 @@ struct Run {
     std::string output;
 };
 
-// This program again with one case of DISABLED_LibraryLeakChild alone: its
+#define LEAK_TEXT(name) #name
+#define LEAK_NAME(name) LEAK_TEXT(name)
+
+// This program again with one case of LEAK_CHILD_SUITE alone: its
 // exit status and all it printed. Killed after two minutes.
 inline Run RunChild(const std::string& name) {
     const std::string self = test::fs::read_symlink("/proc/self/exe").string();
     const std::string out = (test::fs::current_path() / ("child-" + name + ".out")).string();
-    const std::string filter = "--gtest_filter=DISABLED_LibraryLeakChild." + name;
+    const std::string filter = std::string("--gtest_filter=") + LEAK_NAME(LEAK_CHILD_SUITE) + "." + name;
     const pid_t pid = fork();
     if (pid == 0) {
         const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -73,22 +78,22 @@ inline Run RunChild(const std::string& name) {
 
 }  // namespace library_leaks
 
-// The sides of LibraryLeaks.EachChildEndsAsItsLeakCheckSays that run in the
-// started program.
-TEST(DISABLED_LibraryLeakChild, KeepsMemoryOnce) { library_leaks::CallInTheLibrary("rpg_keep_memory_once"); }
-TEST(DISABLED_LibraryLeakChild, LosesMemoryOnce) { library_leaks::CallInTheLibrary("rpg_lose_memory_once"); }
-TEST(DISABLED_LibraryLeakChild, LosesMemory) { library_leaks::CallInTheLibrary("rpg_lose_memory"); }
+// The sides of EachChildEndsAsItsLeakCheckSays that run in the started
+// program.
+TEST(LEAK_CHILD_SUITE, KeepsMemoryOnce) { library_leaks::CallInTheLibrary("rpg_keep_memory_once"); }
+TEST(LEAK_CHILD_SUITE, LosesMemoryOnce) { library_leaks::CallInTheLibrary("rpg_lose_memory_once"); }
+TEST(LEAK_CHILD_SUITE, LosesMemory) { library_leaks::CallInTheLibrary("rpg_lose_memory"); }
 
 // In this program's own run, among its other cases: a unit program checks
 // after the case, a gl program after its last.
-TEST(LibraryLeaks, MemoryKeptByALibraryUnloadedSinceIsNoLeak) {
+TEST(LEAK_SUITE, MemoryKeptByALibraryUnloadedSinceIsNoLeak) {
     library_leaks::CallInTheLibrary("rpg_keep_memory_once");
 }
 
 #if defined(__SANITIZE_ADDRESS__)
 // Alone in a program of its own, checked at its end, each case ends as its
 // leak check says.
-TEST(LibraryLeaks, EachChildEndsAsItsLeakCheckSays) {
+TEST(LEAK_SUITE, EachChildEndsAsItsLeakCheckSays) {
     const struct {
         const char* name;
         bool leaks;
@@ -99,7 +104,7 @@ TEST(LibraryLeaks, EachChildEndsAsItsLeakCheckSays) {
         const bool reported = run.output.find("LeakSanitizer: detected memory leaks") != std::string::npos;
         EXPECT_EQ(reported, c.leaks) << run.output;
         EXPECT_EQ(run.status != 0, c.leaks) << "status " << run.status << "\n" << run.output;
-        EXPECT_NE(run.output.find("[ RUN      ] DISABLED_LibraryLeakChild." + std::string(c.name)), std::string::npos)
+        EXPECT_NE(run.output.find(std::string("[ RUN      ] ") + LEAK_NAME(LEAK_CHILD_SUITE) + "." + c.name), std::string::npos)
             << run.output;
     }
 }

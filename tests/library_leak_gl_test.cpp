@@ -4,6 +4,8 @@
 #include <SFML/Graphics/RectangleShape.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 
+#define LEAK_SUITE LibraryLeaksGl
+#define LEAK_CHILD_SUITE DISABLED_LibraryLeaksGlChild
 #include "tests/LibraryLeakCases.h"
 
 void UseTheDisplay() {
