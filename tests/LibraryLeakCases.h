@@ -27,9 +27,10 @@ void UseTheDisplay();
 
 namespace library_leaks {
 
-// Loads the library, calls `function` in it once and unloads it.
-inline void CallInTheLibrary(const char* function) {
-    UseTheDisplay();
+// Loads the library, calls `function` in it once and unloads it; first uses
+// the display when asked.
+inline void CallInTheLibrary(const char* function, bool useTheDisplay) {
+    if (useTheDisplay) UseTheDisplay();
     void* library = dlopen(RPG_KEPT_MEMORY_LIB, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto call = reinterpret_cast<void (*)()>(dlsym(library, function));
@@ -48,7 +49,7 @@ struct Run {
 
 // This program again with one case of LEAK_CHILD_SUITE alone: its
 // exit status and all it printed. Killed after two minutes.
-inline Run RunChild(const std::string& name) {
+inline Run RunChildOnce(const std::string& name) {
     const std::string self = test::fs::read_symlink("/proc/self/exe").string();
     const std::string out = (test::fs::current_path() / ("child-" + name + ".out")).string();
     const std::string filter = std::string("--gtest_filter=") + LEAK_NAME(LEAK_CHILD_SUITE) + "." + name;
@@ -76,18 +77,28 @@ inline Run RunChild(const std::string& name) {
     return run;
 }
 
+// The same, run once more when LeakSanitizer's own tracer crashed and its
+// check gave no answer, as every test program is (support/leak_tracer_retry.sh).
+inline Run RunChild(const std::string& name) {
+    const Run first = RunChildOnce(name);
+    const bool noAnswer = first.output.find("Tracer caught signal") != std::string::npos &&
+                          first.output.find("LeakSanitizer: detected memory leaks") == std::string::npos;
+    return noAnswer ? RunChildOnce(name) : first;
+}
+
 }  // namespace library_leaks
 
 // The sides of EachChildEndsAsItsLeakCheckSays that run in the started
-// program.
-TEST(LEAK_CHILD_SUITE, KeepsMemoryOnce) { library_leaks::CallInTheLibrary("rpg_keep_memory_once"); }
-TEST(LEAK_CHILD_SUITE, LosesMemoryOnce) { library_leaks::CallInTheLibrary("rpg_lose_memory_once"); }
-TEST(LEAK_CHILD_SUITE, LosesMemory) { library_leaks::CallInTheLibrary("rpg_lose_memory"); }
+// program. They leave the display alone: the tracer crashed, in CI, in gl
+// processes checked a moment after their GL context started.
+TEST(LEAK_CHILD_SUITE, KeepsMemoryOnce) { library_leaks::CallInTheLibrary("rpg_keep_memory_once", false); }
+TEST(LEAK_CHILD_SUITE, LosesMemoryOnce) { library_leaks::CallInTheLibrary("rpg_lose_memory_once", false); }
+TEST(LEAK_CHILD_SUITE, LosesMemory) { library_leaks::CallInTheLibrary("rpg_lose_memory", false); }
 
-// In this program's own run, among its other cases: a unit program checks
-// after the case, a gl program after its last.
+// In this program's own run, among its other cases, after the display was
+// used: a unit program checks after the case, a gl program after its last.
 TEST(LEAK_SUITE, MemoryKeptByALibraryUnloadedSinceIsNoLeak) {
-    library_leaks::CallInTheLibrary("rpg_keep_memory_once");
+    library_leaks::CallInTheLibrary("rpg_keep_memory_once", true);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
