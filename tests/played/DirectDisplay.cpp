@@ -82,6 +82,24 @@ bool FrameCount::WaitUntil(long long count, std::chrono::milliseconds limit,
     }
 }
 
+bool HoldCounted(const FrameCount& frames, const std::function<bool(bool)>& key,
+                 const std::function<bool()>& running, int holdMs, int afterMs, int framesDown, int framesUp) {
+    using std::chrono::milliseconds;
+    // The key is down (or up) on the server once `key` returns, so a frame
+    // counted after the count read then began later and read it.
+    bool seen = key(true);
+    const auto down = std::chrono::steady_clock::now();
+    const long long atDown = frames.Read();
+    if (atDown >= 0) seen = frames.WaitUntil(atDown + std::max(framesDown, 1), kLongestFrame, running) && seen;
+    std::this_thread::sleep_until(down + milliseconds(holdMs));
+    seen = key(false) && seen;
+    const auto up = std::chrono::steady_clock::now();
+    const long long atUp = frames.Read();
+    if (atUp >= 0) seen = frames.WaitUntil(atUp + std::max(framesUp, 1), kLongestFrame, running) && seen;
+    std::this_thread::sleep_until(up + milliseconds(afterMs));
+    return seen;
+}
+
 struct DirectDisplay::Connection {
     Display* display = nullptr;
     Window window = 0;
@@ -120,21 +138,9 @@ bool DirectDisplay::Key(const std::string& name, bool down) {
 }
 
 bool DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs, int framesDown, int framesUp) {
-    using std::chrono::milliseconds;
-    // The key is down (or up) on the server once Key returns, so a frame
-    // counted after the count read then began later and read it.
-    bool seen = Key(name, true);
-    const auto down = std::chrono::steady_clock::now();
-    const long long atDown = m_frames.Read();
-    const auto running = [this] { return WindowExists(); };
-    if (atDown >= 0) seen = m_frames.WaitUntil(atDown + std::max(framesDown, 1), kLongestFrame, running) && seen;
-    std::this_thread::sleep_until(down + milliseconds(holdMs));
-    seen = Key(name, false) && seen;
-    const auto up = std::chrono::steady_clock::now();
-    const long long atUp = m_frames.Read();
-    if (atUp >= 0) seen = m_frames.WaitUntil(atUp + std::max(framesUp, 1), kLongestFrame, running) && seen;
-    std::this_thread::sleep_until(up + milliseconds(afterMs));
-    return seen;
+    return HoldCounted(
+        m_frames, [&](bool down) { return Key(name, down); }, [this] { return WindowExists(); }, holdMs, afterMs,
+        framesDown, framesUp);
 }
 
 bool DirectDisplay::WindowExists() {

@@ -44,6 +44,16 @@ private:
 // machine takes seconds.
 constexpr std::chrono::milliseconds kLongestFrame(30000);
 
+// Holds a key through `key` (true: down, false: up) for `holdMs` and until
+// `framesDown` frames counted after it went down are drawn, then lets it up
+// for `afterMs` and until `framesUp` frames are drawn; without a count, by
+// time alone. Stops waiting for frames once `running` says the program is
+// gone. False when the game drew no such frames or a key could not be sent;
+// the key is let up all the same.
+bool HoldCounted(const FrameCount& frames, const std::function<bool(bool)>& key,
+                 const std::function<bool()>& running, int holdMs, int afterMs, int framesDown = 2,
+                 int framesUp = 2);
+
 class DirectDisplay {
 public:
     // `display` as ":N", `window` the game's window id in decimal,
@@ -64,10 +74,8 @@ public:
     // begun later has read it (one: most likely, for a walking step that
     // wants no longer); two frames after it went up, the game has read it
     // up, so a next press of the key counts as a new one, and the picture
-    // shows what the press did (one frame is enough for that alone). Without
-    // a frame count, by time alone. False when the game drew no such frames
-    // (stood still or ended) or a key could not be sent; the key is let up
-    // all the same.
+    // shows what the press did (one frame is enough for that alone). As
+    // HoldCounted, over this connection.
     bool Hold(const std::string& name, int holdMs, int afterMs, int framesDown = 2, int framesUp = 2);
     // Whether the game's window is still there.
     bool WindowExists();

@@ -172,16 +172,8 @@ public:
     // Holds a key for `holdMs`, then waits `afterMs` (short holds for the
     // walking pilot, which watches the result itself).
     void Hold(const std::string& key, int holdMs, int afterMs) {
-        const FrameCount frames(FramesFile());
-        Shell("xdotool keydown " + key);
-        const long long down = frames.Read();
-        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-        const auto running = [this] { return Running(); };
-        if (down >= 0) frames.WaitUntil(down + 2, kLongestFrame, running);
-        Shell("xdotool keyup " + key);
-        const long long up = frames.Read();
-        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
-        if (up >= 0) frames.WaitUntil(up + 2, kLongestFrame, running);
+        const auto send = [&](bool down) { return Shell(std::string(down ? "xdotool keydown " : "xdotool keyup ") + key); };
+        HoldCounted(FrameCount(FramesFile()), send, [this] { return Running(); }, holdMs, afterMs);
     }
 
     // Finds the game's window by its exact title; false while it is not there.
