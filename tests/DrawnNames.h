@@ -89,9 +89,9 @@ struct NameMatch {
     int extra = INT_MAX / 2;
     unsigned size = 0;
     sf::Vector2i at;
-    // A glyph's edge is blended with what lies below it, so a few pixels
-    // of either kind are allowed; a letter more or less is not.
-    bool Good() const { return core > 0 && missing * 25 <= core && extra * 25 <= core; }
+    // A glyph's edge is blended with what lies below it, so a pixel or two
+    // of either kind is allowed; a letter more, less or other is not.
+    bool Good() const { return core > 0 && missing * 50 <= core && extra * 50 <= core; }
 };
 
 inline NameMatch Match(const sf::Image& frame, sf::IntRect row, const Rendering& words, unsigned size) {

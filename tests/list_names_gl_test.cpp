@@ -210,6 +210,16 @@ TEST_F(ListNamesTest, TheEquipmentListShowsEveryPieceBoughtWithTheLongOneFitted)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetOption(4)->GetValue(), "A");
     EXPECT_TRUE(test::ShowsNames(Frame("names-equipment-marked"), *list, kEquipmentSize, names)) << "Bob's list";
+
+    // The first piece moved down two rows: every row between shows its new
+    // piece.
+    Press(K::Action);
+    Press(K::MoveDown);
+    Press(K::MoveDown);
+    Press(K::Action);
+    const std::vector<ShownName> moved = PieceNames();
+    ASSERT_NE(moved[0].words, names[0].words);
+    EXPECT_TRUE(test::ShowsNames(Frame("names-equipment-moved"), *list, kEquipmentSize, moved)) << "reordered";
 }
 
 TEST_F(ListNamesTest, ASkillLearntFromAWornPieceShowsInThePanelTheStatusAndTheBattle) {
