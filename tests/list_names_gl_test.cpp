@@ -15,6 +15,7 @@
 
 #include "battle/Entity.h"
 #include "battle/Skill.h"
+#include "core/CRandom.h"
 #include "core/Configuration.h"
 #include "core/Localization.h"
 #include "game/GameController.h"
@@ -59,6 +60,9 @@ protected:
         ScreenFixture::SetUp();
         if (!m_controller) return;
         CloseAll();
+        // The same stock, skills and turns on every run.
+        m_controller->GetRandomGenerator()->seed(51u);
+        CRandom::Srand(51u);
         m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
         m_ann = AddHero("Ann", 20, TextureList::Mage);
         m_bob = AddHero("Bob", 5, TextureList::Paladin);
@@ -256,9 +260,17 @@ TEST_F(ListNamesTest, ASkillLearntFromAWornPieceShowsInThePanelTheStatusAndTheBa
     golem->SetBattleSprite(TextureList::StoneGolem);
     golem->InitAllAttributes(400, 0, 1, 1, 4, 4, 1);
     SceneManagerBattle* battle = PushBattle({golem});
-    for (int frame = 0; frame < 2000 && !(battle->GetActor() == m_ann && battle->GetMenu()->IsVisible()); ++frame)
-        Tick();
+    // Bob, if his turn comes first, attacks.
+    for (int frame = 0; frame < 2000; ++frame) {
+        const bool menuUp = !battle->IsTurnFinished() && battle->GetMenu()->IsVisible();
+        if (menuUp && battle->GetActor() == m_ann) break;
+        if (battle->IsWaitingForTarget() || (menuUp && battle->GetActor() == m_bob))
+            Press(K::Accept);
+        else
+            Tick();
+    }
     ASSERT_EQ(battle->GetActor(), m_ann);
+    ASSERT_TRUE(battle->GetMenu()->IsVisible());
     EXPECT_TRUE(test::ShowsNames(Frame("names-battle-menu"), *battle->GetMenu(), kBattleSize,
                                  {{Text("battle_menu.attack")},
                                   {Text("battle_menu.skill")},
