@@ -97,10 +97,13 @@ struct NameMatch {
 inline NameMatch Match(const sf::Image& frame, sf::IntRect row, const Rendering& words, unsigned size) {
     NameMatch best;
     best.size = size;
-    for (int i = 0; i < words.width * words.height; ++i) best.core += words.coverage[static_cast<std::size_t>(i)] >= 192;
+    for (int i = 0; i < words.width * words.height; ++i)
+        best.core += words.coverage[static_cast<std::size_t>(i)] >= 192;
     if (words.width == 0) return best;
     const sf::Color rowBackground = Background(frame, row);
-    const auto pixel = [&frame](int x, int y) { return frame.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y)); };
+    const auto pixel = [&frame](int x, int y) {
+        return frame.getPixel(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    };
     const auto apart = [](sf::Color a, sf::Color b) {
         return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 64;
     };
@@ -160,32 +163,32 @@ inline ::testing::AssertionResult ShowsNames(const sf::Image& frame, const MenuN
                                              const std::vector<ShownName>& all) {
     const std::size_t first = static_cast<std::size_t>(menu.GetScrollPosition());
     if (menu.GetShownRows() < 1 || first + static_cast<std::size_t>(menu.GetShownRows()) > all.size())
-        return ::testing::AssertionFailure() << menu.GetShownRows() << " rows shown from row " << first << " of "
-                                             << all.size() << " names";
+        return ::testing::AssertionFailure()
+               << menu.GetShownRows() << " rows shown from row " << first << " of " << all.size() << " names";
     const std::vector<ShownName> names(all.begin() + static_cast<std::ptrdiff_t>(first),
                                        all.begin() + static_cast<std::ptrdiff_t>(first) + menu.GetShownRows());
     const sf::Transform onScreen = menu.getGlobalTransform();
     std::ostringstream wrong;
     for (std::size_t row = 0; row < names.size(); ++row) {
-        const sf::FloatRect area = onScreen.transformRect(sf::FloatRect(
-            0.f, static_cast<float>(static_cast<int>(row) * menu.GetLineHeight()), static_cast<float>(menu.GetWidth()),
-            static_cast<float>(menu.GetLineHeight())));
+        const sf::FloatRect area = onScreen.transformRect(
+            sf::FloatRect(0.f, static_cast<float>(static_cast<int>(row) * menu.GetLineHeight()),
+                          static_cast<float>(menu.GetWidth()), static_cast<float>(menu.GetLineHeight())));
         sf::IntRect rowArea;
         sf::IntRect(static_cast<int>(area.left), static_cast<int>(area.top), static_cast<int>(area.width),
                     static_cast<int>(area.height))
             .intersects(sf::IntRect(0, 0, static_cast<int>(frame.getSize().x), static_cast<int>(frame.getSize().y)),
                         rowArea);
         const unsigned smallest = names[row].mayShrink ? (fontSize * 3 + 3) / 4 : fontSize;
+        // The largest size that matches; else the nearest miss, to report.
         NameMatch best;
-        for (unsigned size = fontSize; size >= smallest && size > 0; --size) {
+        for (unsigned size = fontSize; size >= smallest && size > 0 && !best.Good(); --size) {
             const NameMatch match = Match(frame, rowArea, Render(names[row].words, size), size);
-            if (match.Good() && (!best.Good() || match.missing + match.extra < best.missing + best.extra)) best = match;
-            if (!best.Good() && match.missing + match.extra < best.missing + best.extra) best = match;
+            if (match.Good() || match.missing + match.extra < best.missing + best.extra) best = match;
         }
         if (!best.Good())
-            wrong << "\n  row " << first + row << " does not show \"" << names[row].words << "\": at best " << best.missing
-                  << " of its " << best.core << " inked pixels missing and " << best.extra << " stray, at size "
-                  << best.size << " at (" << best.at.x << ", " << best.at.y << ")";
+            wrong << "\n  row " << first + row << " does not show \"" << names[row].words << "\": at best "
+                  << best.missing << " of its " << best.core << " inked pixels missing and " << best.extra
+                  << " stray, at size " << best.size << " at (" << best.at.x << ", " << best.at.y << ")";
     }
     if (!wrong.str().empty()) return ::testing::AssertionFailure() << wrong.str();
     return ::testing::AssertionSuccess();

@@ -75,13 +75,15 @@ protected:
         map.AddCollidingType(0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const bool wall = x == 0 || y == 0 || x == width - 1 || y == height - 1 || (y == kDoorY && x > 4 && x < 15);
+                const bool wall =
+                    x == 0 || y == 0 || x == width - 1 || y == height - 1 || (y == kDoorY && x > 4 && x < 15);
                 map.SetTileToType(x, y, wall ? 0 : 1);
             }
         m_map->SetTileColors({sf::Color(120, 60, 20), sf::Color(90, 160, 60)});
         m_shop = std::make_shared<MapEventShop>(kDoorX, kDoorY, MapEventShop::Cloaks);
         for (const auto& [price, id] : kOffers)
-            m_shop->OfferItem(price, std::unique_ptr<Item>(ItemFactory::GetInstance()->GetEquipment(Equipment::Position0, id)));
+            m_shop->OfferItem(
+                price, std::unique_ptr<Item>(ItemFactory::GetInstance()->GetEquipment(Equipment::Position0, id)));
         m_map->AddEvent(m_shop);
         m_controller->LoadSceneManager(m_map);
         m_map->GetHero()->setPosition(kDoorX * 32.f, (kDoorY + 1) * 32.f - 14.f);
@@ -271,11 +273,9 @@ TEST_F(ListNamesTest, ASkillLearntFromAWornPieceShowsInThePanelTheStatusAndTheBa
     }
     ASSERT_EQ(battle->GetActor(), m_ann);
     ASSERT_TRUE(battle->GetMenu()->IsVisible());
-    EXPECT_TRUE(test::ShowsNames(Frame("names-battle-menu"), *battle->GetMenu(), kBattleSize,
-                                 {{Text("battle_menu.attack")},
-                                  {Text("battle_menu.skill")},
-                                  {Text("menu.equipment")},
-                                  {Text("menu.status")}}));
+    EXPECT_TRUE(test::ShowsNames(
+        Frame("names-battle-menu"), *battle->GetMenu(), kBattleSize,
+        {{Text("battle_menu.attack")}, {Text("battle_menu.skill")}, {Text("menu.equipment")}, {Text("menu.status")}}));
     Press(K::MoveDown);
     Press(K::Accept);
     ASSERT_EQ(battle->GetMenu()->GetChildren().size(), 1u);
