@@ -1,8 +1,9 @@
 // The names in the game's lists as a player reads them off the screen: the
-// shop's pieces, the pieces bought there in the equipment list (the long
-// one shrunk to its row, worn ones marked), the skills a worn piece taught in
-// the equipment screen's panel, the status screen and the battle's skill
-// list. Each row is read from a picture of the frame, so a name the menu
+// shop's pieces, the heroes and the pieces bought there in the equipment
+// screen (the long name shrunk to its row, worn pieces marked, a piece moved
+// down the list), the skills a worn piece taught in the equipment screen's
+// panel, the status screen and the battle's skill list, and the game and
+// battle menus. Each row is read from a picture of the frame, so a name the menu
 // holds but does not draw, or draws cut, smaller or from another row, fails;
 // with pictures in build*/screenshots/.
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ using test::ShownName;
 std::string Text(const std::string& key) { return Localization::GetInstance()->GetLocalization(key); }
 
 // The font sizes the screens give their lists.
-constexpr unsigned kShopSize = 24, kEquipmentSize = 20, kPanelSize = 15, kStatusSize = 15, kBattleSize = 24;
+constexpr unsigned kShopSize = 24, kEquipmentSize = 20, kHeroSize = 30, kPanelSize = 15, kStatusSize = 15,
+                   kBattleSize = 24, kGameMenuSize = 50;
 
 // The cloak that teaches, the longest name a piece has, and pieces of every
 // price besides. The shop stocks a cheap cloak of its own, listed first:
@@ -194,6 +196,8 @@ TEST_F(ListNamesTest, TheEquipmentListShowsEveryPieceBoughtWithTheLongOneFitted)
     ASSERT_EQ(party()->GetItems()->size(), 5u);
     auto* screen = dynamic_cast<SceneManagerEquipment*>(OpenFromGameMenu(0));
     ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(
+        test::ShowsNames(Frame("names-equipment-heroes"), *screen->GetMembersMenu(), kHeroSize, {{"Ann"}, {"Bob"}}));
     Press(K::Accept);  // Ann's list; the first piece is on her at once
     MenuNode* list = screen->GetEquipmentMenu();
     ASSERT_NE(list, nullptr);
@@ -249,7 +253,15 @@ TEST_F(ListNamesTest, ASkillLearntFromAWornPieceShowsInThePanelTheStatusAndTheBa
     BackToMap();
 
     // The status screen from the game menu.
-    auto* status = dynamic_cast<SceneManagerStatus*>(OpenFromGameMenu(1));
+    Press(K::Cancel);
+    auto* menu = dynamic_cast<SceneManagerGameMenu*>(m_controller->GetActiveSceneManager());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(test::ShowsNames(
+        Frame("names-game-menu"), *menu->GetMenu(), kGameMenuSize,
+        {{Text("menu.equipment")}, {Text("menu.status")}, {Text("menu.option")}, {Text("menu.save")}}));
+    Press(K::MoveDown);
+    Press(K::Accept);
+    auto* status = dynamic_cast<SceneManagerStatus*>(m_controller->GetActiveSceneManager());
     ASSERT_NE(status, nullptr);
     ASSERT_EQ(status->GetShown(), m_ann);
     EXPECT_TRUE(test::ShowsNames(Frame("names-status"), *status->GetSkillsMenu(), kStatusSize, learnt));
