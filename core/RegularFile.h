@@ -5,6 +5,7 @@
 // (configuration, texts, letter chances, progress, save game) reads through
 // this, so a special or oversized file is refused the same way everywhere.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class RegularFile {
@@ -18,8 +19,27 @@ public:
         ReadError,   // the read itself failed
     };
 
+    // The calls a read makes, answering as the system's do (-1 and errno on
+    // failure): the save and the progress file are read through the calls
+    // their writes use, so a test can make any of them fail.
+    struct Calls {
+        std::function<int(const char* path, int flags, unsigned mode)> open;
+        std::function<long(int fd, char* bytes, std::size_t size)> read;
+        std::function<int(int fd)> close;
+    };
+    // A call interrupted this often in a row counts as failed: a signal that
+    // never stops coming must not hold the game forever.
+    static constexpr int MaxInterrupts = 8;
+
     // Reads the whole file into `bytes` (emptied first; left empty unless Read).
     static Result ReadAll(const std::string& path, std::size_t maxBytes, std::string& bytes);
+    // The same through `calls`; `error` gets the system's error number of a
+    // CannotOpen or ReadError (0 otherwise).
+    static Result ReadAll(const std::string& path, std::size_t maxBytes, std::string& bytes, const Calls& calls,
+                          int& error);
+    // Whether a regular file is at the path (links followed), without opening
+    // it: no descriptor is needed, so too many open files do not hide it.
+    static bool IsRegular(const std::string& path);
     // Whether the path can be opened as a regular file, without reading it.
     static Result Check(const std::string& path);
     // A few words on a result other than Read, for messages.

@@ -17,6 +17,30 @@
 
 namespace SaveArchive {
 
+namespace {
+
+// A flush refused because the disk, or what stands for it, has none: fsync
+// gives EINVAL and EROFS for a file that cannot be synced, a file system
+// without the call gives ENOSYS (as FUSE does), and some network and FUSE
+// file systems give EOPNOTSUPP (ENOTSUP on other systems). Waiting or trying
+// again changes nothing, and nothing was lost: the bytes went to the system.
+// EIO, ENOSPC and the rest say the bytes may not reach the disk.
+bool FlushUnsupported(int error) {
+    switch (error) {
+        case EINVAL:
+        case EROFS:
+        case ENOSYS:
+        case EOPNOTSUPP:
+#if defined(ENOTSUP) && ENOTSUP != EOPNOTSUPP
+        case ENOTSUP:
+#endif
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
 const char* WriteErrorKey(WriteStep step, int error) {
     // Whatever the step.
     switch (error) {
@@ -42,7 +66,7 @@ const char* WriteErrorKey(WriteStep step, int error) {
         case WriteStep::FolderFlush:
         case WriteStep::Flush:
             // The disk (or what stands for it) has no flush at all.
-            if (error == EROFS || error == EINVAL) return "file.write_error.no_flush";
+            if (FlushUnsupported(error)) return "file.write_error.no_flush";
             return step == WriteStep::Flush ? "file.write_error.not_flushed" : "file.write_error.folder_not_flushed";
         default: break;
     }
@@ -85,11 +109,22 @@ FileOutcome FileOutcome::OfWrite(const std::exception& error) {
     FileOutcome outcome;
     outcome.m_kind = LeftOldFile(error) ? Kind::NotWritten : Kind::Unconfirmed;
     outcome.m_detail = error.what();
+    // The writer's own exception comes before anything is touched.
+    outcome.m_hadOldFile = true;
     if (const auto* write = dynamic_cast<const WriteError*>(&error)) {
         outcome.m_path = write->Path();
         outcome.m_step = write->Step();
         outcome.m_error = write->Error();
+        outcome.m_hadOldFile = write->HadOldFile();
     }
+    return outcome;
+}
+
+FileOutcome FileOutcome::NotRead(std::string detail, int error) {
+    FileOutcome outcome;
+    outcome.m_kind = Kind::NotRead;
+    outcome.m_detail = std::move(detail);
+    outcome.m_error = error;
     return outcome;
 }
 
@@ -113,13 +148,30 @@ const char* FileOutcome::Key() const {
         case Kind::Unconfirmed:
         case Kind::NotWritten: return WriteErrorKey(m_step, m_error);
         case Kind::Unreadable: return "file.read_error.unreadable";
+        case Kind::NotRead:
+            switch (m_error) {
+                case EIO: return "file.write_error.disk_error";
+                case EMFILE:
+                case ENFILE: return "file.write_error.too_many_open";
+                case ENOMEM: return "file.write_error.out_of_memory";
+                case EACCES:
+                case EPERM: return "file.read_error.not_allowed";
+                case EINTR: return "file.read_error.interrupted";
+                default: return "file.read_error.other";
+            }
         case Kind::Damaged: return "file.read_error.damaged";
     }
     return "";
 }
 
 std::string FileOutcome::Describe() const {
-    std::string words = Localization::GetInstance()->GetLocalization(Key());
+    Localization* texts = Localization::GetInstance();
+    // An error without words of its own is told in the system's.
+    if (m_kind == Kind::NotRead && std::strcmp(Key(), "file.read_error.other") == 0) {
+        std::vector<std::string> reason{std::strerror(m_error)};
+        return texts->GetLocalizationWithStrings(Key(), &reason);
+    }
+    std::string words = texts->GetLocalization(Key());
     if (!m_path.empty()) words += " (" + m_path + ")";
     return words;
 }
@@ -130,6 +182,7 @@ FileCalls MakeSystemCalls() {
     FileCalls calls;
     calls.open = [](const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); };
     calls.write = [](int fd, const char* bytes, std::size_t size) { return static_cast<long>(::write(fd, bytes, size)); };
+    calls.read = [](int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); };
     calls.sync = [](int fd) { return ::fsync(fd); };
     calls.close = [](int fd) { return ::close(fd); };
     calls.rename = [](const char* from, const char* to) { return std::rename(from, to); };
@@ -193,6 +246,55 @@ void SyncFolder(const std::filesystem::path& folder) {
     calls.close(fd);
 }
 
+// The write itself, from the folder to the folder's flush.
+void WriteInPlace(const std::string& path, const std::string& bytes) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    PrepareFolder(folder);
+    const std::string temp = path + ".tmp";
+    const FileCalls& calls = Calls();
+    const int fd = CreateTemporary(temp);
+    auto failHere = [&](const char* what, WriteStep step, int error) {
+        calls.close(fd);
+        calls.unlink(temp.c_str());
+        Fail(what, temp, step, error);
+    };
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const long written = calls.write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) failHere("Could not write file", WriteStep::Write, written < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(written);
+    }
+    // The data reaches the disk before the name: a crash never leaves the
+    // new name over a file without its bytes. A disk with no flush at all
+    // cannot do better, and refusing it every write would never save.
+    int unsupportedFlush = 0;
+    if (calls.sync(fd) != 0) {
+        const int error = errno;
+        if (!FlushUnsupported(error)) failHere("Could not flush file", WriteStep::Flush, error);
+        unsupportedFlush = error;
+    }
+    if (calls.close(fd) != 0) {
+        const int error = errno;
+        calls.unlink(temp.c_str());
+        Fail("Could not write file", temp, WriteStep::Close, error);
+    }
+    if (calls.rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        calls.unlink(temp.c_str());
+        Fail("Could not replace file", path, WriteStep::Rename, error);
+    }
+    if (unsupportedFlush != 0) {
+        // The folder is flushed all the same, for what it is worth.
+        try {
+            SyncFolder(folder);
+        } catch (const WriteError&) {
+        }
+        Fail("Could not flush file", path, WriteStep::Flush, unsupportedFlush, false);
+    }
+    SyncFolder(folder);
+}
+
 }  // namespace
 
 const FileCalls& SystemFileCalls() {
@@ -221,50 +323,36 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Outpu
     }
     const std::string bytes = buffer.str();
 
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    PrepareFolder(folder);
-    const std::string temp = path + ".tmp";
-    const FileCalls& calls = Calls();
-    const int fd = CreateTemporary(temp);
-    auto failHere = [&](const char* what, WriteStep step, int error) {
-        calls.close(fd);
-        calls.unlink(temp.c_str());
-        Fail(what, temp, step, error);
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const long written = calls.write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) failHere("Could not write file", WriteStep::Write, written < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(written);
+    // Whether a failed write kept a file: known from here, not from a look
+    // after the failure, which may fail for the same reason (too many files
+    // open). A look that fails says nothing: the file may be there.
+    struct stat old {};
+    const bool hadOldFile =
+        ::stat(path.c_str(), &old) == 0 ? S_ISREG(old.st_mode) : (errno != ENOENT && errno != ENOTDIR);
+    try {
+        WriteInPlace(path, bytes);
+    } catch (WriteError& error) {
+        error.SetHadOldFile(hadOldFile);
+        throw;
     }
-    // The data reaches the disk before the name: a crash never leaves the
-    // new name over a file without its bytes.
-    if (calls.sync(fd) != 0) failHere("Could not flush file", WriteStep::Flush, errno);
-    if (calls.close(fd) != 0) {
-        const int error = errno;
-        calls.unlink(temp.c_str());
-        Fail("Could not write file", temp, WriteStep::Close, error);
-    }
-    if (calls.rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        calls.unlink(temp.c_str());
-        Fail("Could not replace file", path, WriteStep::Rename, error);
-    }
-    SyncFolder(folder);
 }
 
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize) {
-    const RegularFile::Result result = RegularFile::ReadAll(path, maxSize, bytes);
+    const FileCalls& calls = Calls();
+    const RegularFile::Calls reading{calls.open, calls.read, calls.close};
+    int error = 0;
+    const RegularFile::Result result = RegularFile::ReadAll(path, maxSize, bytes, reading, error);
     switch (result) {
         case RegularFile::Result::Read: return true;
-        case RegularFile::Result::Missing:
-        case RegularFile::Result::CannotOpen: return false;
+        case RegularFile::Result::Missing: return false;
         case RegularFile::Result::TooLarge: throw GenericException("File too large: " + path);
         case RegularFile::Result::NotRegular: throw GenericException("Not a regular file: " + path);
+        case RegularFile::Result::CannotOpen:
+            throw ReadError("Could not open file: " + path + " (" + std::strerror(error) + ")", error);
         case RegularFile::Result::ReadError: break;
     }
-    throw GenericException("Could not read file: " + path);
+    throw ReadError("Could not read file: " + path + " (" + std::strerror(error) + ")", error);
 }
 
 bool MoveAside(const std::string& path, std::string* keptAs) {

@@ -84,8 +84,9 @@ enum class WriteStep {
 };
 
 // A file that could not be written: the path that failed, the step and the
-// system's error number, and whether the file the write was to replace is
-// still as it was (false only once the new file has taken its name).
+// system's error number, whether the file the write was to replace is still
+// as it was (false only once the new file has taken its name), and whether
+// there was such a file when the write began.
 class WriteError : public GenericException {
 public:
     WriteError(std::string message, std::string path, WriteStep step, int error, bool leftOldFile = true)
@@ -98,12 +99,27 @@ public:
     WriteStep Step() const { return m_step; }
     const std::string& Path() const { return m_path; }
     bool LeftOldFile() const { return m_leftOldFile; }
+    bool HadOldFile() const { return m_hadOldFile; }
+    void SetHadOldFile(bool had) { m_hadOldFile = had; }
 
 private:
     std::string m_path;
     WriteStep m_step;
     int m_error;
     bool m_leftOldFile;
+    bool m_hadOldFile = true;
+};
+
+// A file that is there but that the system could not open or read this
+// time (a disk error, too many open files, no memory, no permission): its
+// bytes may be fine, so it is left where it is.
+class ReadError : public GenericException {
+public:
+    ReadError(std::string message, int error) : GenericException(std::move(message)), m_error(error) {}
+    int Error() const { return m_error; }
+
+private:
+    int m_error;
 };
 
 // The localization key of a few words for the player on why that step of a
@@ -127,7 +143,8 @@ public:
         Done,         // read whole, or written and flushed to the disk
         Unconfirmed,  // written and in place, but the folder's flush failed
         NotWritten,   // the write failed; the file it was to replace is as it was
-        Unreadable,   // nothing to read there, or it cannot be read
+        Unreadable,   // nothing to read there
+        NotRead,      // there, but the system could not read it this time; left in place
         Damaged,      // read, but refused
     };
 
@@ -136,12 +153,16 @@ public:
     // its name is Unconfirmed, any other error NotWritten.
     static FileOutcome OfWrite(const std::exception& error);
     static FileOutcome Unreadable(std::string detail);
+    static FileOutcome NotRead(std::string detail, int error);
     static FileOutcome Damaged(std::string detail);
 
     Kind GetKind() const { return m_kind; }
     bool IsDone() const { return m_kind == Kind::Done; }
     // The new file holds the name (it may not be on the disk yet).
     bool IsInPlace() const { return m_kind == Kind::Done || m_kind == Kind::Unconfirmed; }
+    // A write that failed before its new file took the name, over a file
+    // that was there: that file is as it was.
+    bool KeptOldFile() const { return m_kind == Kind::NotWritten && m_hadOldFile; }
     // The localization key of a few words on why it failed or is not confirmed.
     const char* Key() const;
     // Those words localized, with the path that failed: "a folder is in the
@@ -159,6 +180,7 @@ private:
     std::string m_path;
     WriteStep m_step = WriteStep::Folder;
     int m_error = 0;
+    bool m_hadOldFile = false;
 };
 
 // The system calls a write makes, answering as they do (-1 and errno on
@@ -167,6 +189,7 @@ private:
 struct FileCalls {
     std::function<int(const char* path, int flags, unsigned mode)> open;
     std::function<long(int fd, const char* bytes, std::size_t size)> write;
+    std::function<long(int fd, char* bytes, std::size_t size)> read;
     std::function<int(int fd)> sync;
     std::function<int(int fd)> close;
     std::function<int(const char* from, const char* to)> rename;
@@ -182,17 +205,20 @@ void SetFileCalls(const FileCalls* calls);
 // over `path` and flushes the folder, so that after a power cut the name
 // holds either the old file or the whole new one. The folder is created if
 // it is missing. On any failure the temporary file is removed, the old file
-// is left as it was (unless only the folder's flush failed) and a WriteError
-// is thrown; the writer's own exception passes before anything is created.
+// is left as it was (unless only a flush failed) and a WriteError is thrown;
+// the writer's own exception passes before anything is created. A file's
+// flush the disk refuses as unsupported does not stop the write: the file
+// is put in place and the WriteError then says it is not confirmed.
 void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write);
 
 // Removes a file that a write killed half way left at "<path>.tmp" (a
 // folder there is someone else's and stays). True when nothing is left.
 bool RemoveStaleTemporary(const std::string& path);
 
-// Reads the whole file into `bytes`. False when it cannot be opened; throws
-// GenericException when it is larger than `maxSize`, is no regular file (a
-// FIFO, a device) or cannot be read. Never blocks.
+// Reads the whole file into `bytes` through the FileCalls. False when nothing
+// is there; throws ReadError when the system cannot open or read it, and
+// GenericException when it is larger than `maxSize` or is no regular file (a
+// FIFO, a device). Never blocks.
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize = MaxFileSize);
 
 // Moves a damaged file aside, so the next write does not destroy what might

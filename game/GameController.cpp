@@ -304,9 +304,9 @@ std::string GameController::FileMessage(FileTask task, const SaveArchive::FileOu
                 text = with("menu.save.unconfirmed", {outcome.Describe()});
             else {
                 text = with("menu.save.failed", {outcome.Describe()});
-                // Only a save that is there can be kept.
-                if (RegularFile::Check(Configuration::GetInstance()->GetSaveFilePath()) == RegularFile::Result::Read)
-                    text += " " + texts->GetLocalization("menu.save.failed.kept");
+                // What the write did, not a look at the disk now, which can
+                // fail for the reason the write did (too many files open).
+                if (outcome.KeptOldFile()) text += " " + texts->GetLocalization("menu.save.failed.kept");
             }
             // The journey's words alone would hide that the lasting progress
             // is still not on the disk.
@@ -314,6 +314,8 @@ std::string GameController::FileMessage(FileTask task, const SaveArchive::FileOu
             return text;
         }
         case FileTask::ContinueJourney:
+            if (outcome.GetKind() == SaveArchive::FileOutcome::Kind::NotRead)
+                return with("menu.continue.not_read", {outcome.Describe()});
             if (keptAs.empty())
                 return with("menu.continue.failed.in_place", {texts->GetLocalization(outcome.Key()),
                                                               Configuration::GetInstance()->GetSaveFilePath() + ".bad"});
@@ -372,8 +374,10 @@ void GameController::ResetToProgramStart() {
 }
 
 bool GameController::LoadAvailable() {
-    // A FIFO there must not block the main menu.
-    return RegularFile::Check(Configuration::GetInstance()->GetSaveFilePath()) == RegularFile::Result::Read;
+    // Only a look, no opening: a FIFO there must not block the main menu, and
+    // a file the system cannot open this time (too many files open, no
+    // permission) stays offered, for Continue to say why it cannot be read.
+    return RegularFile::IsRegular(Configuration::GetInstance()->GetSaveFilePath());
 }
 
 SaveArchive::FileOutcome GameController::SaveToFile() {

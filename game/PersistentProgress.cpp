@@ -57,7 +57,15 @@ void PersistentProgress::UnlockClass(CharacterClass::CharacterClassEnum characte
 
 void PersistentProgress::SaveChanges() { Save(); }
 
-SaveArchive::FileOutcome PersistentProgress::WriteFile(const std::string& path) const {
+SaveArchive::FileOutcome PersistentProgress::WriteFile(const std::string& path) {
+    if (m_leftUnread == path) {
+        // Tried once: a file that cannot be moved (every name kept aside is
+        // a folder) is written over, as it always was.
+        m_leftUnread.clear();
+        std::string keptAs;
+        if (SaveArchive::MoveAside(path, &keptAs))
+            std::cout << "Progress file " << path << " was never read; kept as " << keptAs << std::endl;
+    }
     try {
         SaveArchive::WriteFileAtomically(path, [this](SaveArchive::Output& ar) { ar(*this); });
     } catch (const std::exception& error) {
@@ -67,6 +75,7 @@ SaveArchive::FileOutcome PersistentProgress::WriteFile(const std::string& path) 
 }
 
 SaveArchive::FileOutcome PersistentProgress::ReadFile(const std::string& path) {
+    m_leftUnread.clear();
     try {
         std::string bytes;
         if (!SaveArchive::ReadWholeFile(path, bytes, MaxFileSize))
@@ -78,6 +87,12 @@ SaveArchive::FileOutcome PersistentProgress::ReadFile(const std::string& path) {
             file.Archive()(loaded);
         }
         *this = loaded;
+    } catch (const SaveArchive::ReadError& error) {
+        // The system failed, not the file: the next start may read it whole.
+        m_leftUnread = path;
+        std::cout << "Progress file " << path << " could not be read this time (" << error.what()
+                  << "); left where it is, starting with new progress" << std::endl;
+        return SaveArchive::FileOutcome::NotRead(error.what(), error.Error());
     } catch (const std::exception& error) {
         std::string keptAs;
         const bool moved = SaveArchive::MoveAside(path, &keptAs);

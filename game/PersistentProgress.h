@@ -53,12 +53,15 @@ public:
     void SaveChanges();
 
     // Writes this progress to the file at `path` (atomically); what it came
-    // to, the old file left unless it is in place.
-    SaveArchive::FileOutcome WriteFile(const std::string& path) const;
+    // to, the old file left unless it is in place. A file there that could
+    // not be read is moved aside first (SaveArchive::MoveAside): this
+    // progress never read it, so writing over it would lose it.
+    SaveArchive::FileOutcome WriteFile(const std::string& path);
     // Reads the file at `path` into this progress if there is one (no file
     // is Unreadable and changes nothing). A damaged file changes nothing
     // here either: it is moved aside (SaveArchive::MoveAside), and a line on
-    // standard output says so and where.
+    // standard output says so and where. A file the system could not read
+    // this time (NotRead) stays where it is, for the next start to read.
     SaveArchive::FileOutcome ReadFile(const std::string& path);
 
     bool operator==(const PersistentProgress& other) const;
@@ -78,6 +81,8 @@ private:
     int m_shopNrItems = 1;
     int m_nrDungeonsCleared = 0;
     std::set<CharacterClass::CharacterClassEnum> m_unlockedClasses{CharacterClass::Paladin};
+    // The file the last read left unread, "" when there is none.
+    std::string m_leftUnread;
 };
 
 CEREAL_CLASS_VERSION(PersistentProgress, 1)

@@ -81,7 +81,7 @@ SaveArchive::FileOutcome SaveGame::ReadFile(const std::string& path, Party& part
     bool opened = false;
     try {
         std::string bytes;
-        if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("Could not open file: " + path);
+        if (!SaveArchive::ReadWholeFile(path, bytes)) throw GenericException("No file: " + path);
         opened = true;
         SaveArchive::InputFile file(std::move(bytes));
         // Declared after the file: on a fault the levels go before the
@@ -96,6 +96,11 @@ SaveArchive::FileOutcome SaveGame::ReadFile(const std::string& path, Party& part
         if (file.BytesLeft() != 0) Fail("bytes after the scene stack");
         loaded.configuration = file.Archive().Checks().TakeConfiguration();
         loaded.scenes = std::move(scenes);
+    } catch (const SaveArchive::ReadError& error) {
+        // The system failed, not the file: it may read whole next time.
+        party = std::move(previous);
+        std::cout << "Could not read the save file " << path << " this time: " << error.what() << std::endl;
+        return SaveArchive::FileOutcome::NotRead(error.what(), error.Error());
     } catch (const std::exception& error) {
         party = std::move(previous);
         std::cout << "Could not load the save file " << path << ": " << error.what() << std::endl;

@@ -34,7 +34,9 @@ public:
     // holds the loaded party (scenes built meanwhile read it, the game menu's
     // money line among them); on success it keeps it and `loaded` holds the
     // rest; after any fault it has its previous contents back and the
-    // outcome says why (unreadable or damaged).
+    // outcome says why: no file, a file the system could not read this time
+    // (NotRead), or one whose bytes are refused (Damaged; also a file too
+    // large or no regular file).
     static SaveArchive::FileOutcome ReadFile(const std::string& path, Party& party, Loaded& loaded);
 
     // The scenes of the stack that have a saved form (main menu, village,

@@ -24,10 +24,14 @@ void Load(SceneManagerMainMenu*) {
     GameController* controller = GameController::getInstance();
     if (!controller->LoadAvailable()) return;
     if (controller->LoadFromFile()) return;
-    // A failed load changed nothing. The file is kept for whoever can mend
-    // it, but moved aside so Continue is no longer offered for it.
+    // A failed load changed nothing. A file whose bytes are refused is kept
+    // for whoever can mend it, but moved aside so Continue is no longer
+    // offered for it; one the system could not read this time stays where it
+    // is, offered, as it may read whole at the next try.
     std::string keptAs;
-    if (!controller->MoveSaveFileAside(&keptAs)) keptAs.clear();
+    if (controller->GetLoadOutcome().GetKind() == SaveArchive::FileOutcome::Kind::NotRead ||
+        !controller->MoveSaveFileAside(&keptAs))
+        keptAs.clear();
     controller->LoadSceneManager(std::make_shared<SceneManagerMessage>(
         controller->FileMessage(GameController::FileTask::ContinueJourney, controller->GetLoadOutcome(), keptAs),
         0.5f));

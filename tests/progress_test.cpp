@@ -6,12 +6,14 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <random>
 #include <string>
 
 #include "tests/TestSupport.h"
+#include "tests/support/FailingRead.h"
 #include "game/GameController.h"
 #include "game/PersistentProgress.h"
 
@@ -317,6 +319,80 @@ TEST_F(ProgressTest, SpecialFilesAreRefusedAtOnceAndMovedAside) {
     // The next change writes a real file in its place.
     progress->AddStartMoney(1);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(kPath)));
+}
+
+// A progress file the system could not read at a start, whichever call
+// failed, stays where it is, whole: the next start reads it. Until then the
+// progress starts new, and its first write keeps the unread file aside
+// rather than writing over it. A file read whole and refused is still moved
+// aside at the read.
+TEST_F(ProgressTest, AFileTheSystemCouldNotReadStaysForTheNextStart) {
+    MakeDistinctState();
+    const PersistentProgress distinct = *progress;
+    const std::string good = ReadFile(kPath);
+    const std::string open = std::string("open ") + kPath;
+    const std::string read = std::string("read ") + kPath;
+    const struct {
+        const char* name;
+        std::string call;
+        int error;
+        int number;
+    } cases[] = {
+        {"open, disk error", open, EIO, 1},          {"open, not allowed", open, EACCES, 1},
+        {"open, too many files", open, EMFILE, 1},   {"first read, no memory", read, ENOMEM, 1},
+        {"later read, disk error", read, EIO, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all("saves");
+        WriteFile(kPath, good);
+        // A start: the progress has its first values when the file is read.
+        *progress = PersistentProgress();
+        SaveArchive::FileOutcome outcome;
+        testing::internal::CaptureStdout();
+        {
+            test::FailingRead failing(c.call, {c.error}, c.number);
+            outcome = progress->ReadFile(kPath);
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(outcome.GetKind(), SaveArchive::FileOutcome::Kind::NotRead);
+        EXPECT_EQ(outcome.Error(), c.error);
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_TRUE(*progress == PersistentProgress());
+        EXPECT_EQ(ReadFile(kPath), good) << "the file is not left whole in its place";
+        EXPECT_FALSE(fs::exists(kBadPath)) << "a good file kept aside";
+
+        // The next start reads it whole.
+        testing::internal::CaptureStdout();
+        controller->LoadProgress();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(*progress == distinct);
+
+        // A start that could not read it writes its new progress beside it.
+        *progress = PersistentProgress();
+        {
+            test::FailingRead failing(c.call, {c.error}, c.number);
+            testing::internal::CaptureStdout();
+            controller->LoadProgress();
+            testing::internal::GetCapturedStdout();
+        }
+        testing::internal::CaptureStdout();
+        progress->AddStartMoney(7);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ReadFile(kPath), ProgressFile(1, 7, 1, 1, 1, 0, {0}));
+        EXPECT_EQ(ReadFile(kBadPath), good) << "the unread file is written over";
+        progress->AddStartMoney(1);
+        EXPECT_EQ(ReadFile(kBadPath), good) << "a later write moves the new file aside too";
+        EXPECT_FALSE(fs::exists(std::string(kBadPath) + ".2"));
+    }
+
+    SCOPED_TRACE("truncated");
+    fs::remove_all("saves");
+    *progress = PersistentProgress();
+    const std::string truncated = good.substr(0, good.size() - 3);
+    LoadFile(truncated);
+    EXPECT_FALSE(fs::exists(kPath));
+    EXPECT_EQ(ReadFile(kBadPath), truncated);
 }
 
 TEST_F(ProgressTest, DamagedFileDoesNotStopTheNextSave) {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -28,6 +29,7 @@
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
+#include "core/RegularFile.h"
 #include "core/SaveArchive.h"
 #include "game/SaveGame.h"
 #include "map/DungeonConfiguration.h"
@@ -60,6 +62,7 @@
 #include "tests/Pixels.h"
 #include "tests/ScreenFixture.h"
 #include "tests/TestSupport.h"
+#include "tests/support/FailingRead.h"
 #include "tests/support/SavedGame.h"
 
 namespace {
@@ -901,6 +904,107 @@ TEST_F(SaveGlTest, ARefusedContinueSaysWhyAndKeepsTheFileAside) {
     ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
     EXPECT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered as the message says";
     EXPECT_FALSE(m_controller->IsLoadedFromSave());
+}
+
+// A save the system could not read at Continue, whichever call failed and
+// however far the read had come, is told as not read this time: it stays
+// where it is, whole, with nothing kept aside, Continue stays offered, and
+// the next Continue loads it. An interruption that stops is retried and
+// loads at once. A file read whole that is refused, a truncated one, is
+// moved aside as before.
+TEST_F(SaveGlTest, ASaveTheSystemCouldNotReadStaysInPlaceAndLoadsAtTheNextContinue) {
+    const std::string open = std::string("open ") + kSave;
+    const std::string read = std::string("read ") + kSave;
+    const std::vector<int> retried(static_cast<std::size_t>(RegularFile::MaxInterrupts), EINTR);
+    std::vector<int> pastRetries = retried;
+    pastRetries.push_back(EINTR);
+    const struct {
+        const char* name;
+        std::string call;
+        std::vector<int> errors;
+        int number;          // the first call that fails
+        const char* reason;  // null: the first Continue loads
+    } cases[] = {
+        {"open, disk error", open, {EIO}, 1, "file.write_error.disk_error"},
+        {"open, no memory", open, {ENOMEM}, 1, "file.write_error.out_of_memory"},
+        {"open, not allowed", open, {EACCES}, 1, "file.read_error.not_allowed"},
+        {"open, too many files", open, {EMFILE}, 1, "file.write_error.too_many_open"},
+        {"open, busy", open, {EBUSY}, 1, "file.read_error.other"},
+        {"open, a disk error at the retry after an interruption", open, {EINTR, EIO}, 1,
+         "file.write_error.disk_error"},
+        {"open, interrupted past its retries", open, pastRetries, 1, "file.read_error.interrupted"},
+        {"open, interrupted as often as it is retried", open, retried, 1, nullptr},
+        {"first read, disk error", read, {EIO}, 1, "file.write_error.disk_error"},
+        {"first read, no memory", read, {ENOMEM}, 1, "file.write_error.out_of_memory"},
+        {"first read, interrupted a few times", read, {EINTR, EINTR, EINTR}, 1, nullptr},
+        {"later read, disk error", read, {EIO}, 2, "file.write_error.disk_error"},
+        {"later read, no memory", read, {ENOMEM}, 2, "file.write_error.out_of_memory"},
+        {"later read, interrupted past its retries", read, pastRetries, 2, "file.read_error.interrupted"},
+        {"later read, interrupted as often as it is retried", read, retried, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ClearScenesAndParty(m_controller);
+        // A journey of its own, not the one the last case continued.
+        m_controller->InitValues();
+        fs::remove_all("saves");
+        fs::create_directories("saves");
+        m_controller->LoadSceneManager(new SceneManagerMainMenu());
+        MakeParty(1);
+        PushVillage(41u);
+        OpenMenu();
+        const std::string good = SaveBytes();
+        SceneManagerMainMenu* menu = nullptr;
+        {
+            test::FailingRead failing(c.call, c.errors, c.number);
+            menu = ChooseContinue();
+        }
+        ASSERT_FALSE(HasFailure());
+        if (!c.reason) {
+            EXPECT_TRUE(m_controller->IsLoadedFromSave()) << "a read that went on after its retries did not load";
+            EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Menu);
+            continue;
+        }
+        std::vector<std::string> reason{Text(c.reason)};
+        if (c.errors.back() == EBUSY) reason = {Text(c.reason, {std::strerror(EBUSY)})};
+        EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.not_read", reason));
+        if (&c == &cases[0]) Shoot("continue_not_read");
+        EXPECT_FALSE(m_controller->IsLoadedFromSave());
+        EXPECT_TRUE(test::ReadFile(kSave) == good) << "the save is not left whole in its place";
+        EXPECT_FALSE(fs::exists(std::string(kSave) + ".bad")) << "a good save kept aside";
+        m_keys.Frames(40);
+        m_keys.PressAction(Configuration::Accept);
+        m_keys.Frames(2);
+        ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
+        EXPECT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue no longer offered";
+        m_keys.PressAction(Configuration::Accept);
+        m_keys.Frames(2);
+        EXPECT_TRUE(m_controller->IsLoadedFromSave()) << "the second Continue does not load the save";
+        EXPECT_EQ(m_controller->GetActiveSceneManager()->GetType(), SceneManager::Menu);
+    }
+
+    SCOPED_TRACE("truncated");
+    test::ClearScenesAndParty(m_controller);
+    fs::remove_all("saves");
+    fs::create_directories("saves");
+    m_controller->LoadSceneManager(new SceneManagerMainMenu());
+    MakeParty(1);
+    PushVillage(41u);
+    OpenMenu();
+    const std::string good = SaveBytes();
+    const std::string truncated = good.substr(0, good.size() / 2);
+    test::WriteFile(kSave, truncated);
+    SceneManagerMainMenu* menu = ChooseContinue();
+    ASSERT_FALSE(HasFailure());
+    const std::string bad = std::string(kSave) + ".bad";
+    EXPECT_EQ(TopMessage(m_controller), Text("menu.continue.failed", {Text("file.read_error.damaged"), bad}));
+    EXPECT_FALSE(fs::exists(kSave));
+    EXPECT_TRUE(test::ReadFile(bad) == truncated);
+    m_keys.Frames(40);
+    m_keys.PressAction(Configuration::Accept);
+    m_keys.Frames(2);
+    ASSERT_EQ(m_controller->GetActiveSceneManager(), menu);
+    EXPECT_FALSE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue offered for a file moved aside";
 }
 
 // Whether Continue is offered is decided whenever the main menu shows: a

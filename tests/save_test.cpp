@@ -2,6 +2,9 @@
 // the fills, and the checks every record makes of what it reads. Whole saves
 // with scenes are in save_gl_test.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -535,6 +538,11 @@ public:
             if (m_log.empty() || m_log.back() != "write " + m_names[fd]) Log("write " + m_names[fd]);
             return real.write(fd, bytes, size);
         };
+        m_calls.read = [this, &real](int fd, char* bytes, std::size_t size) -> long {
+            if (Before("read " + m_names[fd])) return -1;
+            if (m_log.empty() || m_log.back() != "read " + m_names[fd]) Log("read " + m_names[fd]);
+            return real.read(fd, bytes, size);
+        };
         m_calls.sync = [this, &real](int fd) {
             if (Before("sync " + m_names[fd])) return -1;
             Log("sync " + m_names[fd]);
@@ -613,8 +621,10 @@ TEST_F(SaveRecordTest, TheDataReachesTheDiskBeforeItsNameAndTheNameBeforeTheSave
 
 // A flush the disk refuses is a failed write like any other: the old file
 // stays and the temporary file goes. Once the new name is in place only the
-// folder's flush can fail, and then the old file is no longer there.
-TEST_F(SaveRecordTest, AFlushTheDiskRefusesIsAFailedWrite) {
+// folder's flush can fail, and then the old file is no longer there. A disk
+// that has no flush at all, for the file or for the folder, takes the new
+// file all the same, not confirmed.
+TEST_F(SaveRecordTest, AFlushTheDiskRefusesIsAFailedWriteUnlessItHasNone) {
     const struct {
         const char* name;
         const char* failing;
@@ -629,6 +639,14 @@ TEST_F(SaveRecordTest, AFlushTheDiskRefusesIsAFailedWrite) {
         {"a write, no space", "write saves/x.data.tmp", ENOSPC, "saves/x.data.tmp", true, "file.write_error.disk_full"},
         {"the new name", "rename saves/x.data.tmp", EIO, "saves/x.data", true, "file.write_error.disk_error"},
         {"folder's flush", "sync saves", EIO, "saves", false, "file.write_error.disk_error"},
+        {"file's flush, none", "sync saves/x.data.tmp", EINVAL, "saves/x.data", false, "file.write_error.no_flush"},
+        {"file's flush, not there", "sync saves/x.data.tmp", ENOSYS, "saves/x.data", false,
+         "file.write_error.no_flush"},
+        {"file's flush, not supported", "sync saves/x.data.tmp", EOPNOTSUPP, "saves/x.data", false,
+         "file.write_error.no_flush"},
+        {"file's flush, read-only", "sync saves/x.data.tmp", EROFS, "saves/x.data", false,
+         "file.write_error.no_flush"},
+        {"folder's flush, none", "sync saves", EINVAL, "saves", false, "file.write_error.no_flush"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -654,12 +672,14 @@ TEST_F(SaveRecordTest, AFlushTheDiskRefusesIsAFailedWrite) {
 }
 
 // Every error that each step of a write can meet, made by that step's call,
-// with the box the game menu's Save then shows. Before the new file takes
-// the save's name the journey is not saved, the last save is kept, and the
-// words say why (a full disk, too many files open, a folder in the way);
+// with the box the game menu's Save then shows, over a last save and with
+// none yet. Before the new file takes the save's name the journey is not
+// saved, the words say why (a full disk, too many files open, a folder in
+// the way), and they say the last save is kept exactly when there is one;
 // after it only the folder's opening and flush remain, the journey is saved,
 // and the words say why the disk has not confirmed it, never that the file
-// could not be written.
+// could not be written. A file's flush the disk has none of puts the file
+// in place as well; one that fails (a disk error, a full disk) does not.
 TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
     GameController* controller = GameController::getInstance();
     auto text = [](const std::string& key, std::vector<std::string> words = {}) {
@@ -684,8 +704,9 @@ TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
           {EPERM, "not_allowed"}, {EINVAL, "other"}, {EBADF, "other"}, {EAGAIN, "other"}, {EPIPE, "other"},
           {EFAULT, "other"}}},
         {"sync saves/save.data.tmp", temp, false,
-         {{EIO, "disk_error"}, {ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EROFS, "no_flush"},
-          {EINVAL, "no_flush"}, {EBADF, "not_flushed"}}},
+         {{EIO, "disk_error"}, {ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EBADF, "not_flushed"}}},
+        {"sync saves/save.data.tmp", "saves/save.data", true,
+         {{EROFS, "no_flush"}, {EINVAL, "no_flush"}, {ENOSYS, "no_flush"}, {EOPNOTSUPP, "no_flush"}}},
         {"close saves/save.data.tmp", temp, false,
          {{EIO, "disk_error"}, {ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EINTR, "other"}, {EBADF, "other"}}},
         {"rename saves/save.data.tmp", "saves/save.data", false,
@@ -709,43 +730,130 @@ TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
     int told = 0;
     for (const Step& step : steps) {
         for (const auto& [error, words] : step.errors) {
-            SCOPED_TRACE(::testing::Message() << step.call << " fails with " << std::strerror(error));
-            const std::string key = std::string("file.write_error.") + words;
-            ASSERT_NE(text(key), key) << "no words for " << key;
-            ASSERT_FALSE(step.inPlace && notWritten.count(words)) << "the table says a saved file is not written";
-            fs::remove_all("saves");
-            controller->getParty()->SetMoney(1);
-            ASSERT_TRUE(controller->SaveToFile().IsDone());
-            const std::string old = test::ReadFile("saves/save.data");
-            controller->getParty()->SetMoney(2);
-            SaveArchive::FileOutcome outcome;
-            {
-                WatchedCalls calls;
-                calls.before = [&](const std::string& call) {
-                    if (call != step.call) return false;
-                    errno = error;
-                    return true;
-                };
-                outcome = controller->SaveToFile();
+            for (const bool earlierSave : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << step.call << " fails with " << std::strerror(error)
+                                                  << (earlierSave ? "" : ", no save yet"));
+                const std::string key = std::string("file.write_error.") + words;
+                ASSERT_NE(text(key), key) << "no words for " << key;
+                ASSERT_FALSE(step.inPlace && notWritten.count(words)) << "the table says a saved file is not written";
+                fs::remove_all("saves");
+                controller->getParty()->SetMoney(1);
+                std::string old;
+                if (earlierSave) {
+                    ASSERT_TRUE(controller->SaveToFile().IsDone());
+                    old = test::ReadFile("saves/save.data");
+                } else {
+                    fs::create_directories("saves");
+                }
+                controller->getParty()->SetMoney(2);
+                SaveArchive::FileOutcome outcome;
+                {
+                    WatchedCalls calls;
+                    calls.before = [&](const std::string& call) {
+                        if (call != step.call) return false;
+                        errno = error;
+                        return true;
+                    };
+                    outcome = controller->SaveToFile();
+                }
+                ASSERT_FALSE(outcome.IsDone());
+                EXPECT_EQ(outcome.IsInPlace(), step.inPlace);
+                EXPECT_EQ(outcome.Path(), step.path);
+                EXPECT_STREQ(outcome.Key(), key.c_str());
+                const std::string reason = text(key) + " (" + step.path + ")";
+                const std::string box = controller->FileMessage(GameController::FileTask::SaveJourney, outcome);
+                if (step.inPlace) {
+                    EXPECT_EQ(box, text("menu.save.unconfirmed", {reason}));
+                    ASSERT_TRUE(fs::is_regular_file("saves/save.data")) << "no save in place";
+                    EXPECT_NE(test::ReadFile("saves/save.data"), old) << "the new save is not in place";
+                } else if (earlierSave) {
+                    EXPECT_EQ(box, text("menu.save.failed", {reason}) + " " + text("menu.save.failed.kept"));
+                    EXPECT_EQ(test::ReadFile("saves/save.data"), old) << "the last save is not kept";
+                } else {
+                    EXPECT_EQ(box, text("menu.save.failed", {reason}));
+                    EXPECT_FALSE(fs::exists(fs::symlink_status("saves/save.data"))) << "a save where none was";
+                }
+                EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
+                told += !HasFailure();
             }
-            ASSERT_FALSE(outcome.IsDone());
-            EXPECT_EQ(outcome.IsInPlace(), step.inPlace);
-            EXPECT_EQ(outcome.Path(), step.path);
-            EXPECT_STREQ(outcome.Key(), key.c_str());
-            const std::string reason = text(key) + " (" + step.path + ")";
-            const std::string box = controller->FileMessage(GameController::FileTask::SaveJourney, outcome);
-            if (step.inPlace) {
-                EXPECT_EQ(box, text("menu.save.unconfirmed", {reason}));
-                EXPECT_NE(test::ReadFile("saves/save.data"), old) << "the new save is not in place";
-            } else {
-                EXPECT_EQ(box, text("menu.save.failed", {reason}) + " " + text("menu.save.failed.kept"));
-                EXPECT_EQ(test::ReadFile("saves/save.data"), old) << "the last save is not kept";
-            }
-            EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
-            told += !HasFailure();
         }
     }
     std::cout << told << " failed writes told" << std::endl;
+}
+
+// The open-file limit of the process lowered to the descriptors it holds:
+// every open fails with EMFILE, as under "prlimit --nofile".
+class OpenFileLimit {
+public:
+    OpenFileLimit() {
+        getrlimit(RLIMIT_NOFILE, &m_previous);
+        // Opens take the lowest free number: a limit there refuses them all.
+        const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowest);
+        rlimit held = m_previous;
+        held.rlim_cur = static_cast<rlim_t>(lowest);
+        setrlimit(RLIMIT_NOFILE, &held);
+    }
+    ~OpenFileLimit() { setrlimit(RLIMIT_NOFILE, &m_previous); }
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+
+private:
+    rlimit m_previous{};
+};
+
+// With the game's open files at its limit, Save cannot make its temporary
+// file. The box says the last save is kept as it was, though the same limit
+// keeps that save from being opened now, and says nothing of a kept save
+// when there is none. Continue stays offered for the save all the while.
+TEST_F(SaveRecordTest, ASaveAtTheOpenFileLimitTellsWhatItKept) {
+    GameController* controller = GameController::getInstance();
+    auto text = [](const std::string& key, std::vector<std::string> words = {}) {
+        return Localization::GetInstance()->GetLocalizationWithStrings(key, &words);
+    };
+    const std::string reason = text("file.write_error.too_many_open") + " (saves/save.data.tmp)";
+    for (const bool earlierSave : {true, false}) {
+        SCOPED_TRACE(earlierSave ? "over a save" : "no save yet");
+        fs::remove_all("saves");
+        fs::create_directories("saves");
+        controller->getParty()->SetMoney(1);
+        std::string old;
+        if (earlierSave) {
+            ASSERT_TRUE(controller->SaveToFile().IsDone());
+            old = test::ReadFile("saves/save.data");
+        }
+        controller->getParty()->SetMoney(2);
+        {
+            // The sanitizers look up the types of a thrown write error in
+            // a pipe, which the limit refuses: the same path taken once with
+            // the error made by the call itself lets them know the types.
+            WatchedCalls calls;
+            calls.before = [](const std::string& call) {
+                errno = EMFILE;
+                return call == "open saves/save.data.tmp";
+            };
+            controller->FileMessage(GameController::FileTask::SaveJourney, controller->SaveToFile());
+        }
+        SaveArchive::FileOutcome outcome;
+        std::string box;
+        bool offered = false;
+        {
+            OpenFileLimit limit;
+            outcome = controller->SaveToFile();
+            box = controller->FileMessage(GameController::FileTask::SaveJourney, outcome);
+            offered = controller->LoadAvailable();
+        }
+        EXPECT_EQ(offered, earlierSave) << "Continue follows the open-file limit, not the save";
+        EXPECT_EQ(outcome.Step(), SaveArchive::WriteStep::Create);
+        EXPECT_EQ(outcome.Error(), EMFILE);
+        if (earlierSave) {
+            EXPECT_EQ(box, text("menu.save.failed", {reason}) + " " + text("menu.save.failed.kept"));
+            EXPECT_EQ(test::ReadFile("saves/save.data"), old);
+        } else {
+            EXPECT_EQ(box, text("menu.save.failed", {reason}));
+            EXPECT_FALSE(fs::exists("saves/save.data"));
+        }
+    }
 }
 
 // Whatever someone puts at the temporary name just before it is made, a

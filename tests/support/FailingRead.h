@@ -1,0 +1,53 @@
+#pragma once
+// A read of one of the game's files whose open or read calls fail as a
+// disk, a full table of open files or a signal make them fail.
+#include <cerrno>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/SaveArchive.h"
+
+namespace test {
+
+// The reads of the save and the progress file with their system calls
+// failing, through the calls the game's files are read with: from call
+// `number` of the kind `call` names ("open saves/save.data", "read
+// saves/save.data"), counted from 1, one call after the other fails with
+// the next of `errors`; every other call is the system's.
+class FailingRead {
+public:
+    FailingRead(std::string call, std::vector<int> errors, int number) {
+        const SaveArchive::FileCalls& real = SaveArchive::SystemFileCalls();
+        m_calls = real;
+        auto fails = [this, call, errors, number](const std::string& made) {
+            if (made != call) return false;
+            const int at = ++m_counts[made] - number;
+            if (at < 0 || at >= static_cast<int>(errors.size())) return false;
+            errno = errors[static_cast<std::size_t>(at)];
+            return true;
+        };
+        m_calls.open = [this, &real, fails](const char* path, int flags, unsigned mode) {
+            if (fails("open " + std::string(path))) return -1;
+            const int fd = real.open(path, flags, mode);
+            if (fd >= 0) m_names[fd] = path;
+            return fd;
+        };
+        m_calls.read = [this, &real, fails](int fd, char* bytes, std::size_t size) -> long {
+            if (fails("read " + m_names[fd])) return -1;
+            return real.read(fd, bytes, size);
+        };
+        SaveArchive::SetFileCalls(&m_calls);
+    }
+    ~FailingRead() { SaveArchive::SetFileCalls(nullptr); }
+    FailingRead(const FailingRead&) = delete;
+    FailingRead& operator=(const FailingRead&) = delete;
+
+private:
+    SaveArchive::FileCalls m_calls;
+    std::map<int, std::string> m_names;
+    std::map<std::string, int> m_counts;
+};
+
+}  // namespace test
