@@ -129,7 +129,8 @@ TEST_F(KeyHold, FailsWithWhatItSawWhenNoFramesComeWhileTheWindowIsThere) {
         }
         EXPECT_EQ(failed.rfind("holding Up: with the key down, ", 0), 0u) << failed;
         EXPECT_NE(failed.find(FramesFile()), std::string::npos) << failed;
-        for (const std::string& part : c.said) EXPECT_NE(failed.find(part), std::string::npos) << part << "\n" << failed;
+        for (const std::string& part : c.said)
+            EXPECT_NE(failed.find(part), std::string::npos) << part << "\n" << failed;
         EXPECT_EQ(m_direct->Hold("Up", 0, 0, 2, 2, c.wait), "");
     }
 }

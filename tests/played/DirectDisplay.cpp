@@ -143,8 +143,7 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
             else used = ProcessorTime(pid);
         }
         // The file is made as the program loads, so the program's window
-        // without it means its frames are not counted; a few looks allow
-        // for a start just made.
+        // without it means its frames are not counted.
         const bool missing = now < 0 && poll >= 50;
         const bool stillByProcessor = used.count() >= 0 && used - usedAtGrowth >= wait.processor;
         const bool stillByWall = at - grew >= wait.wall;
@@ -159,8 +158,9 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
                 used.count() >= 0 ? Seconds(std::chrono::duration<double>(used - usedAtGrowth).count()) +
                                         " of its processor time"
                                   : "an unknown share of its processor time (no process " + std::to_string(pid) + ")";
-            return "the game (process " + std::to_string(pid) + ") drew no frame: the count in " + m_file + " stood at " + std::to_string(last) +
-                   " (waiting for " + std::to_string(count) + ") for " + processor + " and " +
+            return "the game (process " + std::to_string(pid) + ") drew no frame: the count in " + m_file +
+                   " stood at " + std::to_string(last) + " (waiting for " + std::to_string(count) + ") for " +
+                   processor + " and " +
                    Seconds(std::chrono::duration<double>(at - grew).count()) + " on the clock, " +
                    std::to_string(poll) + " looks over " + Seconds(waited) + " (limits: " +
                    Seconds(std::chrono::duration<double>(wait.processor).count()) + " of processor time, " +

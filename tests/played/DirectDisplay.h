@@ -41,7 +41,6 @@ public:
     explicit FrameCount(std::string file) : m_file(std::move(file)) {}
     // No file named: the frames are not counted, and holds go by time.
     bool Counted() const { return !m_file.empty(); }
-    const std::string& File() const { return m_file; }
     // -1 when the file is not there (or not whole).
     long long Read() const;
     // The id of the program that counts in the file, 0 when not known.

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         for (;;) spin = spin + 1;
     }
     if (mode == "quits") {
-        while (!sf::Keyboard::isKeyPressed(sf::Keyboard::Up)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!sf::Keyboard::isKeyPressed(sf::Keyboard::Up))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         window.close();
     }
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
