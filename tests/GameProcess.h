@@ -20,14 +20,28 @@ namespace test {
 class GameProcess {
 public:
     // With `errorsToFile` its error output goes to "stderr.txt" there too;
-    // otherwise it shares the test's.
-    explicit GameProcess(const std::filesystem::path& dir, bool errorsToFile = false) {
+    // otherwise it shares the test's. Another program may stand in for the
+    // game (the key hold's own test), with its `arguments` and variables of
+    // `environment` ("NAME=value") set over this process's.
+    explicit GameProcess(const std::filesystem::path& dir, bool errorsToFile = false,
+                         const std::string& program = RPG_GAME_EXE, const std::vector<std::string>& arguments = {},
+                         const std::vector<std::string>& environment = {}) {
         // Made before the fork: the child of a process with threads may only
         // make the calls that need no lock.
-        const std::vector<std::string> environment = PacedEnvironment();
+        std::vector<std::string> variables;
+        for (const std::string& entry : PacedEnvironment()) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& own : environment) replaced = replaced || own.rfind(name, 0) == 0;
+            if (!replaced) variables.push_back(entry);
+        }
+        variables.insert(variables.end(), environment.begin(), environment.end());
         std::vector<char*> pointers;
-        for (const std::string& entry : environment) pointers.push_back(const_cast<char*>(entry.c_str()));
+        for (const std::string& entry : variables) pointers.push_back(const_cast<char*>(entry.c_str()));
         pointers.push_back(nullptr);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         const std::string out = (dir / "stdout.txt").string();
         const std::string err = (dir / "stderr.txt").string();
         m_pid = fork();
@@ -35,7 +49,7 @@ public:
             if (chdir(dir.c_str()) != 0) _exit(127);
             if (!freopen(out.c_str(), "w", stdout)) _exit(127);
             if (errorsToFile && !freopen(err.c_str(), "w", stderr)) _exit(127);
-            execle(RPG_GAME_EXE, RPG_GAME_EXE, static_cast<char*>(nullptr), pointers.data());
+            execve(program.c_str(), argv.data(), pointers.data());
             _exit(127);
         }
     }

@@ -225,9 +225,10 @@ protected:
     void Press(const std::string& key) { Hold(key, 120); }
     void Hold(const std::string& key, int ms) {
         if (m_direct && m_direct->Usable()) {
-            // The last press of a run may rightly close the window.
-            if (!m_direct->Hold(key, ms, 60) && m_direct->WindowExists())
-                std::cout << "the program drew no frames around the press of " << key << std::endl;
+            // The last press of a run may rightly close the window: the
+            // hold then stops waiting without failing.
+            if (const std::string failed = m_direct->Hold(key, ms, 60); !failed.empty())
+                ADD_FAILURE() << failed << "\n" << Tail();
         } else {
             m_game->Hold(key, ms);
         }

@@ -311,8 +311,9 @@ const milliseconds kStart(30000);
 // one of those three.
 const milliseconds kFrozen(20000);
 
-class RandomKeyPlayer : public ::testing::Test {
-protected:
+// What one run of the keys has and finds: a run played again starts from
+// none of it, a field added later included.
+struct KeyRun {
     // A save file the game wrote, kept until it has been continued.
     struct Save {
         std::uint64_t fingerprint;
@@ -320,6 +321,41 @@ protected:
         bool continued;
     };
 
+    std::unique_ptr<PlayedGame> m_game;
+    std::unique_ptr<test::DirectDisplay> m_direct;
+
+    std::uint32_t m_seed = 0;
+    std::vector<KeyEvent> m_keys;
+    fs::path m_logFile;
+    std::size_t m_at = 0;
+    bool m_everyShot = false;
+    std::size_t m_lastQuitPress = static_cast<std::size_t>(-10);
+    // What the save file held when "continue" was last pressed.
+    std::string m_loading;
+    std::size_t m_outputSeen = 0;
+    std::pair<long long, long long> m_saveStamp{-1, -1};
+    std::vector<Save> m_saves;
+    std::uint64_t m_lastPicture = 0;
+    Clock::time_point m_lastChange;
+    int m_stillAccepts = 0;
+    int m_stillCancels = 0;
+    int m_stillFree = 0;
+    int m_failures = 0;
+    std::size_t m_pressed = 0;
+    int m_starts = 0;
+    int m_quits = 0;
+    int m_continued = 0;
+    int m_secondStarts = 0;
+    std::size_t m_refused = 0;
+    std::vector<std::uint64_t> m_refusedFiles;
+    std::size_t m_alLines = 0;
+    // The run ended on a crash of the leak check's own tracer at a
+    // program's exit: the check gave no answer.
+    bool m_tracerCrashed = false;
+};
+
+class RandomKeyPlayer : public ::testing::Test, protected KeyRun {
+protected:
     void SetUp() override {
         if (const std::string missing = PlayedGame::MissingTools(); !missing.empty()) GTEST_SKIP() << missing;
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display for the reference pictures";
@@ -379,9 +415,18 @@ protected:
         if (shot.getSize().x == 0 && m_game) shot = m_game->Screenshot();
         return shot;
     }
-    void Hold(const KeyEvent& key) {
-        if (m_direct && m_direct->Usable()) m_direct->Hold(key.key, key.holdMs, key.afterMs);
-        else m_game->Hold(key.key, key.holdMs, key.afterMs);
+    // False when the game drew no frames with the key, which fails the
+    // run: each further hold would wait as long.
+    bool Hold(const KeyEvent& key) {
+        if (!m_direct || !m_direct->Usable()) {
+            // Fails the test itself.
+            m_game->Hold(key.key, key.holdMs, key.afterMs);
+            return !m_game->HoldFailed();
+        }
+        const std::string failed = m_direct->Hold(key.key, key.holdMs, key.afterMs);
+        if (failed.empty()) return true;
+        Fail(failed);
+        return false;
     }
     fs::path Kept(const std::string& name) const {
         return PlayedGame::kShots() / ("random-keys-" + std::to_string(m_seed) + "-" + name);
@@ -437,11 +482,24 @@ protected:
     }
 
     // Looks at the ended program: an exit of 0 right after accept on the
-    // main menu's "quit" is a quit; anything else fails. True for a quit.
+    // main menu's "quit" is a quit; a crash of the leak check's own tracer at
+    // the exit ends the run without an answer (it is played again);
+    // anything else fails. True for a quit.
     bool Ended(int status, bool quitting) {
         m_alLines += Occurrences(m_game->Errors(), "AL lib: (EE)");
         const std::string errors = m_game->Errors();
         bool good = true;
+        if (status != 0 && test::LeakTracerCrashed(errors) && !fs::exists(m_dir / "crash.log")) {
+            const fs::path kept = Kept("tracer-crash-" + std::to_string(m_runNumber) + ".txt");
+            std::ofstream(kept) << errors;
+            std::cout << "the leak check's tracer crashed at the program's exit (status " << status << ", start "
+                      << m_starts << " of seed " << m_seed << ", " << m_at << " of " << m_keys.size()
+                      << " key events played): the check gave no answer, not a fault of the seed; its error "
+                      << "output is kept as " << kept.string() << std::endl;
+            m_tracerCrashed = true;
+            m_direct.reset();
+            return false;
+        }
         if (errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos) {
             Fail("a sanitizer report:\n" + errors.substr(0, 6000));
             good = false;
@@ -605,7 +663,7 @@ protected:
             }
             if (menu && menu->row == 3) m_lastQuitPress = m_at;
         }
-        Hold(key);
+        if (!Hold(key)) return false;
         ++m_pressed;
         if (menu && menu->row == 0 && menu->continueOffered) CheckContinue(m_loading);
         if (menu && menu->row == 3) {
@@ -617,7 +675,8 @@ protected:
         const int status = m_game->Process().WaitExit(milliseconds(0));
         if (status != -1) {
             // The press on "quit" may have been the one before.
-            if (!Ended(status, m_lastQuitPress + 2 >= m_at) && m_failures >= kMaxFailures) return false;
+            if (!Ended(status, m_lastQuitPress + 2 >= m_at) && (m_failures >= kMaxFailures || m_tracerCrashed))
+                return false;
             return Start();
         }
         const sf::Image shot = Shot();
@@ -660,7 +719,7 @@ protected:
                 Fail("a second start showed no main menu with \"continue\" chosen");
                 return;
             }
-            Hold({"Return", 150, 150});
+            if (!Hold({"Return", 150, 150})) return;
             const std::size_t refusedBefore = m_refused;
             m_loading = save.bytes;
             CheckContinue(save.bytes);
@@ -706,6 +765,27 @@ protected:
                   << " refused, " << m_alLines << " audio error lines" << std::endl;
     }
 
+    // The run, and once more when the leak check's tracer crashed at a
+    // program's exit in it and nothing else failed, as every test program
+    // runs once more then (support/leak_tracer_retry.sh): the same keys from
+    // a fresh folder. A crash in the second run fails.
+    void RunChecked(std::uint32_t seed, const std::vector<KeyEvent>& keys) {
+        Run(seed, keys);
+        if (!m_tracerCrashed || m_failures > 0) return;
+        std::cout << "seed " << seed << " plays once more, from a fresh folder" << std::endl;
+        m_direct.reset();
+        m_game.reset();
+        static_cast<KeyRun&>(*this) = KeyRun();
+        PlayedGame::LeaveFolder(m_dir, false);
+        m_dir = PlayedGame::MakeFolder("/tmp/rpg-keys-XXXXXX", m_title);
+        ++m_runNumber;
+        Run(seed, keys);
+        if (m_tracerCrashed)
+            Fail("the leak check's tracer crashed at the program's exit in this second run too (the first's "
+                 "error output: " +
+                 Kept("tracer-crash-1.txt").string() + ", this one's: " + Kept("tracer-crash-2.txt").string() + ")");
+    }
+
     static constexpr long kFixedTimeBase = 1700000000;
     static constexpr int kMaxFailures = 10;
     // The share of the continued map's pixels the window shows alike.
@@ -713,6 +793,8 @@ protected:
 
     std::unique_ptr<test::PrivateDisplay> m_display;
     fs::path m_dir;
+    // 1 for the run, 2 for the run played again after a tracer crash.
+    int m_runNumber = 1;
     std::string m_title;
     GameController* m_controller = nullptr;
     PersistentProgress m_progress;
@@ -720,47 +802,19 @@ protected:
     // Where this process draws what the program should show.
     sf::RenderTexture m_reference;
     FakeKeySource m_noKeys;
-    std::unique_ptr<PlayedGame> m_game;
-    std::unique_ptr<test::DirectDisplay> m_direct;
-
-    std::uint32_t m_seed = 0;
-    std::vector<KeyEvent> m_keys;
-    fs::path m_logFile;
-    std::size_t m_at = 0;
-    bool m_everyShot = false;
-    std::size_t m_lastQuitPress = static_cast<std::size_t>(-10);
-    // What the save file held when "continue" was last pressed.
-    std::string m_loading;
-    std::size_t m_outputSeen = 0;
-    std::pair<long long, long long> m_saveStamp{-1, -1};
-    std::vector<Save> m_saves;
-    std::uint64_t m_lastPicture = 0;
-    Clock::time_point m_lastChange;
-    int m_stillAccepts = 0;
-    int m_stillCancels = 0;
-    int m_stillFree = 0;
-    int m_failures = 0;
-    std::size_t m_pressed = 0;
-    int m_starts = 0;
-    int m_quits = 0;
-    int m_continued = 0;
-    int m_secondStarts = 0;
-    std::size_t m_refused = 0;
-    std::vector<std::uint64_t> m_refusedFiles;
-    std::size_t m_alLines = 0;
 };
 
 TEST_F(RandomKeyPlayer, PlaysWithoutFaultAndEverySaveItWritesLoads) {
     if (const char* replay = std::getenv("RPG_RANDOM_KEYS_REPLAY")) {
         const std::optional<KeyLog> log = ParseLog(test::ReadFile(replay));
         ASSERT_TRUE(log) << "not a key log: " << replay;
-        Run(log->seed, log->keys);
+        RunChecked(log->seed, log->keys);
         return;
     }
     const std::size_t minutes = Setting("RPG_RANDOM_KEYS_MINUTES", 0);
     const std::size_t count = Setting("RPG_RANDOM_KEYS", minutes ? minutes * kKeysPerMinute : kDefaultKeys);
     const auto seed = static_cast<std::uint32_t>(Setting("RPG_RANDOM_KEYS_SEED", 1));
-    Run(seed, MakeKeys(seed, count));
+    RunChecked(seed, MakeKeys(seed, count));
 }
 
 }  // namespace

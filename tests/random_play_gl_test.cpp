@@ -165,8 +165,20 @@ std::atomic<std::size_t> g_keyAt{0};
 std::atomic<std::size_t> g_keysPerSeed{0};
 std::mutex g_stackMutex;
 std::string g_stackText;
+// Set while LeakSanitizer checks between seeds: a leak found there is
+// answered, so what ends the process inside the check is the check itself
+// (its tracer crashed), not the seed.
+std::atomic<bool> g_leakChecking{false};
 
 void SayWhatWasPlayed() {
+    if (g_leakChecking) {
+        std::fprintf(stderr,
+                     "\nthe leak check after seed %u (at key event %zu) ended in LeakSanitizer itself (its tracer "
+                     "crashed: \"Tracer caught signal\" above), not in the seed: the check gave no answer, neither "
+                     "leak nor none; the seed again: RPG_RANDOM_PLAY_SEED=%u RPG_RANDOM_PLAY_KEYS=%zu\n",
+                     g_seed.load(), g_keyAt.load(), g_seed.load(), g_keysPerSeed.load());
+        return;
+    }
     std::fprintf(stderr,
                  "\nrandom play died at key event %zu of seed %u; the same again: RPG_RANDOM_PLAY_SEED=%u "
                  "RPG_RANDOM_PLAY_KEYS=%zu\n",
@@ -1053,7 +1065,10 @@ protected:
     bool NothingLeaked(std::uint32_t seed, std::size_t keys) {
         m_controller->ResetToProgramStart();
 #if defined(__SANITIZE_ADDRESS__)
-        if (__lsan_do_recoverable_leak_check() != 0) {
+        g_leakChecking = true;
+        const int leaked = __lsan_do_recoverable_leak_check();
+        g_leakChecking = false;
+        if (leaked != 0) {
             ADD_FAILURE() << "seed " << seed << " leaked: LeakSanitizer's report is above; the same again: "
                           << "RPG_RANDOM_PLAY_SEED=" << seed << " RPG_RANDOM_PLAY_KEYS=" << keys;
             return false;
@@ -1660,7 +1675,9 @@ TEST_F(RandomPlayer, PlaysManySeedsWithoutFault) {
     m_controller->SetDungeonConfiguration(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
     if (!leaked) {
+        g_leakChecking = true;
         EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer's report is above";
+        g_leakChecking = false;
     }
 #endif
 }

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -59,45 +62,140 @@ int Shift(unsigned long mask) {
 }  // namespace
 
 long long FrameCount::Read() const {
-    if (m_file.empty()) return -1;
+    long long count = -1;
+    if (m_file.empty()) return count;
     // Opened afresh each time: a program started again makes a new file.
     const int fd = open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    long long count = -1;
+    if (fd < 0) return count;
     const bool read = pread(fd, &count, sizeof count, 0) == static_cast<ssize_t>(sizeof count);
     close(fd);
     return read ? count : -1;
 }
 
-bool FrameCount::WaitUntil(long long count, std::chrono::milliseconds limit,
-                           const std::function<bool()>& running) const {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (int poll = 1;; ++poll) {
+long long FrameCount::Program() const {
+    long long pid = 0;
+    if (m_file.empty()) return pid;
+    const int fd = open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return pid;
+    const bool read = pread(fd, &pid, sizeof pid, sizeof pid) == static_cast<ssize_t>(sizeof pid);
+    close(fd);
+    return read && pid > 0 ? pid : 0;
+}
+
+std::chrono::milliseconds ProcessorTime(long long pid) {
+    const std::chrono::milliseconds unknown(-1);
+    if (pid <= 0) return unknown;
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return unknown;
+    char text[1024];
+    const ssize_t size = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (size <= 0) return unknown;
+    text[size] = '\0';
+    // The name in parentheses may hold spaces: the fields count from after
+    // its last parenthesis, where the state is the third; the user and
+    // system times, in clock ticks, the 14th and 15th.
+    const char* at = std::strrchr(text, ')');
+    if (!at) return unknown;
+    std::istringstream fields(at + 1);
+    std::string field;
+    for (int i = 3; i < 14; ++i)
+        if (!(fields >> field)) return unknown;
+    long long user = 0, system = 0;
+    if (!(fields >> user >> system)) return unknown;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (ticks <= 0) return unknown;
+    return std::chrono::milliseconds((user + system) * 1000 / ticks);
+}
+
+namespace {
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const std::function<bool()>& running) const {
+    using Clock = std::chrono::steady_clock;
+    if (m_file.empty()) return {};
+    const auto start = Clock::now();
+    // The count and the program's processor time when it last grew.
+    long long last = Read();
+    auto grew = start;
+    long long pid = Program();
+    std::chrono::milliseconds used = ProcessorTime(pid), usedAtGrowth = used;
+    for (long long poll = 1;; ++poll) {
         const long long now = Read();
-        if (now < 0) return false;
-        if (now >= count) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        if (running && poll % 50 == 0 && !running()) return false;
+        if (now >= 0 && now >= count) return {};
+        const auto at = Clock::now();
+        if (now > last) {
+            last = now;
+            grew = at;
+            usedAtGrowth = used;
+        }
+        // The processor time is read now and then: it changes in ticks.
+        if (poll % 10 == 0) {
+            if (pid == 0 && now >= 0) usedAtGrowth = used = ProcessorTime(pid = Program());
+            else used = ProcessorTime(pid);
+        }
+        // The file is made as the program loads, so the program's window
+        // without it means its frames are not counted.
+        const bool missing = now < 0 && poll >= 50;
+        const bool stillByProcessor = used.count() >= 0 && used - usedAtGrowth >= wait.processor;
+        const bool stillByWall = at - grew >= wait.wall;
+        const bool over = missing || stillByProcessor || stillByWall;
+        if ((over || poll % 50 == 0) && running && !running()) return {};
+        if (over) {
+            const double waited = std::chrono::duration<double>(at - start).count();
+            if (missing)
+                return "the frames are not counted: no frame count in " + m_file + " after " + std::to_string(poll) +
+                       " looks over " + Seconds(waited) + " while the program is there";
+            const std::string processor =
+                used.count() >= 0 ? Seconds(std::chrono::duration<double>(used - usedAtGrowth).count()) +
+                                        " of its processor time"
+                                  : "an unknown share of its processor time (no process " + std::to_string(pid) + ")";
+            return "the game (process " + std::to_string(pid) + ") drew no frame: the count in " + m_file +
+                   " stood at " + std::to_string(last) + " (waiting for " + std::to_string(count) + ") for " +
+                   processor + " and " +
+                   Seconds(std::chrono::duration<double>(at - grew).count()) + " on the clock, " +
+                   std::to_string(poll) + " looks over " + Seconds(waited) + " (limits: " +
+                   Seconds(std::chrono::duration<double>(wait.processor).count()) + " of processor time, " +
+                   Seconds(std::chrono::duration<double>(wait.wall).count()) + " on the clock)";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
 
-bool HoldCounted(const FrameCount& frames, const std::function<bool(bool)>& key,
-                 const std::function<bool()>& running, int holdMs, int afterMs, int framesDown, int framesUp) {
+std::string HoldCounted(const FrameCount& frames, const std::function<bool(bool)>& key,
+                        const std::function<bool()>& running, int holdMs, int afterMs, int framesDown, int framesUp,
+                        const FrameWait& wait) {
     using std::chrono::milliseconds;
+    std::string failed;
     // The key is down (or up) on the server once `key` returns, so a frame
-    // counted after the count read then began later and read it.
-    bool seen = key(true);
+    // counted after the count read then began later and read it. A count
+    // not there yet reads as none drawn.
+    if (!key(true)) failed = "the key could not be pressed";
     const auto down = std::chrono::steady_clock::now();
-    const long long atDown = frames.Read();
-    if (atDown >= 0) seen = frames.WaitUntil(atDown + std::max(framesDown, 1), kLongestFrame, running) && seen;
+    if (frames.Counted() && failed.empty()) {
+        const std::string waited =
+            frames.WaitUntil(std::max(frames.Read(), 0LL) + std::max(framesDown, 1), wait, running);
+        if (!waited.empty()) failed = "with the key down, " + waited;
+    }
     std::this_thread::sleep_until(down + milliseconds(holdMs));
-    seen = key(false) && seen;
+    const bool released = key(false);
+    if (!released && failed.empty()) failed = "the key could not be let up";
     const auto up = std::chrono::steady_clock::now();
-    const long long atUp = frames.Read();
-    if (atUp >= 0) seen = frames.WaitUntil(atUp + std::max(framesUp, 1), kLongestFrame, running) && seen;
+    if (frames.Counted() && failed.empty()) {
+        const std::string waited =
+            frames.WaitUntil(std::max(frames.Read(), 0LL) + std::max(framesUp, 1), wait, running);
+        if (!waited.empty()) failed = "with the key up again, " + waited;
+    }
     std::this_thread::sleep_until(up + milliseconds(afterMs));
-    return seen;
+    return failed;
 }
 
 struct DirectDisplay::Connection {
@@ -137,10 +235,17 @@ bool DirectDisplay::Key(const std::string& name, bool down) {
     return !guard.Failed();
 }
 
-bool DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs, int framesDown, int framesUp) {
-    return HoldCounted(
-        m_frames, [&](bool down) { return Key(name, down); }, [this] { return WindowExists(); }, holdMs, afterMs,
-        framesDown, framesUp);
+std::string DirectDisplay::Hold(const std::string& name, int holdMs, int afterMs, int framesDown, int framesUp,
+                                const FrameWait& wait) {
+    // After frames that did not come, the game is not waited for again:
+    // that hold has failed, and each later one would wait as long.
+    const FrameCount& frames = m_holdFailed ? FrameCount() : m_frames;
+    const std::string failed = HoldCounted(
+        frames, [&](bool down) { return Key(name, down); }, [this] { return WindowExists(); }, holdMs, afterMs,
+        framesDown, framesUp, wait);
+    if (failed.empty()) return failed;
+    m_holdFailed = true;
+    return "holding " + name + ": " + failed;
 }
 
 bool DirectDisplay::WindowExists() {

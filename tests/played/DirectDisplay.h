@@ -12,7 +12,8 @@
 // (they came up to 1.2 s apart), and the game reads the keys once a frame:
 // so where the game counts its frames (support/DisplayRate.c), a key is
 // held until frames begun after it went down have been drawn, and left up
-// until frames have seen it up, whatever the time this takes.
+// until frames have seen it up, whatever the time this takes; frames that
+// do not come while the game is there fail the hold.
 #include <SFML/Graphics/Image.hpp>
 
 #include <chrono>
@@ -22,37 +23,53 @@
 
 namespace test {
 
+// How long one frame may take at most before a hold gives up on it: a
+// frame that makes a dungeon level under the sanitizers takes seconds of the
+// game's processor time, and a loaded machine stretches those seconds but
+// does not add to them. The wall clock only stands far behind, for a game
+// that no longer uses the processor at all (stopped, or waiting on a lock).
+struct FrameWait {
+    std::chrono::milliseconds processor{30000};
+    std::chrono::milliseconds wall{300000};
+};
+
 // The count of frames the played program has drawn, read from the file its
-// preloaded refresh writes; -1 while there is none (before its first frame).
+// preloaded refresh writes (support/DisplayRate.c), with the program's id.
 class FrameCount {
 public:
     FrameCount() = default;
     explicit FrameCount(std::string file) : m_file(std::move(file)) {}
+    // No file named: the frames are not counted, and holds go by time.
+    bool Counted() const { return !m_file.empty(); }
+    // -1 when the file is not there (or not whole).
     long long Read() const;
-    // Waits until the count is at least `count`, up to `limit`; false when
-    // it did not get there (or there is no count), at once when `running`
-    // says the program is gone (its file stays, with its last count).
-    bool WaitUntil(long long count, std::chrono::milliseconds limit,
-                   const std::function<bool()>& running = nullptr) const;
+    // The id of the program that counts in the file, 0 when not known.
+    long long Program() const;
+    // Waits until the count is at least `count`. Empty once it is, or once
+    // `running` says the program (or its window) is gone: its file stays,
+    // with its last count. Otherwise what was seen: no file while the
+    // program is there, or a count that stood still for `wait`.
+    std::string WaitUntil(long long count, const FrameWait& wait = FrameWait(),
+                          const std::function<bool()>& running = nullptr) const;
 
 private:
     std::string m_file;
 };
 
-// How long one frame may take at most before a key is let go all the same:
-// a frame that makes a dungeon level under the sanitizers on a loaded
-// machine takes seconds.
-constexpr std::chrono::milliseconds kLongestFrame(30000);
+// The processor time the process has used in all its threads; negative when
+// it cannot be read.
+std::chrono::milliseconds ProcessorTime(long long pid);
 
 // Holds a key through `key` (true: down, false: up) for `holdMs` and until
 // `framesDown` frames counted after it went down are drawn, then lets it up
-// for `afterMs` and until `framesUp` frames are drawn; without a count, by
-// time alone. Stops waiting for frames once `running` says the program is
-// gone. False when the game drew no such frames or a key could not be sent;
-// the key is let up all the same.
-bool HoldCounted(const FrameCount& frames, const std::function<bool(bool)>& key,
-                 const std::function<bool()>& running, int holdMs, int afterMs, int framesDown = 2,
-                 int framesUp = 2);
+// for `afterMs` and until `framesUp` frames are drawn; where the frames are
+// not counted, by time alone. Stops waiting for frames once `running` says
+// the program is gone (the press that quits). Empty when held as asked;
+// otherwise what went wrong: a key that could not be sent, or the frames
+// that did not come (FrameCount::WaitUntil). The key is let up all the same.
+std::string HoldCounted(const FrameCount& frames, const std::function<bool(bool)>& key,
+                        const std::function<bool()>& running, int holdMs, int afterMs, int framesDown = 2,
+                        int framesUp = 2, const FrameWait& wait = FrameWait());
 
 class DirectDisplay {
 public:
@@ -75,8 +92,10 @@ public:
     // wants no longer); two frames after it went up, the game has read it
     // up, so a next press of the key counts as a new one, and the picture
     // shows what the press did (one frame is enough for that alone). As
-    // HoldCounted, over this connection.
-    bool Hold(const std::string& name, int holdMs, int afterMs, int framesDown = 2, int framesUp = 2);
+    // HoldCounted, over this connection: empty when held as asked, else
+    // what went wrong. Once a hold has failed, later ones go by time alone.
+    std::string Hold(const std::string& name, int holdMs, int afterMs, int framesDown = 2, int framesUp = 2,
+                     const FrameWait& wait = FrameWait());
     // Whether the game's window is still there.
     bool WindowExists();
     // The frames the game has drawn, -1 when not known.
@@ -92,6 +111,7 @@ private:
     struct Connection;
     std::unique_ptr<Connection> m_connection;
     FrameCount m_frames;
+    bool m_holdFailed = false;
 };
 
 }  // namespace test

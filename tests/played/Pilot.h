@@ -20,6 +20,8 @@
 // WalkTo(x, y, true) then Return. A box or menu over the map may still be
 // read as the map: close it before walking. After a battle the same pilot
 // goes on; a new map wants a new pilot.
+#include <gtest/gtest.h>
+
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/RenderTexture.hpp>
 #include <SFML/System/Vector2.hpp>
@@ -121,11 +123,16 @@ public:
     // not shows as no move, and the next is longer), and then until a frame
     // has drawn the hero where the step took him. Walking reads the keys as
     // held, so a key-up the game missed merges no presses.
+    // Frames that did not come fail the test (DirectDisplay::Hold).
     void Hold(const std::string& key, int holdMs, int afterMs) {
         if (!m_game) return;
         Connect();
-        if (m_direct && m_direct->Usable()) m_direct->Hold(key, holdMs, afterMs, 1, 1);
-        else m_game->Hold(key, holdMs, afterMs);
+        if (m_direct && m_direct->Usable()) {
+            if (const std::string failed = m_direct->Hold(key, holdMs, afterMs, 1, 1); !failed.empty())
+                ADD_FAILURE() << failed;
+        } else {
+            m_game->Hold(key, holdMs, afterMs);
+        }
     }
 
     // The facing read from the hero's frame in the last successful locate.

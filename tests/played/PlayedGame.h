@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <SFML/Graphics/Image.hpp>
 
 #include <chrono>
@@ -166,15 +168,25 @@ public:
     // Through the spawned xdotool, where DirectDisplay cannot connect: holds
     // a key (an X key name: Return, Escape, Up, ...) for `ms`, then lets it
     // up; each held down, and then up, until the game has drawn two frames
-    // since, as DirectDisplay::Hold does.
+    // since, as DirectDisplay::Hold does. A hold whose frames did not come
+    // fails the test, and later holds go by time alone.
     void Press(const std::string& key, int ms = 150) { Hold(key, ms, 150); }
     void Hold(const std::string& key, int ms) { Press(key, ms); }
     // Holds a key for `holdMs`, then waits `afterMs` (short holds for the
     // walking pilot, which watches the result itself).
     void Hold(const std::string& key, int holdMs, int afterMs) {
         const auto send = [&](bool down) { return Shell(std::string(down ? "xdotool keydown " : "xdotool keyup ") + key); };
-        HoldCounted(FrameCount(FramesFile()), send, [this] { return Running(); }, holdMs, afterMs);
+        const std::string failed = HoldCounted(m_holdFailed ? FrameCount() : FrameCount(FramesFile()), send,
+                                               [this] { return Running(); }, holdMs, afterMs);
+        if (failed.empty()) return;
+        m_holdFailed = true;
+        const std::string out = Output();
+        ADD_FAILURE() << "holding " << key << ": " << failed << "\nthe program's last output:\n"
+                      << (out.size() > 1500 ? "..." + out.substr(out.size() - 1500) : out);
     }
+
+    // Whether a hold saw frames that did not come (and failed the test).
+    bool HoldFailed() const { return m_holdFailed; }
 
     // Finds the game's window by its exact title; false while it is not there.
     bool FindWindow(const std::string& title) {
@@ -234,6 +246,7 @@ private:
     std::unique_ptr<GameProcess> m_process;
     std::string m_window;
     int m_shots = 0;
+    bool m_holdFailed = false;
 };
 
 // The share of pixels, 0 to 1, that are equal (within `tolerance` per

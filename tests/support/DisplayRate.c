@@ -7,7 +7,10 @@
  * With RPG_FRAME_COUNT naming a file, the swaps done are counted in its
  * first eight bytes (native order), so a test pressing keys from outside
  * can tell when the game has drawn frames since, however loaded the
- * machine is. */
+ * machine is; the next eight hold the process's id, whose processor time
+ * tells a long frame from a game that draws none. The file is made as the
+ * program loads, before it can have a window: a window without it means the
+ * frames are not counted. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -32,16 +35,19 @@ static long long* Counter(void) {
     /* Never truncated: a reader holding the file never sees it shrink. */
     const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return counter;
-    if (ftruncate(fd, (off_t)sizeof(long long)) == 0) {
-        void* mapped = mmap(NULL, sizeof(long long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (ftruncate(fd, (off_t)(2 * sizeof(long long))) == 0) {
+        void* mapped = mmap(NULL, 2 * sizeof(long long), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         if (mapped != MAP_FAILED) {
             counter = (long long*)mapped;
             __atomic_store_n(counter, 0LL, __ATOMIC_SEQ_CST);
+            __atomic_store_n(counter + 1, (long long)getpid(), __ATOMIC_SEQ_CST);
         }
     }
     close(fd);
     return counter;
 }
+
+__attribute__((constructor)) static void CountFromTheStart(void) { (void)Counter(); }
 
 static long long Nanoseconds(const struct timespec* at) { return (long long)at->tv_sec * 1000000000LL + at->tv_nsec; }
 
