@@ -12,7 +12,8 @@
 #include "core/MusicController.h"
 #include "core/Localization.h"
 #include "core/RegularFile.h"
-#include "core/SaveArchive.h"
+#include "core/ArchiveFile.h"
+#include "core/FileOutcome.h"
 #include "game/SaveGame.h"
 #include "map/DungeonConfiguration.h"
 #include "scenes/SceneManagerDungeon.h"
@@ -50,6 +51,19 @@ GameController::~GameController() {
     // Levels refer to the configuration: they go first.
     m_leftLevels.clear();
     m_sceneManagers.clear();
+}
+
+const SaveArchive::FileOutcome& GameController::GetLoadOutcome() const {
+    // Before any load the file counts as one that did not load.
+    static const SaveArchive::FileOutcome noLoadYet = SaveArchive::FileOutcome::Damaged("");
+    return m_loadOutcome ? *m_loadOutcome : noLoadYet;
+}
+
+const char* GameController::GetLoadFailureKey() const { return GetLoadOutcome().Key(); }
+
+const SaveArchive::FileOutcome& GameController::GetProgressOutcome() const {
+    static const SaveArchive::FileOutcome noWriteYet;
+    return m_progressOutcome ? *m_progressOutcome : noWriteYet;
 }
 
 void GameController::SeedFromClock() {
@@ -125,7 +139,7 @@ void GameController::Tick() {
     if (m_progressNotice) {
         m_progressNotice = false;
         LoadSceneManager(
-            std::make_shared<SceneManagerMessage>(FileMessage(FileTask::SaveProgress, m_progressOutcome), 0.5f));
+            std::make_shared<SceneManagerMessage>(FileMessage(FileTask::SaveProgress, GetProgressOutcome()), 0.5f));
     }
 }
 
@@ -252,19 +266,19 @@ bool GameController::SaveProgress() {
         return true;
     }
     const std::string path = Configuration::GetInstance()->GetProgressFilePath();
-    m_progressOutcome = m_persistentProgress.WriteFile(path);
-    if (!m_progressOutcome.IsInPlace()) {
+    m_progressOutcome = std::make_shared<const SaveArchive::FileOutcome>(m_persistentProgress.WriteFile(path));
+    if (!GetProgressOutcome().IsInPlace()) {
         // What the player earned must not end the game nor be lost: it stays
         // in memory and goes to the file at the next chance.
-        std::cout << "Could not save the progress to " << path << ": " << m_progressOutcome.Detail() << std::endl;
+        std::cout << "Could not save the progress to " << path << ": " << GetProgressOutcome().Detail() << std::endl;
         m_progressUnsaved = true;
         m_progressNotice = true;
         return false;
     }
     // Not yet confirmed is no loss: the file holds it, and the next write
     // flushes the folder again.
-    if (!m_progressOutcome.IsDone())
-        std::cout << "Saved the progress to " << path << ", not yet confirmed on disk: " << m_progressOutcome.Detail()
+    if (!GetProgressOutcome().IsDone())
+        std::cout << "Saved the progress to " << path << ", not yet confirmed on disk: " << GetProgressOutcome().Detail()
                   << std::endl;
     m_progressUnsaved = false;
     m_progressToldAtQuit = false;
@@ -285,7 +299,7 @@ bool GameController::HoldQuitForUnsavedProgress() {
     SaveUnsavedProgress();
     if (!m_progressUnsaved || m_progressToldAtQuit) return false;
     m_progressToldAtQuit = true;
-    LoadSceneManager(std::make_shared<SceneManagerMessage>(FileMessage(FileTask::Quit, m_progressOutcome), 0.5f));
+    LoadSceneManager(std::make_shared<SceneManagerMessage>(FileMessage(FileTask::Quit, GetProgressOutcome()), 0.5f));
     return true;
 }
 
@@ -310,7 +324,7 @@ std::string GameController::FileMessage(FileTask task, const SaveArchive::FileOu
             }
             // The journey's words alone would hide that the lasting progress
             // is still not on the disk.
-            if (m_progressUnsaved) text += " " + with("progress.save_failed", {m_progressOutcome.Describe()});
+            if (m_progressUnsaved) text += " " + with("progress.save_failed", {GetProgressOutcome().Describe()});
             return text;
         }
         case FileTask::ContinueJourney:
@@ -354,11 +368,11 @@ void GameController::ResetToProgramStart() {
     m_quitTo = SceneManager::MainMenu;
     m_gameOver = false;
     m_loadedFromSave = false;
-    m_loadOutcome = SaveArchive::FileOutcome::Damaged("");
+    m_loadOutcome.reset();
     m_progressUnsaved = false;
     m_progressNotice = false;
     m_progressToldAtQuit = false;
-    m_progressOutcome = SaveArchive::FileOutcome();
+    m_progressOutcome.reset();
     m_progressHeldChange = false;
     m_currentLevel = 0;
     m_tickTime = sf::Time::Zero;
@@ -394,8 +408,9 @@ bool GameController::LoadFromFile() {
     const std::uint32_t previousDraws = CRandom::GetState();
     const RandomEngine previousEngine = m_randomGenerator;
     SaveGame::Loaded loaded;
-    m_loadOutcome = SaveGame::ReadFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, loaded);
-    if (!m_loadOutcome.IsDone()) {
+    m_loadOutcome = std::make_shared<const SaveArchive::FileOutcome>(
+        SaveGame::ReadFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, loaded));
+    if (!GetLoadOutcome().IsDone()) {
         CRandom::Srand(previousDraws);
         m_randomGenerator = previousEngine;
         return false;

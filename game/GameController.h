@@ -15,7 +15,7 @@
 
 #include "core/Configuration.h"
 #include "core/RandomEngine.h"
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 #include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "scenes/SceneManager.h"
@@ -72,7 +72,7 @@ public:
     void SaveUnsavedProgress();
     bool IsProgressUnsaved() const { return m_progressUnsaved; }
     // What the last progress write came to.
-    const SaveArchive::FileOutcome& GetProgressOutcome() const { return m_progressOutcome; }
+    const SaveArchive::FileOutcome& GetProgressOutcome() const;
     // While one lives, the progress changes made are written once, together,
     // when the last one goes: a crash between the changes of one dungeon's
     // clear must not keep some of them.
@@ -129,8 +129,8 @@ public:
     bool LoadFromFile();
     // What the last load came to, and the localization key of a few words
     // on why it failed.
-    const SaveArchive::FileOutcome& GetLoadOutcome() const { return m_loadOutcome; }
-    const char* GetLoadFailureKey() const { return m_loadOutcome.Key(); }
+    const SaveArchive::FileOutcome& GetLoadOutcome() const;
+    const char* GetLoadFailureKey() const;
     bool LoadAvailable();
     void RemoveSaveFile();
     // Moves a save file that cannot be loaded aside (SaveArchive::MoveAside),
@@ -182,13 +182,15 @@ private:
     SceneManager::SceneManagerType m_quitTo = SceneManager::MainMenu;
     bool m_gameOver = false;
     bool m_loadedFromSave = false;
-    SaveArchive::FileOutcome m_loadOutcome = SaveArchive::FileOutcome::Damaged("");
+    // The outcomes are held apart, so that this header needs only their
+    // name; none yet reads as no load and a write done.
+    std::shared_ptr<const SaveArchive::FileOutcome> m_loadOutcome;
     bool m_progressUnsaved = false;
     // A progress write failed in this tick: the message goes up at its end.
     bool m_progressNotice = false;
     // The player was told at a quit that the progress is still unwritten.
     bool m_progressToldAtQuit = false;
-    SaveArchive::FileOutcome m_progressOutcome;
+    std::shared_ptr<const SaveArchive::FileOutcome> m_progressOutcome;
     // Living ProgressChanges, and whether a change came while they held.
     int m_progressHolds = 0;
     bool m_progressHeldChange = false;
