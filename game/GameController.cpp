@@ -33,6 +33,11 @@ GameController* GameController::getInstance() {
 GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource>()) {
     m_keySource = m_keyboard.get();
     m_gameOverFactory = [] { return new SceneManagerGameOver(); };
+    Start();
+}
+
+void GameController::Start() {
+    static_cast<GameControllerState&>(*this) = GameControllerState();
     SeedFromClock();
     // MathHelper sits below the controller, so it is handed the engine of its
     // normal draws.
@@ -362,27 +367,7 @@ void GameController::ResetToProgramStart() {
     while (!m_sceneManagers.empty()) RemoveTopScene();
     m_replacedConfiguration.reset();
     m_dungeonConfiguration.reset();
-    m_party = Party();
-    m_lastDungeonBeated = 0;
-    m_quit = false;
-    m_quitTo = SceneManager::MainMenu;
-    m_gameOver = false;
-    m_loadedFromSave = false;
-    m_loadOutcome.reset();
-    m_progressUnsaved = false;
-    m_progressNotice = false;
-    m_progressToldAtQuit = false;
-    m_progressOutcome.reset();
-    m_progressHeldChange = false;
-    m_currentLevel = 0;
-    m_tickTime = sf::Time::Zero;
-    m_clock.restart();
-    m_windowFocused = true;
-    m_keyHeld.assign(m_keyHeld.size(), false);
-    m_defaultKeyHeld.assign(m_defaultKeyHeld.size(), false);
-    SeedFromClock();
-    m_persistentProgress = PersistentProgress();
-    LoadProgress();
+    Start();
 }
 
 bool GameController::LoadAvailable() {
