@@ -19,14 +19,8 @@ public:
     bool DeleteEffect() override { return false; }
 
     // Saved as its skill record alone.
-    void save(SaveArchive::Output& ar, std::uint32_t version) const {
-        (void)version;
-        ar(cereal::base_class<Skill>(this));
-    }
-    void load(SaveArchive::Input& ar, std::uint32_t version) {
-        (void)version;
-        ar(cereal::base_class<Skill>(this));
-    }
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
     // Both faces answer with the skill's texts; calling the passive effect's
     // versions would ask the source, this skill, again.
     std::string GetName() override { return Skill::GetName(); }

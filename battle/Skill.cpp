@@ -11,6 +11,7 @@
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/NameGenerator.h"

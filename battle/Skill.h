@@ -10,7 +10,7 @@
 
 #include "battle/BattleEnums.h"
 #include "core/NamedItem.h"
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 
 class EffectBase;
 class Entity;

@@ -25,6 +25,7 @@
 
 #include "core/CRandom.h"
 #include "bench/OffscreenController.h"
+#include "core/FileOutcome.h"
 #include "game/GameController.h"
 #include "game/KeySource.h"
 #include "map/DungeonConfiguration.h"

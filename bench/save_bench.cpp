@@ -8,8 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/ArchiveFile.h"
 #include "core/Configuration.h"
-#include "core/SaveArchive.h"
+#include "core/FileOutcome.h"
 #include "game/GameController.h"
 #include "game/KeySource.h"
 #include "map/DungeonConfiguration.h"

@@ -1,5 +1,8 @@
 #include "core/SaveArchive.h"
 
+#include "core/ArchiveFile.h"
+#include "core/FileOutcome.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,10 @@
 #pragma once
 // The shared layer under the progress file and the save game: cereal portable
 // binary archives over files that are written atomically and read whole into
-// memory, with loading helpers that never allocate more than the file can hold.
+// memory (core/ArchiveFile.h), with loading helpers that never allocate more
+// than the file can hold. Only the files that define serialize functions or
+// read a file's records include it; headers that declare them take
+// core/SaveArchiveFwd.h, and what a file came to is core/FileOutcome.h.
 //
 // How a saved class uses it:
 // - Give every saved class a version, CEREAL_CLASS_VERSION(Class, n), written
@@ -25,9 +28,9 @@
 //   the stored count before reading, so a damaged count would allocate
 //   without bound. Strings are bounded by the Input itself, however read
 //   (SaveArchive::String reads them like the other fields).
-// - Write with WriteFileAtomically; read with ReadWholeFile and InputFile, into
-//   a fresh object that replaces the live one only after the whole read
-//   succeeded. Any failure is an exception (cereal::Exception, GenericException).
+// - Write with WriteFileAtomically; read with ReadWholeFile (core/ArchiveFile.h)
+//   and InputFile, into a fresh object that replaces the live one only after
+//   the whole read succeeded. Any failure is an exception (cereal::Exception, GenericException).
 //   Every loader takes SaveArchive::Input: it carries the file's bound and its
 //   load checks (LoadCheck), so reads never share state.
 // - Saved files are untrusted input: a damaged shared-pointer number can still
@@ -45,7 +48,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -57,178 +59,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/Exceptions.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchiveFwd.h"
 
 namespace SaveArchive {
 
-// Files are written with cereal's own archive; Input, the reading side, is
-// below.
-using Output = cereal::PortableBinaryOutputArchive;
-
-// Real files are a few kilobytes; anything beyond this is refused unread.
-constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
-
-// The steps of a write, in their order: an error means something else at
-// each (too many open files stops the folder's opening after the file is in
-// place, not the file's writing).
-enum class WriteStep {
-    Folder,       // finding or making the folder
-    Create,       // making the temporary file
-    Write,        // its bytes
-    Flush,        // its flush to the disk
-    Close,        // its closing
-    Rename,       // the new name over the old file
-    FolderOpen,   // opening the folder for its flush (the file is in place)
-    FolderFlush,  // the folder's flush (the file is in place)
-};
-
-// A file that could not be written: the path that failed, the step and the
-// system's error number, whether the file the write was to replace is still
-// as it was (false only once the new file has taken its name), and whether
-// there was such a file when the write began.
-class WriteError : public GenericException {
-public:
-    WriteError(std::string message, std::string path, WriteStep step, int error, bool leftOldFile = true)
-        : GenericException(std::move(message)),
-          m_path(std::move(path)),
-          m_step(step),
-          m_error(error),
-          m_leftOldFile(leftOldFile) {}
-    int Error() const { return m_error; }
-    WriteStep Step() const { return m_step; }
-    const std::string& Path() const { return m_path; }
-    bool LeftOldFile() const { return m_leftOldFile; }
-    bool HadOldFile() const { return m_hadOldFile; }
-    void SetHadOldFile(bool had) { m_hadOldFile = had; }
-
-private:
-    std::string m_path;
-    WriteStep m_step;
-    int m_error;
-    bool m_leftOldFile;
-    bool m_hadOldFile = true;
-};
-
-// A file that is there but that the system could not open or read this
-// time (a disk error, too many open files, no memory, no permission): its
-// bytes may be fine, so it is left where it is.
-class ReadError : public GenericException {
-public:
-    ReadError(std::string message, int error) : GenericException(std::move(message)), m_error(error) {}
-    int Error() const { return m_error; }
-
-private:
-    int m_error;
-};
-
-// The localization key of a few words for the player on why that step of a
-// write failed (a full disk, a file-size limit, a folder in the way, ...);
-// the words fit the sentence that says whether the game was saved.
-const char* WriteErrorKey(WriteStep step, int error);
-// The same for any exception a write raised.
-const char* WriteErrorKey(const std::exception& error);
-// Those words and the path that failed, localized: "a folder is in the way
-// (saves/save.data.tmp)"; the words alone when no path is known.
-std::string DescribeWriteError(const std::exception& error);
-// Whether a failed write left the file it was to replace as it was.
-bool LeftOldFile(const std::exception& error);
-
-// What reading or writing one of the game's files (the save, the progress)
-// came to: the one answer every such read and write gives, so the controller
-// turns them into the player's words in one place.
-class FileOutcome {
-public:
-    enum class Kind {
-        Done,         // read whole, or written and flushed to the disk
-        Unconfirmed,  // written and in place, but the folder's flush failed
-        NotWritten,   // the write failed; the file it was to replace is as it was
-        Unreadable,   // nothing to read there
-        NotRead,      // there, but the system could not read it this time; left in place
-        Damaged,      // read, but refused
-    };
-
-    FileOutcome() = default;
-    // What a write that threw came to: a WriteError after the new file took
-    // its name is Unconfirmed, any other error NotWritten.
-    static FileOutcome OfWrite(const std::exception& error);
-    static FileOutcome Unreadable(std::string detail);
-    static FileOutcome NotRead(std::string detail, int error);
-    static FileOutcome Damaged(std::string detail);
-
-    Kind GetKind() const { return m_kind; }
-    bool IsDone() const { return m_kind == Kind::Done; }
-    // The new file holds the name (it may not be on the disk yet).
-    bool IsInPlace() const { return m_kind == Kind::Done || m_kind == Kind::Unconfirmed; }
-    // A write that failed before its new file took the name, over a file
-    // that was there: that file is as it was.
-    bool KeptOldFile() const { return m_kind == Kind::NotWritten && m_hadOldFile; }
-    // The localization key of a few words on why it failed or is not confirmed.
-    const char* Key() const;
-    // Those words localized, with the path that failed: "a folder is in the
-    // way (saves/save.data.tmp)".
-    std::string Describe() const;
-    // The system's own words, for the log.
-    const std::string& Detail() const { return m_detail; }
-    const std::string& Path() const { return m_path; }
-    WriteStep Step() const { return m_step; }
-    int Error() const { return m_error; }
-
-private:
-    Kind m_kind = Kind::Done;
-    std::string m_detail;
-    std::string m_path;
-    WriteStep m_step = WriteStep::Folder;
-    int m_error = 0;
-    bool m_hadOldFile = false;
-};
-
-// The system calls a write makes, answering as they do (-1 and errno on
-// failure). Tests put their own in place to watch the order or make one
-// fail; SetFileCalls(nullptr) puts the system's back.
-struct FileCalls {
-    std::function<int(const char* path, int flags, unsigned mode)> open;
-    std::function<long(int fd, const char* bytes, std::size_t size)> write;
-    std::function<long(int fd, char* bytes, std::size_t size)> read;
-    std::function<int(int fd)> sync;
-    std::function<int(int fd)> close;
-    std::function<int(const char* from, const char* to)> rename;
-    std::function<int(const char* path)> unlink;
-};
-const FileCalls& SystemFileCalls();
-void SetFileCalls(const FileCalls* calls);
-
-// Writes the archive that `write` fills to a new temporary file beside
-// `path` ("<path>.tmp"), made so that it can only be a new file of ours (a
-// link or anything else at that name is removed once, never followed or
-// written into; a folder there stays), flushes it to the disk, renames it
-// over `path` and flushes the folder, so that after a power cut the name
-// holds either the old file or the whole new one. The folder is created if
-// it is missing. On any failure the temporary file is removed, the old file
-// is left as it was (unless only a flush failed) and a WriteError is thrown;
-// the writer's own exception passes before anything is created. A file's
-// flush the disk refuses as unsupported does not stop the write: the file
-// is put in place and the WriteError then says it is not confirmed.
-void WriteFileAtomically(const std::string& path, const std::function<void(Output&)>& write);
-
-// Removes a file that a write killed half way left at "<path>.tmp" (a
-// folder there is someone else's and stays). True when nothing is left.
-bool RemoveStaleTemporary(const std::string& path);
-
-// Reads the whole file into `bytes` through the FileCalls. False when nothing
-// is there; throws ReadError when the system cannot open or read it, and
-// GenericException when it is larger than `maxSize` or is no regular file (a
-// FIFO, a device). Never blocks.
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize = MaxFileSize);
-
-// Moves a damaged file aside, so the next write does not destroy what might
-// still be recovered: to "<path>.bad", or while that is taken to the first
-// free of "<path>.bad.2" to "<path>.bad.<MaxKeptAside>"; an earlier file kept
-// aside is never replaced while a name is free, and with every name taken
-// only the oldest of them goes. `keptAs`, when given, gets the name used.
-// False when it could not be moved.
-constexpr int MaxKeptAside = 5;
-bool MoveAside(const std::string& path, std::string* keptAs = nullptr);
+// Files are written with cereal's own archive, Output (core/SaveArchiveFwd.h);
+// Input, the reading side, is below.
 
 // The archive every file of the game is read with: cereal's portable binary
 // format over the file's bytes in memory, which it owns. It carries what the

@@ -12,7 +12,8 @@
 #include "core/MusicController.h"
 #include "core/Localization.h"
 #include "core/RegularFile.h"
-#include "core/SaveArchive.h"
+#include "core/ArchiveFile.h"
+#include "core/FileOutcome.h"
 #include "game/SaveGame.h"
 #include "map/DungeonConfiguration.h"
 #include "scenes/SceneManagerDungeon.h"
@@ -32,6 +33,11 @@ GameController* GameController::getInstance() {
 GameController::GameController() : m_keyboard(std::make_unique<KeyboardKeySource>()) {
     m_keySource = m_keyboard.get();
     m_gameOverFactory = [] { return new SceneManagerGameOver(); };
+    Start();
+}
+
+void GameController::Start() {
+    static_cast<GameControllerState&>(*this) = GameControllerState();
     SeedFromClock();
     // MathHelper sits below the controller, so it is handed the engine of its
     // normal draws.
@@ -50,6 +56,19 @@ GameController::~GameController() {
     // Levels refer to the configuration: they go first.
     m_leftLevels.clear();
     m_sceneManagers.clear();
+}
+
+const SaveArchive::FileOutcome& GameController::GetLoadOutcome() const {
+    // Before any load the file counts as one that did not load.
+    static const SaveArchive::FileOutcome noLoadYet = SaveArchive::FileOutcome::Damaged("");
+    return m_loadOutcome ? *m_loadOutcome : noLoadYet;
+}
+
+const char* GameController::GetLoadFailureKey() const { return GetLoadOutcome().Key(); }
+
+const SaveArchive::FileOutcome& GameController::GetProgressOutcome() const {
+    static const SaveArchive::FileOutcome noWriteYet;
+    return m_progressOutcome ? *m_progressOutcome : noWriteYet;
 }
 
 void GameController::SeedFromClock() {
@@ -125,7 +144,7 @@ void GameController::Tick() {
     if (m_progressNotice) {
         m_progressNotice = false;
         LoadSceneManager(
-            std::make_shared<SceneManagerMessage>(FileMessage(FileTask::SaveProgress, m_progressOutcome), 0.5f));
+            std::make_shared<SceneManagerMessage>(FileMessage(FileTask::SaveProgress, GetProgressOutcome()), 0.5f));
     }
 }
 
@@ -252,19 +271,19 @@ bool GameController::SaveProgress() {
         return true;
     }
     const std::string path = Configuration::GetInstance()->GetProgressFilePath();
-    m_progressOutcome = m_persistentProgress.WriteFile(path);
-    if (!m_progressOutcome.IsInPlace()) {
+    m_progressOutcome = std::make_shared<const SaveArchive::FileOutcome>(m_persistentProgress.WriteFile(path));
+    if (!GetProgressOutcome().IsInPlace()) {
         // What the player earned must not end the game nor be lost: it stays
         // in memory and goes to the file at the next chance.
-        std::cout << "Could not save the progress to " << path << ": " << m_progressOutcome.Detail() << std::endl;
+        std::cout << "Could not save the progress to " << path << ": " << GetProgressOutcome().Detail() << std::endl;
         m_progressUnsaved = true;
         m_progressNotice = true;
         return false;
     }
     // Not yet confirmed is no loss: the file holds it, and the next write
     // flushes the folder again.
-    if (!m_progressOutcome.IsDone())
-        std::cout << "Saved the progress to " << path << ", not yet confirmed on disk: " << m_progressOutcome.Detail()
+    if (!GetProgressOutcome().IsDone())
+        std::cout << "Saved the progress to " << path << ", not yet confirmed on disk: " << GetProgressOutcome().Detail()
                   << std::endl;
     m_progressUnsaved = false;
     m_progressToldAtQuit = false;
@@ -285,7 +304,7 @@ bool GameController::HoldQuitForUnsavedProgress() {
     SaveUnsavedProgress();
     if (!m_progressUnsaved || m_progressToldAtQuit) return false;
     m_progressToldAtQuit = true;
-    LoadSceneManager(std::make_shared<SceneManagerMessage>(FileMessage(FileTask::Quit, m_progressOutcome), 0.5f));
+    LoadSceneManager(std::make_shared<SceneManagerMessage>(FileMessage(FileTask::Quit, GetProgressOutcome()), 0.5f));
     return true;
 }
 
@@ -310,7 +329,7 @@ std::string GameController::FileMessage(FileTask task, const SaveArchive::FileOu
             }
             // The journey's words alone would hide that the lasting progress
             // is still not on the disk.
-            if (m_progressUnsaved) text += " " + with("progress.save_failed", {m_progressOutcome.Describe()});
+            if (m_progressUnsaved) text += " " + with("progress.save_failed", {GetProgressOutcome().Describe()});
             return text;
         }
         case FileTask::ContinueJourney:
@@ -350,27 +369,7 @@ void GameController::ResetToProgramStart() {
     while (!m_sceneManagers.empty()) RemoveTopScene();
     m_replacedConfiguration.reset();
     m_dungeonConfiguration.reset();
-    m_party = Party();
-    m_lastDungeonBeated = 0;
-    m_quit = false;
-    m_quitTo = SceneManager::MainMenu;
-    m_gameOver = false;
-    m_loadedFromSave = false;
-    m_loadOutcome = SaveArchive::FileOutcome::Damaged("");
-    m_progressUnsaved = false;
-    m_progressNotice = false;
-    m_progressToldAtQuit = false;
-    m_progressOutcome = SaveArchive::FileOutcome();
-    m_progressHeldChange = false;
-    m_currentLevel = 0;
-    m_tickTime = sf::Time::Zero;
-    m_clock.restart();
-    m_windowFocused = true;
-    m_keyHeld.assign(m_keyHeld.size(), false);
-    m_defaultKeyHeld.assign(m_defaultKeyHeld.size(), false);
-    SeedFromClock();
-    m_persistentProgress = PersistentProgress();
-    LoadProgress();
+    Start();
 }
 
 bool GameController::LoadAvailable() {
@@ -398,8 +397,9 @@ bool GameController::LoadFromFile() {
     const std::uint32_t previousDraws = CRandom::GetState();
     const RandomEngine previousEngine = m_randomGenerator;
     SaveGame::Loaded loaded;
-    m_loadOutcome = SaveGame::ReadFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, loaded);
-    if (!m_loadOutcome.IsDone()) {
+    m_loadOutcome = std::make_shared<const SaveArchive::FileOutcome>(
+        SaveGame::ReadFile(Configuration::GetInstance()->GetSaveFilePath(), m_party, loaded));
+    if (!GetLoadOutcome().IsDone()) {
         CRandom::Srand(previousDraws);
         m_randomGenerator = previousEngine;
         return false;

@@ -15,7 +15,7 @@
 
 #include "core/Configuration.h"
 #include "core/RandomEngine.h"
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 #include "game/PersistentProgress.h"
 #include "party/Party.h"
 #include "scenes/SceneManager.h"
@@ -24,12 +24,51 @@ class IKeySource;
 class DungeonConfiguration;
 class Entity;
 
+// Everything of the controller that play changes. The program's start and
+// the tests' reset both begin from a value-initialised one
+// (GameController::Start), so a field added here is part of every start;
+// the window and the test seams are the controller's own.
+struct GameControllerState {
+    int m_lastDungeonBeated = 0;
+    bool m_quit = false;
+    SceneManager::SceneManagerType m_quitTo = SceneManager::MainMenu;
+    bool m_gameOver = false;
+    bool m_loadedFromSave = false;
+    // The outcomes are held apart, so that this header needs only their
+    // name; none yet reads as no load and a write done.
+    std::shared_ptr<const SaveArchive::FileOutcome> m_loadOutcome;
+    bool m_progressUnsaved = false;
+    // A progress write failed in this tick: the message goes up at its end.
+    bool m_progressNotice = false;
+    // The player was told at a quit that the progress is still unwritten.
+    bool m_progressToldAtQuit = false;
+    std::shared_ptr<const SaveArchive::FileOutcome> m_progressOutcome;
+    // Living ProgressChanges, and whether a change came while they held.
+    int m_progressHolds = 0;
+    bool m_progressHeldChange = false;
+    Party m_party;
+    PersistentProgress m_persistentProgress;
+    int m_currentLevel = 0;
+    sf::Time m_tickTime;
+    sf::Clock m_clock;
+    bool m_windowFocused = true;
+    std::vector<bool> m_keyHeld;
+    std::vector<bool> m_defaultKeyHeld;
+    std::vector<std::shared_ptr<SceneManager>> m_sceneManagers;
+    std::vector<std::shared_ptr<SceneManager>> m_leftLevels;
+    // Scenes a load replaced during a scene's tick: released at the next tick.
+    std::vector<std::shared_ptr<SceneManager>> m_replacedScenes;
+    std::unique_ptr<DungeonConfiguration> m_replacedConfiguration;
+    RandomEngine m_randomGenerator;
+    std::unique_ptr<DungeonConfiguration> m_dungeonConfiguration;
+};
+
 namespace ControllerFunctions {
 // Closes scenes down to the village at the end of this tick.
 void QuitToVillage();
 }  // namespace ControllerFunctions
 
-class GameController {
+class GameController : private GameControllerState {
 public:
     using RandomEngine = ::RandomEngine;
 
@@ -72,7 +111,7 @@ public:
     void SaveUnsavedProgress();
     bool IsProgressUnsaved() const { return m_progressUnsaved; }
     // What the last progress write came to.
-    const SaveArchive::FileOutcome& GetProgressOutcome() const { return m_progressOutcome; }
+    const SaveArchive::FileOutcome& GetProgressOutcome() const;
     // While one lives, the progress changes made are written once, together,
     // when the last one goes: a crash between the changes of one dungeon's
     // clear must not keep some of them.
@@ -129,8 +168,8 @@ public:
     bool LoadFromFile();
     // What the last load came to, and the localization key of a few words
     // on why it failed.
-    const SaveArchive::FileOutcome& GetLoadOutcome() const { return m_loadOutcome; }
-    const char* GetLoadFailureKey() const { return m_loadOutcome.Key(); }
+    const SaveArchive::FileOutcome& GetLoadOutcome() const;
+    const char* GetLoadFailureKey() const;
     bool LoadAvailable();
     void RemoveSaveFile();
     // Moves a save file that cannot be loaded aside (SaveArchive::MoveAside),
@@ -164,53 +203,29 @@ public:
     // starts of the program: the controller as a start leaves it before the
     // main menu goes up, whatever the last journey left pending (a lost
     // battle's game over, a quit, a progress notice, scenes a load replaced).
-    // No scenes, an empty party, no dungeon, the key bits clear, the engine
-    // seeded from the clock and the progress read again from its file; the
-    // seams above keep their settings.
+    // The scenes close top first, then the constructor's own start runs: no
+    // scenes, an empty party, no dungeon, the key bits clear, the engine
+    // seeded from the clock, the progress read again from its file and stale
+    // temporary files removed; the seams above and the window keep their
+    // settings.
     void ResetToProgramStart();
 
 private:
     GameController();
+    // The one start: a fresh state, the engine seeded from the clock, the
+    // progress read, stale temporary files removed, no key held.
+    void Start();
     void SeedFromClock();
     bool IsKeyDown(sf::Keyboard::Key key) const;
     void RemoveTopScene();
 
     static inline GameController* m_instance = nullptr;
 
-    int m_lastDungeonBeated = 0;
-    bool m_quit = false;
-    SceneManager::SceneManagerType m_quitTo = SceneManager::MainMenu;
-    bool m_gameOver = false;
-    bool m_loadedFromSave = false;
-    SaveArchive::FileOutcome m_loadOutcome = SaveArchive::FileOutcome::Damaged("");
-    bool m_progressUnsaved = false;
-    // A progress write failed in this tick: the message goes up at its end.
-    bool m_progressNotice = false;
-    // The player was told at a quit that the progress is still unwritten.
-    bool m_progressToldAtQuit = false;
-    SaveArchive::FileOutcome m_progressOutcome;
-    // Living ProgressChanges, and whether a change came while they held.
-    int m_progressHolds = 0;
-    bool m_progressHeldChange = false;
-    Party m_party;
-    PersistentProgress m_persistentProgress;
+    // The window the frames go to.
     sf::RenderTarget* m_renderTarget = nullptr;
     int m_windowWidth = 640;
     int m_windowHeight = 480;
-    int m_currentLevel = 0;
-    sf::Time m_tickTime;
-    sf::Clock m_clock;
-    bool m_windowFocused = true;
-    std::vector<bool> m_keyHeld;
-    std::vector<bool> m_defaultKeyHeld;
-    std::vector<std::shared_ptr<SceneManager>> m_sceneManagers;
-    std::vector<std::shared_ptr<SceneManager>> m_leftLevels;
-    // Scenes a load replaced during a scene's tick: released at the next tick.
-    std::vector<std::shared_ptr<SceneManager>> m_replacedScenes;
-    std::unique_ptr<DungeonConfiguration> m_replacedConfiguration;
-    RandomEngine m_randomGenerator;
-    std::unique_ptr<DungeonConfiguration> m_dungeonConfiguration;
-
+    // The test seams.
     std::unique_ptr<IKeySource> m_keyboard;
     IKeySource* m_keySource = nullptr;
     float m_fixedTickTime = -1.f;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
+#include "core/ArchiveFile.h"
+#include "core/FileOutcome.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 
 bool PersistentProgress::IsClassUnlocked(CharacterClass::CharacterClassEnum characterClass) const {

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 #include "party/CharacterClass.h"
 
 class PersistentProgress {

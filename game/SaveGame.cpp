@@ -7,7 +7,10 @@
 #include <typeindex>
 
 #include "battle/PassiveSkill.h"
+#include "core/ArchiveFile.h"
 #include "core/Exceptions.h"
+#include "core/FileOutcome.h"
+#include "core/SaveArchive.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"
 #include "map/MapEventDungeonEntrance.h"

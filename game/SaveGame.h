@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/LoadCheck.h"
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 
 class Party;
 class SceneManager;

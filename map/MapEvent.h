@@ -8,8 +8,7 @@
 #include <cstdint>
 
 #include "core/Enums.h"
-#include "core/LoadCheck.h"
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 #include "presentation/Node.h"
 
 class SceneManager;
@@ -33,17 +32,8 @@ public:
 
     // The event record every kind starts with: needs a key, activated,
     // finished.
-    void save(SaveArchive::Output& ar, std::uint32_t version) const {
-        (void)version;
-        ar(m_needsButton, m_activated, m_finished);
-    }
-    void load(SaveArchive::Input& ar, std::uint32_t version) {
-        (void)version;
-        LoadCheck::NoteLoaded(ar, this, typeid(MapEvent));
-        SaveArchive::Bool(ar, m_needsButton);
-        SaveArchive::Bool(ar, m_activated);
-        SaveArchive::Bool(ar, m_finished);
-    }
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
     bool NeedButtonPress() const { return m_needsButton; }
     bool IsFinished() const { return m_finished; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/CRandom.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MathHelper.h"

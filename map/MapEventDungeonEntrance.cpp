@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "map/DungeonConfiguration.h"
 

@@ -5,6 +5,7 @@
 
 #include "battle/Entity.h"
 #include "core/CRandom.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "map/Map.h"
 #include "map/MapEventTile.h"

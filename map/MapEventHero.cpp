@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "party/CharacterClass.h"
 #include "party/PartyMember.h"

@@ -5,6 +5,7 @@
 
 #include "core/CRandom.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "party/Item.h"

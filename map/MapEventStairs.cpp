@@ -1,5 +1,6 @@
 #include "map/MapEventStairs.h"
 
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 
 void MapEventStairs::Activate() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/SaveArchive.h"
 #include "map/TileMap.h"
 
 MapEventTile::MapEventTile(bool needsButton, int x, int y, bool walkOn) : MapEvent(needsButton), m_walkOn(walkOn) {

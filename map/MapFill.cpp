@@ -5,6 +5,7 @@
 
 #include "core/CRandom.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "map/Map.h"
 #include "map/TileMap.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 #include "map/MapGeneratorUtil.h"
 
 class Map;

@@ -1,5 +1,7 @@
 #include "map/MapFillDungeon.h"
 
+#include "core/SaveArchive.h"
+
 namespace {
 FillItem MakeItem(int tileId, int chance, int onType, int newType, int type, int size, int restriction) {
     return FillItem(tileId, chance, onType, newType, static_cast<FillItem::Type>(type), static_cast<FillItem::ItemSize>(size),
@@ -86,4 +88,34 @@ void MapFillDungeon::FillLayer(MapFill::ToFillLayer pass, int a, int b, int c) {
         case Items: FillWithItems(a, b, c, 2, m_width * m_height / 20); break;
         case WallsBelow: FillLayerWallBelow(0, a, m_style.faces, m_style.rowsBelow, 1); break;
     }
+}
+
+void MapFillDungeon::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapFill>(this));
+}
+
+void MapFillDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapFill>(this));
+}
+
+void MapFillDungeon2::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapFillDungeon>(this));
+}
+
+void MapFillDungeon2::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapFillDungeon>(this));
+}
+
+void MapFillIceDungeon::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapFillDungeon>(this));
+}
+
+void MapFillIceDungeon::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapFillDungeon>(this));
 }

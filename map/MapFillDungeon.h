@@ -18,14 +18,8 @@ public:
     virtual void FillBaseLayer(int layer);
 
     // Saved as the fill record under the class's own name.
-    void save(SaveArchive::Output& ar, std::uint32_t version) const {
-        (void)version;
-        ar(cereal::base_class<MapFill>(this));
-    }
-    void load(SaveArchive::Input& ar, std::uint32_t version) {
-        (void)version;
-        ar(cereal::base_class<MapFill>(this));
-    }
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
 protected:
     // Cells of a style: G floor autotile, F wall faces, T wall tops, N rows
@@ -58,14 +52,8 @@ public:
     void InitItemChances(bool wallsAbove) override;
 
     // Saved as the fill record under the class's own name.
-    void save(SaveArchive::Output& ar, std::uint32_t version) const {
-        (void)version;
-        ar(cereal::base_class<MapFillDungeon>(this));
-    }
-    void load(SaveArchive::Input& ar, std::uint32_t version) {
-        (void)version;
-        ar(cereal::base_class<MapFillDungeon>(this));
-    }
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 };
 
 class MapFillIceDungeon : public MapFillDungeon {
@@ -76,12 +64,6 @@ public:
     void InitBaseItemChances(bool wallsAbove) override;
 
     // Saved as the fill record under the class's own name.
-    void save(SaveArchive::Output& ar, std::uint32_t version) const {
-        (void)version;
-        ar(cereal::base_class<MapFillDungeon>(this));
-    }
-    void load(SaveArchive::Input& ar, std::uint32_t version) {
-        (void)version;
-        ar(cereal::base_class<MapFillDungeon>(this));
-    }
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 };

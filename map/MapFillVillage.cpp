@@ -1,5 +1,7 @@
 #include "map/MapFillVillage.h"
 
+#include "core/SaveArchive.h"
+
 namespace {
 FillItem MakeItem(int tileId, int chance, int onType, int newType, int type, int size, int restriction) {
     return FillItem(tileId, chance, onType, newType, static_cast<FillItem::Type>(type), static_cast<FillItem::ItemSize>(size),
@@ -39,4 +41,14 @@ void MapFillVillage::FillLayer(MapFill::ToFillLayer pass, int a, int b, int c) {
         case Items: FillWithItems(a, b, c, 2, m_width * m_height / 20); break;
         case WallsBelow: FillLayerWallBelow(1, a, 268, 2, 1); break;
     }
+}
+
+void MapFillVillage::save(SaveArchive::Output& ar, std::uint32_t version) const {
+    (void)version;
+    ar(cereal::base_class<MapFill>(this));
+}
+
+void MapFillVillage::load(SaveArchive::Input& ar, std::uint32_t version) {
+    (void)version;
+    ar(cereal::base_class<MapFill>(this));
 }

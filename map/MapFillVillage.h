@@ -14,12 +14,6 @@ public:
     void FillBaseLayer(int layer);
 
     // Saved as the fill record under the class's own name.
-    void save(SaveArchive::Output& ar, std::uint32_t version) const {
-        (void)version;
-        ar(cereal::base_class<MapFill>(this));
-    }
-    void load(SaveArchive::Input& ar, std::uint32_t version) {
-        (void)version;
-        ar(cereal::base_class<MapFill>(this));
-    }
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 };

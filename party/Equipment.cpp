@@ -8,6 +8,7 @@
 #include "battle/Skill.h"
 #include "core/LoadCheck.h"
 #include "core/Localization.h"
+#include "core/SaveArchive.h"
 #include "party/ItemFactory.h"
 #include "party/PartyMember.h"
 #include "party/SavedTables.h"

@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/LoadCheck.h"
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 
 class Item : public std::enable_shared_from_this<Item> {
 public:
@@ -25,18 +24,8 @@ public:
 
     // The item record: id and type. The id is checked by whoever makes the
     // piece's values from it.
-    void save(SaveArchive::Output& ar, std::uint32_t version) const {
-        (void)version;
-        ar(static_cast<std::int32_t>(m_itemId), static_cast<std::int32_t>(m_itemType));
-    }
-    void load(SaveArchive::Input& ar, std::uint32_t version) {
-        (void)version;
-        LoadCheck::NoteLoaded(ar, this, typeid(Item));
-        std::int32_t id = 0;
-        ar(id);
-        m_itemId = id;
-        SaveArchive::Enum(ar, m_itemType, EquipmentType, EquipmentType);
-    }
+    void save(SaveArchive::Output& ar, std::uint32_t version) const;
+    void load(SaveArchive::Input& ar, std::uint32_t version);
 
 protected:
     int m_itemId = 0;

@@ -4,6 +4,7 @@
 
 #include "core/Configuration.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "party/CharacterClass.h"
 #include "party/Item.h"
 #include "party/PartyMember.h"

@@ -8,6 +8,7 @@
 #include "battle/Skill.h"
 #include "core/CRandom.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MathHelper.h"

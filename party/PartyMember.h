@@ -4,12 +4,13 @@
 // party, equipment records, scenes); whoever needs a shared reference to a
 // hero takes it from shared_from_this, never from a second owner. The level
 // only grows; leaving level L takes more than trunc(L * L * factor) experience.
+#include <cereal/cereal.hpp>
 #include <map>
 #include <memory>
 
 #include "battle/Entity.h"
-#include "core/SaveArchive.h"
 #include "party/Equipment.h"
+#include "core/SaveArchiveFwd.h"
 
 class CharacterClass;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 
 void SavedTables::SaveAttributes(SaveArchive::Output& ar, const std::map<BattleEnums::Attribute, int>& table) {
     cereal::size_type count = table.size();

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "battle/BattleEnums.h"
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 
 class SavedTables {
 public:

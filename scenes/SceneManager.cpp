@@ -6,6 +6,7 @@
 #include <SFML/Graphics/Sprite.hpp>
 
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "presentation/Animation.h"
 #include "presentation/DrawableNode.h"

@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 #include "core/CRandom.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"

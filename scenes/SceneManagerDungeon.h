@@ -6,6 +6,7 @@
 // dungeon's configuration, which the game controller owns. A level is saved
 // as its seed and settings: generation draws the same numbers in the same
 // order on creation and on load up to the chest, and skips the events after.
+#include <cereal/cereal.hpp>
 #include <memory>
 
 #include "core/Enums.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/FileOutcome.h"
 #include "game/GameController.h"
 #include "core/SaveArchive.h"
 #include "core/Localization.h"

@@ -10,6 +10,7 @@
 #include "core/Configuration.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
+#include "core/FileOutcome.h"
 #include "core/SaveArchive.h"
 #include "presentation/DrawableNode.h"
 #include "presentation/MenuNode.h"

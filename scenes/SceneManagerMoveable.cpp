@@ -5,6 +5,7 @@
 
 #include "core/Configuration.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "map/TileLayerCache.h"
 #include "map/TileMap.h"

@@ -17,7 +17,7 @@
 
 #include "core/Enums.h"
 #include "core/LoadCheck.h"
-#include "core/SaveArchive.h"
+#include "core/SaveArchiveFwd.h"
 #include "map/Map.h"
 #include "map/MapEvent.h"
 #include "map/Minimap.h"

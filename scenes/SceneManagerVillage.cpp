@@ -5,6 +5,7 @@
 #include "core/CRandom.h"
 #include "core/Exceptions.h"
 #include "core/LoadCheck.h"
+#include "core/SaveArchive.h"
 #include "map/MapEventDungeonEntrance.h"
 #include "map/MapEventShop.h"
 #include "map/MapFillVillage.h"

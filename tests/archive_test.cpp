@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ArchiveFile.h"
+#include "core/FileOutcome.h"
 #include "tests/TestSupport.h"
 #include "core/Exceptions.h"
 #include "core/SaveArchive.h"

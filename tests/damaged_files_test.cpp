@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "core/ArchiveFile.h"
 #include "core/Configuration.h"
+#include "core/FileOutcome.h"
 #include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "game/PersistentProgress.h"

@@ -18,6 +18,8 @@
 
 #include "core/CRandom.h"
 #include "core/Configuration.h"
+#include "core/FileOutcome.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"

@@ -41,10 +41,11 @@
 
 #include "core/CRandom.h"
 #include "core/FileConfig.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "game/PersistentProgress.h"
-#include "core/SaveArchive.h"
+#include "core/ArchiveFile.h"
 #include "map/DungeonConfiguration.h"
 #include "map/MapEventChest.h"
 #include "map/MapEventShop.h"

@@ -16,9 +16,10 @@
 #include <vector>
 
 #include "core/Configuration.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "game/PersistentProgress.h"
-#include "core/SaveArchive.h"
+#include "core/ArchiveFile.h"
 #include "tests/TestSupport.h"
 #include "tests/support/ProcessFolder.h"
 

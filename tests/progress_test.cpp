@@ -14,6 +14,7 @@
 
 #include "tests/TestSupport.h"
 #include "tests/support/FailingRead.h"
+#include "core/FileOutcome.h"
 #include "game/GameController.h"
 #include "game/PersistentProgress.h"
 

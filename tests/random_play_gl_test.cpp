@@ -67,6 +67,7 @@
 #include "battle/Skill.h"
 #include "core/CRandom.h"
 #include "core/Configuration.h"
+#include "core/FileOutcome.h"
 #include "core/Localization.h"
 #include "game/GameController.h"
 #include "game/PersistentProgress.h"

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "battle/EnemyFactory.h"
+#include "core/ArchiveFile.h"
+#include "core/FileOutcome.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"

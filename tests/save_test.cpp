@@ -18,8 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ArchiveFile.h"
 #include "core/Exceptions.h"
+#include "core/FileOutcome.h"
 #include "core/Localization.h"
+#include "core/SaveArchive.h"
 #include "game/GameController.h"
 #include "game/SaveGame.h"
 #include "map/MapFillDungeon.h"

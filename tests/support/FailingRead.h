@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/SaveArchive.h"
+#include "core/ArchiveFile.h"
 
 namespace test {
 
