@@ -453,7 +453,7 @@ protected:
         const auto end = start + std::chrono::seconds(300);
         int unknown = 0;
         while (std::chrono::steady_clock::now() < end) {
-            const Pilot::Walk walk = pilot.WalkTo(x, y, adjacent, std::chrono::seconds(40));
+            const Pilot::Walk walk = pilot.WalkTo(x, y, adjacent, 40 * Pilot::kFramesPerSecond);
             if (walk == Pilot::Walk::Arrived) {
                 std::cout << "walked to " << what << " (" << x << ", " << y << ") in "
                           << std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count()
