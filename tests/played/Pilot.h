@@ -135,33 +135,24 @@ public:
     // Tells the pilot where to look first (after a load, say).
     void ExpectAt(sf::Vector2f heroPosition) { m_prior = heroPosition; }
 
-    // The frames a second of the game's paced refresh draws at most
-    // (support/DisplayRate.c): a walk's limit is told in them.
-    static constexpr long long kFramesPerSecond = 60;
+    // A walk's limit is told in frames (FrameBudget).
+    static constexpr long long kFramesPerSecond = FrameBudget::kPerSecond;
 
     // Walks by a shortest path over walkable tiles until the centre of the
     // hero's box is on tile (x, y), its box wholly inside it, or with
     // `adjacent` on a walkable neighbour of it, then faces it. Short holds,
     // a new locate after each. Gives up (Stuck) once the game has drawn
-    // `frames` frames since the walk began: a loaded machine draws fewer
-    // frames a second, and the hero goes as far in each as its time allows,
-    // so the limit holds however slow the frames come. Where the game counts
-    // no frames, a frame is a sixtieth of a second on the clock.
+    // `frames` frames since the walk began (FrameBudget: a loaded machine's
+    // slow frames each take the hero as far as their time allows).
     Walk WalkTo(int tileX, int tileY, bool adjacent = false, long long frames = 60 * kFramesPerSecond) {
+        if (!m_game) return Walk::Interrupted;
         const sf::Vector2i goal(tileX, tileY);
-        const long long firstFrame = m_game ? m_game->Frames() : -1;
-        const auto start = std::chrono::steady_clock::now();
-        const auto drawn = [&] {
-            const long long now = firstFrame >= 0 ? m_game->Frames() : -1;
-            if (now >= 0) return now - firstFrame;
-            return static_cast<long long>(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() *
-                                          kFramesPerSecond);
-        };
+        const FrameBudget budget(*m_game, frames);
         std::optional<sf::Vector2f> before;
         std::string lastKey;
         int lastHold = 0;
         int still = 0;
-        while (drawn() < frames) {
+        while (budget.Left()) {
             const std::optional<sf::Vector2f> now = LocateSteady();
             if (!now) return Walk::Interrupted;
             const sf::Vector2f centre = BoxCentre(*now);

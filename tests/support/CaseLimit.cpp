@@ -219,6 +219,18 @@ double WorkSeconds() {
     return sum + static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) / 1e9;
 }
 
+bool WaitWhileWorking(const std::function<bool()>& done, double seconds, std::chrono::milliseconds every) {
+    const double workStart = WorkSeconds();
+    const Clock::time_point wallStart = Clock::now();
+    for (;;) {
+        if (done()) return true;
+        if (WorkSeconds() - workStart >= seconds ||
+            std::chrono::duration<double>(Clock::now() - wallStart).count() >= kWallFactor * seconds)
+            return done();
+        std::this_thread::sleep_for(every);
+    }
+}
+
 WorkLimit::WorkLimit(std::string what, double seconds) : m_id(Watch::Get().Add(RunningCase(), std::move(what), seconds)) {}
 
 WorkLimit::~WorkLimit() { Watch::Get().Remove(m_id); }

@@ -8,6 +8,8 @@
 // waits on something that never comes uses no processor; the wall clock
 // still ends it, but only at kWallFactor times its limit, a net far beyond
 // what any load makes of a working case.
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace test {
@@ -25,6 +27,13 @@ double ProcessWorkSeconds(int pid);
 // (WorkSeconds) and wait kWallFactor times that on the wall clock; past
 // either, the process ends (status 124), printing the running case's name,
 // `what` and which of the two ran out. Scopes nest: each holds to its own.
+// Looks every `every` until `done` is true, for at most `seconds` of work
+// (WorkSeconds: the program a test waits on works for it), or kWallFactor
+// times that on the clock where nothing works; the answer of its last
+// look.
+bool WaitWhileWorking(const std::function<bool()>& done, double seconds,
+                      std::chrono::milliseconds every = std::chrono::milliseconds(200));
+
 class WorkLimit {
 public:
     WorkLimit(std::string what, double seconds);
