@@ -32,10 +32,13 @@ double OwnSeconds() {
 }
 
 // A child that spins until it has used `seconds` of processor time (for
-// ever with 0), making only the calls a child of a threaded process may.
+// ever with 0), making only the calls a child of a threaded process may. It
+// holds none of its parent's files: a death test's parent waits for its
+// child's pipe to close.
 pid_t SpinningChild(double seconds) {
     const pid_t pid = fork();
     if (pid == 0) {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
         while (seconds <= 0 || OwnSeconds() < seconds) {
         }
         _exit(0);
@@ -127,7 +130,7 @@ TEST_F(WorkLimitTest, TheWorkOfTheProgramsItStartedCountsAndTheyEndWithIt) {
     ASSERT_EQ(children.size(), 4u);
     for (const pid_t pid : children) {
         // Ended with the process, and waited for by whoever took them.
-        const bool gone = test::WaitWhileWorking([&] { return Gone(pid); }, 5, 20ms);
+        const bool gone = test::WaitWhileWorking([&] { return Gone(pid); }, 1, 20ms);
         EXPECT_TRUE(gone) << "child " << pid << " outlived the process";
         if (!gone) kill(pid, SIGKILL);
     }
