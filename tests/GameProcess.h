@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tests/support/CaseLimit.h"
 
 namespace test {
 
@@ -59,21 +60,24 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
-    // The exit status, or -1 while it still runs after the given time; once
-    // it has ended, its status again on every call.
+    // The exit status, or -1 while it still runs after `limit` of work (the
+    // processor time of the test and the programs it started: an ending
+    // program works on its way out) or ten times that on the clock
+    // (support/CaseLimit.h); once it has ended, its status again on every
+    // call.
     int WaitExit(std::chrono::milliseconds limit) {
         if (m_exited) return m_status;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
+        const auto ended = [this] {
             int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exited = true;
-                m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return m_status;
-            }
-            if (limit.count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        } while (std::chrono::steady_clock::now() < end);
-        return -1;
+            if (waitpid(m_pid, &status, WNOHANG) != m_pid) return false;
+            m_exited = true;
+            m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return true;
+        };
+        if (limit.count() <= 0) return ended() ? m_status : -1;
+        return WaitWhileWorking(ended, std::chrono::duration<double>(limit).count(), std::chrono::milliseconds(50))
+                   ? m_status
+                   : -1;
     }
     pid_t Pid() const { return m_pid; }
 
@@ -126,14 +130,11 @@ inline bool WindowTitledExists(const std::string& title) {
     return std::system(command.c_str()) == 0;
 }
 
-// Waits up to `limit` for a window of that title to show.
+// Waits for a window of that title to show, for `limit` of work or ten
+// times that on the clock (WaitExit).
 inline bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    do {
-        if (WindowTitledExists(title)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return WaitWhileWorking([&] { return WindowTitledExists(title); }, std::chrono::duration<double>(limit).count(),
+                            std::chrono::milliseconds(50));
 }
 
 }  // namespace test

@@ -16,12 +16,12 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/TestSupport.h"
+#include "tests/support/CaseLimit.h"
 
 void UseTheDisplay();
 
@@ -63,14 +63,11 @@ inline Run RunChildOnce(const std::string& name) {
     }
     Run run;
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Two minutes of work (test::WaitWhileWorking) before it is killed.
+    if (!test::WaitWhileWorking([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 120,
+                                std::chrono::milliseconds(20))) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.output = test::ReadFile(out);

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "tests/support/CaseLimit.h"
 #include "tests/support/ProcessFolder.h"
 
 namespace test {
@@ -62,14 +64,17 @@ inline void MakeFifo(const fs::path& path) {
     if (mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed: " + path.string());
 }
 
-// Ends the test process (SIGALRM) if it is still alive after the given
-// seconds: a read that blocks then fails the test instead of hanging it.
+// Ends the test process, naming the case, if its scope does more than the
+// given seconds of work, or waits ten times as long on the clock
+// (support/CaseLimit.h): a read that blocks then fails the test instead of
+// hanging it.
 class Deadline {
 public:
-    explicit Deadline(unsigned seconds) { alarm(seconds); }
-    ~Deadline() { alarm(0); }
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
+    explicit Deadline(unsigned seconds, std::string what = "the part under its Deadline")
+        : m_limit(std::move(what), seconds) {}
+
+private:
+    WorkLimit m_limit;
 };
 
 // Switches the working directory to a fresh temporary copy of the run-time

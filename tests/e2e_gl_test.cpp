@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
@@ -16,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::GameProcess;
-using test::WindowTitledExists;
 
 class Texts : public FileConfig {};
 
@@ -43,12 +41,9 @@ TEST_F(EndToEndTest, OpensItsWindowAndKeepsRunning) {
     const std::string title = texts.GetString("main.window.title");
     ASSERT_NE(title, "main.window.title") << "no window title in the texts";
     GameProcess game(m_dir);
-    bool window = false;
-    for (int i = 0; i < 200 && !window; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        window = WindowTitledExists(title);
-    }
-    ASSERT_TRUE(window) << "no window titled " << title << " within 10 seconds";
+    // Ten seconds of work: a start takes some three.
+    ASSERT_TRUE(test::WaitForWindow(title, std::chrono::seconds(10)))
+        << "no window titled " << title << " within 10 s of work";
     EXPECT_EQ(game.WaitExit(std::chrono::milliseconds(2000)), -1) << "the game ended by itself";
     EXPECT_FALSE(fs::exists(m_dir / "crash.log"));
 }

@@ -71,6 +71,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
+using test::FrameBudget;
 using test::Pilot;
 using test::PlayedGame;
 
@@ -393,13 +394,13 @@ protected:
     bool Fight(const std::string& name) {
         ++m_battles;
         const std::size_t lostBefore = Occurrences(m_game->Output(), "Game Over!");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+        const FrameBudget budget(*m_game, 300 * FrameBudget::kPerSecond);
         int turns = 0;
         bool shown = false;
         // The hero's skill in the first battles until it has been used once
         // (it only hastens him), then attacks, which win more.
         bool trySkill = m_skillsUsed == 0;
-        while (std::chrono::steady_clock::now() < end) {
+        while (budget.Left()) {
             const sf::Image shot = Shot();
             if (!IsBattle(shot)) break;
             if (!shown) {
@@ -443,7 +444,7 @@ protected:
         m_lostBattle = m_lostBattle || lost;
         std::cout << "battle " << m_battles << " (" << name << "): " << turns << " turns of the heroes, "
                   << (lost ? "lost" : "won") << std::endl;
-        return !lost && std::chrono::steady_clock::now() < end;
+        return !lost && budget.Left();
     }
 
     // ---------------------------------------------------------- walking
@@ -452,10 +453,10 @@ protected:
     // to a win, a message (a hero's level) is closed. False on a lost battle.
     bool WalkTo(Pilot& pilot, const std::string& what, int x, int y, bool adjacent) {
         const auto start = std::chrono::steady_clock::now();
-        const auto end = start + std::chrono::seconds(300);
+        const FrameBudget budget(*m_game, 300 * FrameBudget::kPerSecond);
         int unknown = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            const Pilot::Walk walk = pilot.WalkTo(x, y, adjacent, std::chrono::seconds(40));
+        while (budget.Left()) {
+            const Pilot::Walk walk = pilot.WalkTo(x, y, adjacent, 40 * Pilot::kFramesPerSecond);
             if (walk == Pilot::Walk::Arrived) {
                 std::cout << "walked to " << what << " (" << x << ", " << y << ") in "
                           << std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start).count()
@@ -537,10 +538,10 @@ protected:
     // until the village is there again: each message as it shows, after the
     // half second it takes before it takes accept.
     bool BackInVillage(Pilot& village) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        const FrameBudget budget(*m_game, 90 * FrameBudget::kPerSecond);
         int messages = 0;
         sf::Image shot;
-        while (std::chrono::steady_clock::now() < end) {
+        while (budget.Left()) {
             shot = Shot();
             if (IsMessage(shot)) {
                 ++messages;
@@ -552,7 +553,8 @@ protected:
             std::this_thread::sleep_for(milliseconds(300));
         }
         shot.saveToFile(ShotFile("no-village").string());
-        ADD_FAILURE() << "the village did not come after the dungeon's end within 90 s (" << messages
+        ADD_FAILURE() << "the village did not come after the dungeon's end within " << budget.Frames()
+                      << " frames (" << messages
                       << " messages closed); the window last showed "
                       << (IsMessage(shot) ? "a message" : "neither a message nor the village") << ": "
                       << ShotFile("no-village").string() << "\n"
@@ -955,8 +957,8 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
         // Its variant is rolled on entering, so there is no replica to walk
         // by: the hero roams until a group finds him.
         const char* const roam[] = {"Right", "Down", "Left", "Up"};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-        for (int step = 0; !m_lostBattle && std::chrono::steady_clock::now() < end; ++step) {
+        const FrameBudget budget(*m_game, 180 * FrameBudget::kPerSecond);
+        for (int step = 0; !m_lostBattle && budget.Left(); ++step) {
             const sf::Image shot = Shot();
             if (IsBattle(shot)) Fight("dungeon-2");
             else if (IsMessage(shot)) CloseMessages();

@@ -297,10 +297,13 @@ protected:
     // Walks there and checks where the hero stands.
     void ExpectWalk(Pilot& pilot, sf::Vector2i tile, const std::string& name) {
         const auto start = std::chrono::steady_clock::now();
-        const Pilot::Walk walk = pilot.WalkTo(tile.x, tile.y, false, std::chrono::seconds(40));
+        const long long framesBefore = m_game->Frames();
+        const Pilot::Walk walk = pilot.WalkTo(tile.x, tile.y, false, 40 * Pilot::kFramesPerSecond);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const long long frames = m_game->Frames() - framesBefore;
         m_game->Screenshot("pilot-" + name);
-        std::cout << name << ": walked to " << tile.x << "," << tile.y << " in " << seconds << " s" << std::endl;
+        std::cout << name << ": walked to " << tile.x << "," << tile.y << " in " << seconds << " s, " << frames
+                  << " frames" << std::endl;
         ASSERT_EQ(walk, Pilot::Walk::Arrived) << name << ", last seen at " << pilot.LastPosition().x << ","
                                               << pilot.LastPosition().y << "\n"
                                               << pilot.Trace();
@@ -363,7 +366,9 @@ TEST_F(PilotPlays, WalksTheVillageToACornerThenFacesAShopDoorAndEntersIt) {
     turns += Turns(Pilot::FindPath(map, corner, door, true));
     std::cout << "the route turns " << turns << " times" << std::endl;
     EXPECT_GE(turns, 3) << "no walk round a house";
-    const Pilot::Walk walk = pilot.WalkTo(door.x, door.y, true, std::chrono::seconds(30));
+    const long long framesBefore = m_game->Frames();
+    const Pilot::Walk walk = pilot.WalkTo(door.x, door.y, true, 30 * Pilot::kFramesPerSecond);
+    std::cout << "walked to the shop door in " << m_game->Frames() - framesBefore << " frames" << std::endl;
     m_game->Screenshot("pilot-village-door");
     ASSERT_EQ(walk, Pilot::Walk::Arrived) << pilot.Trace();
     const std::optional<sf::Vector2f> at = pilot.Locate();
@@ -423,7 +428,7 @@ TEST_F(PilotPlays, EntersTheDungeonAndWalksItIntoABattle) {
     // The boss stands on the stairs down: walking there ends in a battle
     // (or a wandering group meets the hero first), and the walk says so.
     const Pilot::Walk walk =
-        below.WalkTo(cave.GetEndX(), cave.GetEndY(), false, std::chrono::seconds(40));
+        below.WalkTo(cave.GetEndX(), cave.GetEndY(), false, 40 * Pilot::kFramesPerSecond);
     sf::Image battle;
     ASSERT_TRUE(battle.loadFromFile((m_dir / "texture" / "battle-background.png").string()));
     const sf::Image shown = m_game->Screenshot("pilot-dungeon-battle");

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Configuration.h"
@@ -21,6 +20,7 @@
 #include "game/PersistentProgress.h"
 #include "core/ArchiveFile.h"
 #include "tests/TestSupport.h"
+#include "tests/support/CaseLimit.h"
 #include "tests/support/ProcessFolder.h"
 
 extern char** environ;
@@ -47,13 +47,14 @@ TEST(DISABLED_ProcessFolderChild, WritesProgressAndConfigThenReadsThemBack) {
     GameController::getInstance()->GetPersistentProgress()->SetStartMoney(value * 100);
     Configuration::GetInstance()->SetMusicVolume(static_cast<float>(value));
     test::WriteFile(place / (std::string(token) + ".written"), "");
-    const auto end = std::chrono::steady_clock::now() + 30s;
     auto written = [&] {
         int n = 0;
         for (const auto& entry : fs::directory_iterator(place)) n += entry.path().extension() == ".written";
         return n;
     };
-    while (written() < std::atoi(count) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    // The others' work is not this process's: the clock's net ends a wait
+    // for one that never writes.
+    test::WaitWhileWorking([&] { return written() >= std::atoi(count); }, 30, 10ms);
     ASSERT_EQ(written(), std::atoi(count)) << "the others never wrote";
 
     std::string bytes;
@@ -109,18 +110,15 @@ protected:
         }
         return pid;
     }
-    // The exit status; the process is killed after a minute.
+    // The exit status; the process is killed after a minute of work
+    // (test::WaitWhileWorking).
     int Wait(pid_t pid, const std::string& name) {
-        const auto end = std::chrono::steady_clock::now() + 60s;
         int status = 0;
-        while (waitpid(pid, &status, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() > end) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << name << " did not end";
-                return -1;
-            }
-            std::this_thread::sleep_for(20ms);
+        if (!test::WaitWhileWorking([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 60, 20ms)) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << name << " did not end";
+            return -1;
         }
         const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (code != 0) ADD_FAILURE() << name << " ended with " << code << ":\n" << Output(name);

@@ -304,11 +304,14 @@ std::size_t Setting(const char* name, std::size_t fallback) {
 // What a refused load prints.
 const std::string kRefused = "Could not load the save file";
 const milliseconds kStart(30000);
-// A window that shows the same picture this long while keys go on hangs,
-// once accept, cancel and a free key have each been pressed twice in that
-// time: a screen may rightly take no walking key (a lone hero's status),
-// and a rebinding takes nothing but a free key, but every screen answers
-// one of those three.
+// A window that shows the same picture through this many frames of the game
+// (20 s of its 60 Hz) while keys go on hangs, once accept, cancel and a free
+// key have each been pressed twice in that time: a screen may rightly take
+// no walking key (a lone hero's status), and a rebinding takes nothing but
+// a free key, but every screen answers one of those three. Counted in
+// frames, a loaded machine that draws fewer of them makes no screen look
+// frozen; where no frame is counted, the clock's 20 s.
+constexpr long long kFrozenFrames = 20 * 60;
 const milliseconds kFrozen(20000);
 
 // What one run of the keys has and finds: a run played again starts from
@@ -337,6 +340,7 @@ struct KeyRun {
     std::vector<Save> m_saves;
     std::uint64_t m_lastPicture = 0;
     Clock::time_point m_lastChange;
+    long long m_lastChangeFrame = -1;
     int m_stillAccepts = 0;
     int m_stillCancels = 0;
     int m_stillFree = 0;
@@ -461,7 +465,7 @@ protected:
         m_outputSeen = 0;
         ++m_starts;
         if (!PlayedGame::WaitFor([&] { return m_game->FindWindow(m_title); }, kStart)) {
-            Fail("no window within " + std::to_string(kStart.count() / 1000) + " s");
+            Fail("no window within " + std::to_string(kStart.count() / 1000) + " s of work");
             return false;
         }
         m_direct =
@@ -469,7 +473,7 @@ protected:
         // Keys before the main menu shows would be lost, which a replay
         // could not repeat.
         if (!PlayedGame::WaitFor([&] { return !m_game->Running() || MainMenu(Shot()).has_value(); }, kStart)) {
-            Fail("no main menu within " + std::to_string(kStart.count() / 1000) + " s of the start");
+            Fail("no main menu within " + std::to_string(kStart.count() / 1000) + " s of work from the start");
             return false;
         }
         if (!m_game->Running()) {
@@ -648,6 +652,7 @@ protected:
     // The window changed, or may rightly not have.
     void Moved() {
         m_lastChange = Clock::now();
+        m_lastChangeFrame = m_game ? m_game->Frames() : -1;
         m_stillAccepts = m_stillCancels = m_stillFree = 0;
     }
 
@@ -689,11 +694,16 @@ protected:
         if (picture != m_lastPicture) {
             m_lastPicture = picture;
             Moved();
-        } else if (now - m_lastChange > kFrozen && m_stillAccepts >= 2 && m_stillCancels >= 2 && m_stillFree >= 2) {
-            Fail("the window showed the same picture for " +
-                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - m_lastChange).count()) +
-                 " s while keys were pressed");
-            return false;
+        } else if (m_stillAccepts >= 2 && m_stillCancels >= 2 && m_stillFree >= 2) {
+            const long long frame = m_game->Frames();
+            const bool counted = frame >= 0 && m_lastChangeFrame >= 0;
+            if (counted ? frame - m_lastChangeFrame > kFrozenFrames : now - m_lastChange > kFrozen) {
+                Fail("the window showed the same picture for " +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - m_lastChange).count()) +
+                     " s" + (counted ? " (" + std::to_string(frame - m_lastChangeFrame) + " frames)" : "") +
+                     " while keys were pressed");
+                return false;
+            }
         }
         return m_failures < kMaxFailures;
     }

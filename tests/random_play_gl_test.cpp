@@ -102,6 +102,7 @@
 #include "tests/BattleScreen.h"
 #include "tests/ControllerReset.h"
 #include "tests/played/RandomPlayer.h"
+#include "tests/support/CaseLimit.h"
 #include "tests/support/SavedState.h"
 
 // The game seeds its villages and dungeons from time(): in this program the
@@ -143,8 +144,8 @@ constexpr int kPictureEvery = 100;
 // A minute of play with nothing changed while keys go on is a hang.
 constexpr int kFrozenTicks = 60 * kTicksPerSecond;
 
-// A tick under the sanitizers takes a second at the most, a new level a few;
-// one that has not come back after this long never will.
+// A tick under the sanitizers takes a second of processor time at the most,
+// a new level a few; one that has not come back after this much never will.
 constexpr int kWatchdogSeconds = 40;
 // Key events of a battle with no hit point changed, on either side: the
 // longest seen in the default run is far below (its figures print it).
@@ -237,7 +238,10 @@ extern "C" void PrintStackOfThisThread(int, siginfo_t*, void* context) {
 // Watches the ticks from a thread of its own: one that has not come back
 // within the limit ends the process, naming the seed, the key event and the
 // scene stack, which the main thread can no longer tell, and printing the
-// main thread's call stack. Made on the main thread.
+// main thread's call stack. The limit counts the processor time the process
+// spent since the watch first saw the tick (a loaded machine stretches a
+// tick, not its work), and the clock only as a far net for a tick that
+// waits: test::kWallFactor times the limit. Made on the main thread.
 class TickWatchdog {
 public:
     TickWatchdog() : m_main(pthread_self()) {
@@ -260,29 +264,51 @@ public:
         m_thread.join();
         sigaction(kStackSignal, &m_previous, nullptr);
     }
-    void TickStarts() { m_since.store(Now()); }
-    void TickEnds() { m_since.store(0); }
+    // Called every frame: a count, no reading of any clock.
+    void TickStarts() {
+        const unsigned long tick = m_tick.load(std::memory_order_relaxed);
+        m_tick.store(tick + (tick % 2 ? 2 : 1), std::memory_order_relaxed);
+    }
+    void TickEnds() {
+        const unsigned long tick = m_tick.load(std::memory_order_relaxed);
+        if (tick % 2) m_tick.store(tick + 1, std::memory_order_relaxed);
+    }
 
 private:
-    static long long Now() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    static double ProcessSeconds() {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
     }
     void Run() {
         std::unique_lock<std::mutex> lock(m_mutex);
+        // The tick seen at the last look (odd: running), and the work and
+        // the clock when it was first seen.
+        unsigned long seen = 0;
+        double workAt = 0;
+        auto wallAt = std::chrono::steady_clock::now();
         while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; })) {
-            const long long since = m_since.load();
-            if (since == 0 || Now() - since < kWatchdogSeconds * 1000LL) continue;
+            const unsigned long tick = m_tick.load(std::memory_order_relaxed);
+            if (tick != seen) {
+                seen = tick;
+                workAt = ProcessSeconds();
+                wallAt = std::chrono::steady_clock::now();
+                continue;
+            }
+            if (tick % 2 == 0) continue;
+            const double worked = ProcessSeconds() - workAt;
+            const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallAt).count();
+            if (worked < kWatchdogSeconds && waited < test::kWallFactor * kWatchdogSeconds) continue;
             std::string stack;
             {
                 std::lock_guard<std::mutex> stackLock(g_stackMutex);
                 stack = g_stackText;
             }
             std::fprintf(stderr,
-                         "\nrandom play: a tick has not come back for %d s; scene stack: %s\n"
+                         "\nrandom play: a tick has not come back after %.0f s of processor time and %.0f s on the "
+                         "clock (limits %d s and %d s); scene stack: %s\n"
                          "  the main thread is here:\n",
-                         kWatchdogSeconds, stack.c_str());
+                         worked, waited, kWatchdogSeconds, test::kWallFactor * kWatchdogSeconds, stack.c_str());
             std::fflush(stderr);
             // A main thread stuck where it cannot take the signal, or in the
             // symbolizer's own lock, still lets the process end.
@@ -298,7 +324,8 @@ private:
     }
     pthread_t m_main;
     struct sigaction m_previous {};
-    std::atomic<long long> m_since{0};
+    // Odd while a tick runs.
+    std::atomic<unsigned long> m_tick{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;

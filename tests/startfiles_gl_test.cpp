@@ -45,8 +45,9 @@ struct StartCase {
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string kOwn = "<own>";
-// A start takes some three seconds alone; the limit leaves room for a machine
-// busy with the other tests, and a start that hangs never gets there.
+// A start takes some three seconds of work; the limit counts work (WaitExit),
+// so a busy machine makes no start late, and a start that hangs never gets
+// there.
 const milliseconds kLimit(20000);
 
 class DamagedStart : public ::testing::TestWithParam<StartCase> {

@@ -142,19 +142,24 @@ public:
     // Tells the pilot where to look first (after a load, say).
     void ExpectAt(sf::Vector2f heroPosition) { m_prior = heroPosition; }
 
+    // A walk's limit is told in frames (FrameBudget).
+    static constexpr long long kFramesPerSecond = FrameBudget::kPerSecond;
+
     // Walks by a shortest path over walkable tiles until the centre of the
     // hero's box is on tile (x, y), its box wholly inside it, or with
     // `adjacent` on a walkable neighbour of it, then faces it. Short holds,
-    // a new locate after each.
-    Walk WalkTo(int tileX, int tileY, bool adjacent = false,
-                std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    // a new locate after each. Gives up (Stuck) once the game has drawn
+    // `frames` frames since the walk began (FrameBudget: a loaded machine's
+    // slow frames each take the hero as far as their time allows).
+    Walk WalkTo(int tileX, int tileY, bool adjacent = false, long long frames = 60 * kFramesPerSecond) {
+        if (!m_game) return Walk::Interrupted;
         const sf::Vector2i goal(tileX, tileY);
-        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const FrameBudget budget(*m_game, frames);
         std::optional<sf::Vector2f> before;
         std::string lastKey;
         int lastHold = 0;
         int still = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
+        while (budget.Left()) {
             const std::optional<sf::Vector2f> now = LocateSteady();
             if (!now) return Walk::Interrupted;
             const sf::Vector2f centre = BoxCentre(*now);
@@ -203,6 +208,8 @@ public:
             lastKey = KeyOf(step);
             lastHold = Step(lastKey, HoldFor(distance, still));
         }
+        m_trace.push_back("the walk to " + std::to_string(tileX) + "," + std::to_string(tileY) + " ran over its " +
+                          std::to_string(frames) + " frames");
         return Walk::Stuck;
     }
 

@@ -22,11 +22,11 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
 #include "tests/played/DirectDisplay.h"
+#include "tests/support/CaseLimit.h"
 #include "tests/Pixels.h"
 #include "tests/TestSupport.h"
 
@@ -222,14 +222,12 @@ public:
         return image;
     }
 
-    // Waits up to `limit` for the condition, checking every 200 ms.
+    // Waits for the condition, checking every 200 ms, while the test and
+    // the programs it started do `limit` of work (processor time; the game
+    // works for what a test waits on), or ten times `limit` on the clock
+    // (support/CaseLimit.h).
     static bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            if (condition()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        } while (std::chrono::steady_clock::now() < end);
-        return condition();
+        return WaitWhileWorking(condition, std::chrono::duration<double>(limit).count());
     }
 
     // Where screenshots worth keeping go: build*/screenshots/.
@@ -247,6 +245,35 @@ private:
     std::string m_window;
     int m_shots = 0;
     bool m_holdFailed = false;
+};
+
+// A bound on a stretch of play told in the frames the game draws from its
+// making on (60 a second at most, support/DisplayRate.c), not in time: a
+// loaded machine draws fewer frames a second, and the game goes as far in
+// each as its time allows, so play that fits the bound on a quiet machine
+// fits it there. Where the game counts no frames, a frame is a sixtieth of
+// a second on the clock.
+class FrameBudget {
+public:
+    static constexpr long long kPerSecond = 60;
+
+    FrameBudget(const PlayedGame& game, long long frames)
+        : m_game(game), m_frames(frames), m_first(game.Frames()), m_start(std::chrono::steady_clock::now()) {}
+    // The frames drawn since it was made.
+    long long Drawn() const {
+        const long long now = m_first >= 0 ? m_game.Frames() : -1;
+        if (now >= 0) return now - m_first;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        return static_cast<long long>(seconds * kPerSecond);
+    }
+    bool Left() const { return Drawn() < m_frames; }
+    long long Frames() const { return m_frames; }
+
+private:
+    const PlayedGame& m_game;
+    long long m_frames;
+    long long m_first;
+    std::chrono::steady_clock::time_point m_start;
 };
 
 // The share of pixels, 0 to 1, that are equal (within `tolerance` per

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/CaseLimit.h"
+
 namespace test {
 
 class Mutator {
@@ -157,8 +159,9 @@ inline std::string RenameClass(const std::string& bytes, const std::string& from
 
 // A load may allocate for its own work, never in proportion to a damaged count.
 constexpr std::size_t kAllocationCap = 1u << 20;
-// Far above any real load (under 0.5 s sanitized; 9 s seen on a machine
-// loaded four times over): only a hang reaches it.
+// Processor seconds, far above any real load (under 0.5 s sanitized):
+// only a load that loops reaches it, and one that waits for ever reaches
+// ten times it on the clock (WorkLimit).
 constexpr unsigned kSecondsPerLoad = 60;
 
 struct DamageFigures {
@@ -166,18 +169,6 @@ struct DamageFigures {
     int truncations = 0;
     double slowestMs = 0.;
 };
-
-namespace detail {
-inline char g_damageCase[128] = "";
-inline void LoadTookTooLong(int) {
-    const char head[] = "\nA load did not end in time: ";
-    ssize_t ignored = write(STDERR_FILENO, head, sizeof head - 1);
-    ignored = write(STDERR_FILENO, g_damageCase, std::strlen(g_damageCase));
-    ignored = write(STDERR_FILENO, "\n", 1);
-    (void)ignored;
-    _exit(124);
-}
-}  // namespace detail
 
 // Which damaged copies to try: every truncation from `shortest` bytes up
 // to the whole file, then `mutations` mutations from `seed`, with `words`
@@ -192,10 +183,11 @@ struct DamagePlan {
 };
 
 // Calls `check` with each damaged copy of `valid` the plan names, and stops
-// at the first failure of `test`. A check that runs longer than
-// kSecondsPerLoad ends the program, naming the case. RPG_DAMAGE_HUNT=
-// "seed:count" in the environment replaces the plan with `count` mutations
-// from `seed` and no truncations, for a longer search by hand.
+// at the first failure of `test`. A check that does more than
+// kSecondsPerLoad of work ends the program, naming the case and the
+// damage. RPG_DAMAGE_HUNT="seed:count" in the environment replaces the plan
+// with `count` mutations from `seed` and no truncations, for a longer
+// search by hand.
 inline DamageFigures ForEachDamage(const std::string& valid, DamagePlan plan,
                                    const std::function<void(const std::string&)>& check, const ::testing::Test* test) {
     if (const char* hunt = std::getenv("RPG_DAMAGE_HUNT")) {
@@ -208,17 +200,12 @@ inline DamageFigures ForEachDamage(const std::string& valid, DamagePlan plan,
         }
     }
     DamageFigures figures;
-    struct sigaction action {};
-    struct sigaction previous {};
-    action.sa_handler = detail::LoadTookTooLong;
-    sigaction(SIGALRM, &action, &previous);
-    const unsigned outerDeadline = alarm(0);
-    const auto start = std::chrono::steady_clock::now();
-    auto one = [&](const std::string& damaged) {
+    auto one = [&](const std::string& damaged, const std::string& what) {
         const auto before = std::chrono::steady_clock::now();
-        alarm(kSecondsPerLoad);
-        check(damaged);
-        alarm(0);
+        {
+            const WorkLimit limit("the load of " + what, kSecondsPerLoad);
+            check(damaged);
+        }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
         figures.slowestMs = std::max(figures.slowestMs, ms);
         ++figures.tried;
@@ -226,24 +213,15 @@ inline DamageFigures ForEachDamage(const std::string& valid, DamagePlan plan,
     };
     bool ok = true;
     for (std::size_t length = plan.shortest; ok && length < valid.size(); ++length) {
-        std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "truncation to %zu bytes", length);
-        ok = one(valid.substr(0, length));
+        ok = one(valid.substr(0, length), "truncation to " + std::to_string(length) + " bytes");
         ++figures.truncations;
         if (!ok) ADD_FAILURE() << "at truncation to " << length << " bytes";
     }
     Mutator mutator(plan.seed);
     mutator.SetWords(plan.words);
     for (int i = 0; ok && i < plan.mutations; ++i) {
-        std::snprintf(detail::g_damageCase, sizeof detail::g_damageCase, "mutation %d of seed %u", i, plan.seed);
-        ok = one(mutator.Mutate(valid));
+        ok = one(mutator.Mutate(valid), "mutation " + std::to_string(i) + " of seed " + std::to_string(plan.seed));
         if (!ok) ADD_FAILURE() << "at mutation " << i << " of seed " << plan.seed;
-    }
-    sigaction(SIGALRM, &previous, nullptr);
-    if (outerDeadline != 0) {
-        // The outer deadline goes on with what the loop left of it.
-        const auto spent = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-        const long left = static_cast<long>(outerDeadline) - static_cast<long>(spent.count());
-        alarm(static_cast<unsigned>(std::max(1L, left)));
     }
     return figures;
 }

@@ -1,0 +1,165 @@
+// The limits that keep a hanging test from hanging the suite count work, not
+// time (support/CaseLimit.h): the processor time of every thread of the
+// process and of the processes it started, running or ended; a scope that
+// runs over its work ends the process naming the case and the scope, one
+// that waits ten times its limit on the clock too, and the clock alone, as
+// a loaded machine stretches it, ends nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/TestSupport.h"
+#include "tests/support/CaseLimit.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+double OwnSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// A child that spins until it has used `seconds` of processor time (for
+// ever with 0), making only the calls a child of a threaded process may. It
+// holds none of its parent's files: a death test's parent waits for its
+// child's pipe to close.
+pid_t SpinningChild(double seconds) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        while (seconds <= 0 || OwnSeconds() < seconds) {
+        }
+        _exit(0);
+    }
+    return pid;
+}
+
+// Several threads spinning: a process with more threads than its share of
+// a loaded machine's cores still works faster than the clock runs.
+void SpinInThreads(int count) {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i)
+        threads.emplace_back([] {
+            for (volatile bool on = true; on;) {
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+}
+
+class WorkLimitTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(WorkLimitTest, WorkCountsChildrenRunningAndEnded) {
+    const double before = test::WorkSeconds();
+    const pid_t ended = SpinningChild(0.3);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    EXPECT_GE(test::WorkSeconds() - before, 0.28) << "the work of a child that ended";
+
+    // The others' work, without this process's own.
+    const auto others = [] { return test::WorkSeconds() - OwnSeconds(); };
+    const double othersBefore = others();
+    const pid_t running = SpinningChild(0);
+    ASSERT_GT(running, 0);
+    // Until the child has worked 0.3 s by its own count.
+    while (test::ProcessWorkSeconds(running) < 0.3) std::this_thread::sleep_for(20ms);
+    const double grown = others() - othersBefore;
+    const bool stillRunning = waitpid(running, nullptr, WNOHANG) == 0;
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
+    EXPECT_GE(grown, 0.25) << "the work of a child still running";
+    EXPECT_TRUE(stillRunning);
+    EXPECT_GE(test::ProcessWorkSeconds(getpid()), 0.0);
+    EXPECT_LT(test::ProcessWorkSeconds(running), 0.0) << "a process that is gone";
+}
+
+TEST_F(WorkLimitTest, AScopeThatLoopsEndsTheProcessNamingItsCase) {
+    EXPECT_EXIT(
+        {
+            const test::WorkLimit limit("the spinning part", 2);
+            SpinInThreads(4);
+        },
+        ::testing::ExitedWithCode(124),
+        "WorkLimitTest.AScopeThatLoopsEndsTheProcessNamingItsCase: the spinning part ran over its limit of 2 s of "
+        "processor time");
+}
+
+// Gone, or ended and not yet waited for by whoever took it over.
+bool Gone(pid_t pid) {
+    if (kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || text.compare(close, 3, ") Z") == 0;
+}
+
+TEST_F(WorkLimitTest, TheWorkOfTheProgramsItStartedCountsAndTheyEndWithIt) {
+    // The death test runs the case again in a process, and so a folder, of
+    // its own, which is given this one's list.
+    if (!std::getenv("RPG_SPINNING_CHILDREN"))
+        setenv("RPG_SPINNING_CHILDREN", (test::fs::current_path() / "spinning-children.txt").c_str(), 1);
+    const std::string pids = std::getenv("RPG_SPINNING_CHILDREN");
+    EXPECT_EXIT(
+        {
+            const test::WorkLimit limit("waiting on its children", 2);
+            std::ofstream list(std::getenv("RPG_SPINNING_CHILDREN"));
+            for (int i = 0; i < 4; ++i) list << SpinningChild(0) << std::endl;
+            list.close();
+            for (;;) pause();
+        },
+        ::testing::ExitedWithCode(124), "waiting on its children ran over its limit of 2 s of processor time");
+    std::ifstream list(pids);
+    std::vector<pid_t> children;
+    for (pid_t pid = 0; list >> pid;) children.push_back(pid);
+    unsetenv("RPG_SPINNING_CHILDREN");
+    ASSERT_EQ(children.size(), 4u);
+    for (const pid_t pid : children) {
+        // Ended with the process, and waited for by whoever took them.
+        const bool gone = test::WaitWhileWorking([&] { return Gone(pid); }, 1, 20ms);
+        EXPECT_TRUE(gone) << "child " << pid << " outlived the process";
+        if (!gone) kill(pid, SIGKILL);
+    }
+}
+
+TEST_F(WorkLimitTest, AScopeThatWaitsForEverEndsAtTenTimesItsLimitOnTheClock) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            const test::WorkLimit limit("the read that blocks", 0.3);
+            for (;;) pause();
+        },
+        ::testing::ExitedWithCode(124),
+        "the read that blocks has waited [0-9.]+ s on the clock, 10 times its limit of 0.3 s of processor time");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST_F(WorkLimitTest, TheClockAloneEndsNothing) {
+    // Four times its limit on the clock, as a loaded machine makes a case
+    // take, with next to no work.
+    {
+        const test::WorkLimit limit("a slow part", 0.5);
+        std::this_thread::sleep_for(2s);
+    }
+    {
+        const test::Deadline deadline(1);
+        std::this_thread::sleep_for(2s);
+    }
+    SUCCEED();
+}
+
+}  // namespace
