@@ -944,10 +944,10 @@ TEST_F(SaveGlTest, ASaveTheSystemCouldNotReadStaysInPlaceAndLoadsAtTheNextContin
         {"later read, interrupted past its retries", read, pastRetries, 2, "file.read_error.interrupted"},
         {"later read, interrupted as often as it is retried", read, retried, 2, nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    // A journey of its own, not the one the last case continued, saved from
+    // the village; the bytes it saved.
+    const auto saveAJourney = [&] {
         test::ClearScenesAndParty(m_controller);
-        // A journey of its own, not the one the last case continued.
         m_controller->InitValues();
         fs::remove_all("saves");
         fs::create_directories("saves");
@@ -955,7 +955,11 @@ TEST_F(SaveGlTest, ASaveTheSystemCouldNotReadStaysInPlaceAndLoadsAtTheNextContin
         MakeParty(1);
         PushVillage(41u);
         OpenMenu();
-        const std::string good = SaveBytes();
+        return SaveBytes();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string good = saveAJourney();
         SceneManagerMainMenu* menu = nullptr;
         {
             test::FailingRead failing(c.call, c.errors, c.number);
@@ -986,14 +990,7 @@ TEST_F(SaveGlTest, ASaveTheSystemCouldNotReadStaysInPlaceAndLoadsAtTheNextContin
     }
 
     SCOPED_TRACE("truncated");
-    test::ClearScenesAndParty(m_controller);
-    fs::remove_all("saves");
-    fs::create_directories("saves");
-    m_controller->LoadSceneManager(new SceneManagerMainMenu());
-    MakeParty(1);
-    PushVillage(41u);
-    OpenMenu();
-    const std::string good = SaveBytes();
+    const std::string good = saveAJourney();
     const std::string truncated = good.substr(0, good.size() / 2);
     test::WriteFile(kSave, truncated);
     SceneManagerMainMenu* menu = ChooseContinue();
