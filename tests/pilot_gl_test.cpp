@@ -294,11 +294,38 @@ protected:
         return turns;
     }
 
-    // Walks there and checks where the hero stands.
-    void ExpectWalk(Pilot& pilot, sf::Vector2i tile, const std::string& name) {
+    // Whether the window shows a battle (its background over half of it).
+    bool ShowsBattle() {
+        sf::Image battle;
+        return battle.loadFromFile((m_dir / "texture" / "battle-background.png").string()) &&
+               test::Likeness(m_game->Screenshot(), battle) >= 0.5;
+    }
+
+    // A wandering group that met the hero: accept fights (the first action,
+    // the first target) and closes what the win tells, until the map is
+    // back. False when it is not back within the frames.
+    bool FightThrough(Pilot& pilot) {
+        const test::FrameBudget budget(*m_game, 120 * Pilot::kFramesPerSecond);
+        while (budget.Left()) {
+            if (pilot.Locate()) return true;
+            m_game->Press("Return");
+        }
+        return false;
+    }
+
+    // Walks there and checks where the hero stands. With `battles` a
+    // wandering group may meet the hero on the way (a loaded machine's walk
+    // takes the groups more of the game's time): it is fought and the walk
+    // goes on.
+    void ExpectWalk(Pilot& pilot, sf::Vector2i tile, const std::string& name, bool battles = false) {
         const auto start = std::chrono::steady_clock::now();
         const long long framesBefore = m_game->Frames();
-        const Pilot::Walk walk = pilot.WalkTo(tile.x, tile.y, false, 40 * Pilot::kFramesPerSecond);
+        Pilot::Walk walk = pilot.WalkTo(tile.x, tile.y, false, 40 * Pilot::kFramesPerSecond);
+        for (int fought = 0; battles && walk == Pilot::Walk::Interrupted && fought < 3 && ShowsBattle(); ++fought) {
+            std::cout << name << ": a battle on the way" << std::endl;
+            ASSERT_TRUE(FightThrough(pilot)) << name << ": the battle on the way did not end in a win";
+            walk = pilot.WalkTo(tile.x, tile.y, false, 40 * Pilot::kFramesPerSecond);
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const long long frames = m_game->Frames() - framesBefore;
         m_game->Screenshot("pilot-" + name);
@@ -422,7 +449,7 @@ TEST_F(PilotPlays, EntersTheDungeonAndWalksItIntoABattle) {
             if (way.size() == 7 && Turns(way) >= 1) nearby = {x, y};
         }
     ASSERT_GE(nearby.x, 0);
-    ExpectWalk(below, nearby, "dungeon-room");
+    ExpectWalk(below, nearby, "dungeon-room", true);
     if (HasFatalFailure()) return;
 
     // The boss stands on the stairs down: walking there ends in a battle

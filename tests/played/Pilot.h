@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/Enums.h"
@@ -124,11 +125,13 @@ public:
     // has drawn the hero where the step took him. Walking reads the keys as
     // held, so a key-up the game missed merges no presses.
     // Frames that did not come fail the test (DirectDisplay::Hold).
-    void Hold(const std::string& key, int holdMs, int afterMs) {
+    // With `framesDown` 2 a frame begun after the key went down surely saw
+    // it (a step that did not move asks for that).
+    void Hold(const std::string& key, int holdMs, int afterMs, int framesDown = 1) {
         if (!m_game) return;
         Connect();
         if (m_direct && m_direct->Usable()) {
-            if (const std::string failed = m_direct->Hold(key, holdMs, afterMs, 1, 1); !failed.empty())
+            if (const std::string failed = m_direct->Hold(key, holdMs, afterMs, framesDown, 1); !failed.empty())
                 ADD_FAILURE() << failed;
         } else {
             m_game->Hold(key, holdMs, afterMs);
@@ -159,21 +162,30 @@ public:
         std::string lastKey;
         int lastHold = 0;
         int still = 0;
+        // Overshoots on the last tile: frames too far apart to stop within
+        // kArrive.
+        int flips = 0;
+        float lastOff = 0.f;
+        m_clock.clear();
         while (budget.Left()) {
             const std::optional<sf::Vector2f> now = LocateSteady();
             if (!now) return Walk::Interrupted;
+            NoteFrames();
             const sf::Vector2f centre = BoxCentre(*now);
             if (before && !lastKey.empty()) {
                 const float moved = std::fabs(centre.x - BoxCentre(*before).x) + std::fabs(centre.y - BoxCentre(*before).y);
                 if (moved < 1.f) ++still;
                 else still = 0;
-                // Learn the pace from the longer holds, which the key lag
-                // distorts least.
-                if (lastHold >= 80 && moved >= 4.f)
-                    m_pace = std::clamp(0.6f * m_pace + 0.4f * moved / static_cast<float>(lastHold), 0.05f, 2.f);
+                // The pace from what the hero was seen to walk, over the
+                // time the key was seen: a hold shorter than a frame still
+                // walks the whole frame (the game moves each frame by the
+                // time since the one before). A guessed place teaches none.
+                if (moved >= 1.f && m_sawHero && m_sawBefore && !m_blocked)
+                    m_pace = std::clamp(0.6f * m_pace + 0.4f * moved / SeenMs(lastHold), 0.05f, 2.f);
             }
             if (still >= 8) return Walk::Stuck;
             before = now;
+            m_sawBefore = m_sawHero;
 
             const sf::Vector2i here = TileOf(*now);
             const std::vector<sf::Vector2i> path = FindPath(m_replica->GetMap(), here, goal, adjacent);
@@ -182,12 +194,18 @@ public:
             const sf::Vector2f error = centre - middle;
             if (path.size() == 1) {
                 // On the last tile: centre the box well inside it.
-                if (std::fabs(error.x) <= kArrive && std::fabs(error.y) <= kArrive) {
+                // Frames that each walk farther than the window step over
+                // it: after overshoots, the box anywhere wholly inside the
+                // tile with a pixel to spare is there.
+                const float arrive = flips >= 2 ? kArriveCoarse : kArrive;
+                if (std::fabs(error.x) <= arrive && std::fabs(error.y) <= arrive) {
                     if (adjacent && here != goal) Face(DirectionTo(here, goal));
                     return Walk::Arrived;
                 }
                 const bool alongX = std::fabs(error.x) >= std::fabs(error.y);
                 const float off = alongX ? error.x : error.y;
+                if (lastOff != 0.f && (off > 0) != (lastOff > 0)) ++flips;
+                lastOff = off;
                 lastKey = alongX ? (off > 0 ? "Left" : "Right") : (off > 0 ? "Up" : "Down");
                 lastHold = Step(lastKey, HoldFor(std::fabs(off), still));
                 continue;
@@ -320,6 +338,7 @@ private:
     // Box centre this close to its tile's centre is there; a lane this close
     // is safe to walk along (the box has 8 px to either side).
     static constexpr float kArrive = 5.f;
+    static constexpr float kArriveCoarse = 7.f;
     static constexpr float kAlign = 4.f;
     static constexpr int kSettleMs = 90;
     static constexpr int kMaxHoldMs = 450;
@@ -369,18 +388,43 @@ private:
     int Step(const std::string& key, int holdMs) {
         Note("at " + std::to_string(m_prior.x) + "," + std::to_string(m_prior.y) + (m_sawHero ? " seen" : " guessed") +
              ": " + key + " " + std::to_string(holdMs) + " ms");
-        Hold(key, holdMs, kSettleMs);
-        const float distance = m_pace * static_cast<float>(holdMs);
+        Hold(key, holdMs, kSettleMs, m_stillSteps > 0 ? 2 : 1);
+        // Where the game took the hero by the pace seen so far, in case the
+        // next picture hides it; a wall on the way stops the guess there.
+        const float distance = m_pace * SeenMs(holdMs);
         const float dx = key == "Left" ? -distance : key == "Right" ? distance : 0.f;
         const float dy = key == "Up" ? -distance : key == "Down" ? distance : 0.f;
         const sf::FloatRect box(m_prior.x + kBoxLeft, m_prior.y + kBoxTop, kBoxSize, kBoxSize);
-        m_prior += SceneManagerMoveable::MoveWithCollision(m_replica->GetMap(), box, dx, dy);
+        const sf::Vector2f move = SceneManagerMoveable::MoveWithCollision(m_replica->GetMap(), box, dx, dy);
+        m_blocked = std::fabs(move.x) + std::fabs(move.y) < distance - 0.5f;
+        m_prior += move;
         return holdMs;
+    }
+
+    // The time a hold of `holdMs` walks: at least one frame of the game's
+    // present rate.
+    float SeenMs(int holdMs) const { return std::max(static_cast<float>(holdMs), FrameMs()); }
+
+    // The game's frame time of late, from the frames counted over the last
+    // steps (a sixtieth of a second until known).
+    float FrameMs() const {
+        if (m_clock.size() < 2) return 1000.f / 60.f;
+        const long long frames = m_clock.back().second - m_clock.front().second;
+        const double ms =
+            std::chrono::duration<double, std::milli>(m_clock.back().first - m_clock.front().first).count();
+        return frames > 0 ? static_cast<float>(ms / static_cast<double>(frames)) : 1000.f / 60.f;
+    }
+    void NoteFrames() {
+        const long long count = m_game ? m_game->Frames() : -1;
+        if (count < 0) return;
+        m_clock.push_back({std::chrono::steady_clock::now(), count});
+        if (m_clock.size() > 8) m_clock.pop_front();
     }
 
     // How long to hold for a distance: a little short of it, since the last
     // frame before the key-up still moves; longer when nothing moved.
-    int HoldFor(float distance, int still) const {
+    int HoldFor(float distance, int still) {
+        m_stillSteps = still;
         const float ms = 0.85f * distance / m_pace;
         return std::clamp(static_cast<int>(ms), 25 + 15 * std::min(still, 4), kMaxHoldMs);
     }
@@ -767,6 +811,13 @@ private:
     std::deque<std::string> m_trace;
     // Pixels per millisecond of hold: 256 px/s until measured.
     float m_pace = 0.256f;
+    // The frames counted at the last locates of a walk, with their times.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, long long>> m_clock;
+    int m_stillSteps = 0;
+    // Whether the place before the last step was seen, and whether that
+    // step's guess ran into a wall.
+    bool m_sawBefore = false;
+    bool m_blocked = false;
     int m_locates = 0;
     double m_totalMs = 0.0;
     double m_maxMs = 0.0;
