@@ -451,11 +451,21 @@ protected:
 
     // Walks to a tile through whatever comes on the way: a battle is fought
     // to a win, a message (a hero's level) is closed. False on a lost battle.
-    bool WalkTo(Pilot& pilot, const std::string& what, int x, int y, bool adjacent) {
+    // The hero may stand on the goal's event before he arrives (a boss on
+    // the stairs is fought there), so an accept meant for a battle's end or
+    // a box can reach the event: once `done` says its outcome has come, the
+    // walk ends there, and no further press goes to the map it led to.
+    bool WalkTo(Pilot& pilot, const std::string& what, int x, int y, bool adjacent,
+                const std::function<bool()>& done = nullptr) {
         const auto start = std::chrono::steady_clock::now();
         const FrameBudget budget(*m_game, 300 * FrameBudget::kPerSecond);
         int unknown = 0;
         while (budget.Left()) {
+            if (done && done()) {
+                std::cout << "walk to " << what << ": its outcome came on the way (a press on the hero's tile)"
+                          << std::endl;
+                return true;
+            }
             const Pilot::Walk walk = pilot.WalkTo(x, y, adjacent, 40 * Pilot::kFramesPerSecond);
             if (walk == Pilot::Walk::Arrived) {
                 std::cout << "walked to " << what << " (" << x << ", " << y << ") in "
@@ -521,11 +531,16 @@ protected:
     // the hero walks next to it, steps onto it and presses accept.
     bool EnterDungeon(Pilot& village, sf::Vector2i entrance) {
         const std::size_t made = Made();
-        if (!WalkTo(village, "the dungeon entrance", entrance.x, entrance.y - 1, false)) return false;
+        const auto entered = [&] { return Made() > made; };
+        if (!WalkTo(village, "the dungeon entrance", entrance.x, entrance.y - 1, false, entered)) return false;
         for (int attempt = 0; attempt < 5; ++attempt) {
+            // A press that took late: the level is there, another press
+            // would act on it.
+            if (entered()) return true;
             // Messages that came on the way (a hero's level) would take the
             // press first.
             CloseMessages();
+            if (entered()) return true;
             Hold("Down", 200);
             Accept();
             if (PlayedGame::WaitFor([&] { return Made() > made; }, kOutcome)) return true;
@@ -539,10 +554,22 @@ protected:
     // half second it takes before it takes accept.
     bool BackInVillage(Pilot& village) {
         const FrameBudget budget(*m_game, 90 * FrameBudget::kPerSecond);
+        const std::size_t made = Made();
         int messages = 0;
         sf::Image shot;
         while (budget.Left()) {
             shot = Shot();
+            // Between the dungeon's end and the village nothing makes a
+            // level: only an accept pressed in the village, on the entrance
+            // the hero left by, does (a press too many before this step).
+            if (Made() > made) {
+                shot.saveToFile(ShotFile("no-village").string());
+                ADD_FAILURE() << "a new dungeon was entered before the village was seen: a press reached the "
+                                 "village's entrance; "
+                              << ShotFile("no-village").string() << "\n"
+                              << Tail();
+                return false;
+            }
             if (IsMessage(shot)) {
                 ++messages;
                 std::this_thread::sleep_for(milliseconds(600));
@@ -749,13 +776,20 @@ protected:
             return fs::last_write_time(m_dir / "saves" / "progress.data", ec);
         };
         const auto before = progressWritten();
+        const auto down = [&] { return last ? progressWritten() != before : Made() > made; };
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false)) return false;
+            if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false, down))
+                return false;
+            // Gone down already (by a press on the way, or the last try's
+            // that took late): past the last level, another accept would
+            // close the dungeon's end and enter the next dungeon from the
+            // village's entrance.
+            if (down()) return true;
             // The boss's level-ups would take the press first.
             CloseMessages();
+            if (down()) return true;
             Accept();
-            if (PlayedGame::WaitFor([&] { return last ? progressWritten() != before : Made() > made; }, kOutcome))
-                return true;
+            if (PlayedGame::WaitFor(down, kOutcome)) return true;
             Shot("stairs-" + name + "-try-" + std::to_string(attempt));
         }
         ADD_FAILURE() << "the stairs down of " << name << " led nowhere; " << Seen("no-stairs") << Tail();
