@@ -554,15 +554,14 @@ protected:
     // half second it takes before it takes accept.
     bool BackInVillage(Pilot& village) {
         const FrameBudget budget(*m_game, 90 * FrameBudget::kPerSecond);
-        const std::size_t made = Made();
         int messages = 0;
         sf::Image shot;
         while (budget.Left()) {
             shot = Shot();
-            // Between the dungeon's end and the village nothing makes a
+            // Between the last stairs and the village nothing makes a
             // level: only an accept pressed in the village, on the entrance
-            // the hero left by, does (a press too many before this step).
-            if (Made() > made) {
+            // the hero left by, does (a press too many after the end).
+            if (Made() > m_madeBeforeTheEnd) {
                 shot.saveToFile(ShotFile("no-village").string());
                 ADD_FAILURE() << "a new dungeon was entered before the village was seen: a press reached the "
                                  "village's entrance; "
@@ -699,6 +698,8 @@ protected:
     int m_battles = 0;
     int m_skillsUsed = 0;
     bool m_lostBattle = false;
+    // The levels made when the walk to the dungeon's last stairs began.
+    std::size_t m_madeBeforeTheEnd = 0;
 };
 
 // The party the program makes for the paladin: the same seed, the same draws.
@@ -776,6 +777,7 @@ protected:
             return fs::last_write_time(m_dir / "saves" / "progress.data", ec);
         };
         const auto before = progressWritten();
+        if (last) m_madeBeforeTheEnd = made;
         const auto down = [&] { return last ? progressWritten() != before : Made() > made; };
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false, down))
