@@ -821,6 +821,62 @@ protected:
         ADD_FAILURE() << "the chest of " << name << " did not open; " << Seen("no-chest") << Tail();
         return false;
     }
+    // A wanderer may reach the hero while he stands (the slower the frames,
+    // the more of the game's time a step takes): its battle is fought, and
+    // its messages closed, before and after whatever the step waits for.
+    // False when the battle was lost or the screen stayed another.
+    bool SettleOnTheLevel(const std::function<bool(const sf::Image&)>& wanted, const std::string& what) {
+        const FrameBudget budget(*m_game, 120 * FrameBudget::kPerSecond);
+        sf::Image shot;
+        while (budget.Left()) {
+            shot = Shot();
+            if (wanted(shot)) return true;
+            if (IsBattle(shot)) {
+                if (!Fight(what)) return false;
+                continue;
+            }
+            if (IsMessage(shot)) {
+                CloseMessages();
+                continue;
+            }
+            if (!m_game->Running()) return false;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        return wanted(Shot());
+    }
+    // The hero on a level, a battle on the way fought.
+    std::optional<sf::Vector2f> LocateOnTheLevel(Pilot& pilot) {
+        std::optional<sf::Vector2f> found;
+        SettleOnTheLevel([&](const sf::Image& shot) { return !IsMessage(shot) && (found = pilot.Locate(shot)).has_value(); },
+                         "the level's start");
+        return found;
+    }
+    // The game menu over the level: cancel pressed once the level shows
+    // without a battle or a message over it, again only while the level
+    // still shows.
+    bool MenuOverTheLevel(const sf::Image& menu, const sf::IntRect& part) {
+        Pilot pilot(*m_game, *m_level1);
+        const auto menuShown = [&](const sf::Image& shot) { return LikenessIn(shot, menu, part) >= 0.99; };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!SettleOnTheLevel(
+                    [&](const sf::Image& shot) { return menuShown(shot) || (!IsMessage(shot) && pilot.Locate(shot).has_value()); },
+                    "the save's place"))
+                break;
+            if (menuShown(Shot())) return true;
+            Press("Escape");
+            if (PlayedGame::WaitFor(
+                    [&] {
+                        const sf::Image shot = Shot();
+                        return menuShown(shot) || IsBattle(shot) || IsMessage(shot);
+                    },
+                    kOutcome) &&
+                menuShown(Shot()))
+                return true;
+        }
+        ADD_FAILURE() << "the game menu did not open over level 1" << (m_lostBattle ? " (a battle was lost)" : "")
+                      << "; " << Seen("no-game-menu") << Tail();
+        return false;
+    }
     // A lost battle: the game-over screen, then the main menu.
     bool GameOver(const std::string& where) {
         std::cout << "the battle " << where << " was lost" << std::endl;
@@ -911,12 +967,12 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
             before = pilot.Locate();
             ASSERT_TRUE(before) << "level 1 not found on the screen";
         }
-        Press("Escape");
         SceneManagerGameMenu gameMenu;
         // The money box shows the program's gold, so only the menu picture counts.
         const sf::FloatRect box = gameMenu.GetMenu()->GetParent()->getGlobalBoundingBox();
         const sf::IntRect menuPart(static_cast<int>(box.left), static_cast<int>(box.top),
                                    static_cast<int>(box.width), static_cast<int>(box.height));
+        ASSERT_TRUE(MenuOverTheLevel(Reference(gameMenu), menuPart));
         ASSERT_TRUE(ExpectScreen("game-menu", Reference(gameMenu), 0.99, menuPart));
         // "save" is the last choice: a press too many stays on it.
         for (int i = 0; i < 5; ++i) Press("Down");
@@ -949,8 +1005,7 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
         ASSERT_TRUE(ExpectScreen("game-menu-loaded", loadedMenu, 0.99, menuPart));
         Press("Escape");
         Pilot pilot(*m_game, *m_level1);
-        std::optional<sf::Vector2f> loaded;
-        PlayedGame::WaitFor([&] { return (loaded = pilot.Locate()).has_value(); }, kScreen);
+        const std::optional<sf::Vector2f> loaded = LocateOnTheLevel(pilot);
         ASSERT_TRUE(loaded) << "level 1 did not come back; " << Seen("no-level-1");
         Shot("dungeon-1-level-1-continued");
         std::cout << "hero on level 1 at " << loaded->x << ", " << loaded->y << " after loading; saved at "
