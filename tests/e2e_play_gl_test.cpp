@@ -451,11 +451,21 @@ protected:
 
     // Walks to a tile through whatever comes on the way: a battle is fought
     // to a win, a message (a hero's level) is closed. False on a lost battle.
-    bool WalkTo(Pilot& pilot, const std::string& what, int x, int y, bool adjacent) {
+    // The hero may stand on the goal's event before he arrives (a boss on
+    // the stairs is fought there), so an accept meant for a battle's end or
+    // a box can reach the event: once `done` says its outcome has come, the
+    // walk ends there, and no further press goes to the map it led to.
+    bool WalkTo(Pilot& pilot, const std::string& what, int x, int y, bool adjacent,
+                const std::function<bool()>& done = nullptr) {
         const auto start = std::chrono::steady_clock::now();
         const FrameBudget budget(*m_game, 300 * FrameBudget::kPerSecond);
         int unknown = 0;
         while (budget.Left()) {
+            if (done && done()) {
+                std::cout << "walk to " << what << ": its outcome came on the way (a press on the hero's tile)"
+                          << std::endl;
+                return true;
+            }
             const Pilot::Walk walk = pilot.WalkTo(x, y, adjacent, 40 * Pilot::kFramesPerSecond);
             if (walk == Pilot::Walk::Arrived) {
                 std::cout << "walked to " << what << " (" << x << ", " << y << ") in "
@@ -521,11 +531,16 @@ protected:
     // the hero walks next to it, steps onto it and presses accept.
     bool EnterDungeon(Pilot& village, sf::Vector2i entrance) {
         const std::size_t made = Made();
-        if (!WalkTo(village, "the dungeon entrance", entrance.x, entrance.y - 1, false)) return false;
+        const auto entered = [&] { return Made() > made; };
+        if (!WalkTo(village, "the dungeon entrance", entrance.x, entrance.y - 1, false, entered)) return false;
         for (int attempt = 0; attempt < 5; ++attempt) {
+            // A press that took late: the level is there, another press
+            // would act on it.
+            if (entered()) return true;
             // Messages that came on the way (a hero's level) would take the
             // press first.
             CloseMessages();
+            if (entered()) return true;
             Hold("Down", 200);
             Accept();
             if (PlayedGame::WaitFor([&] { return Made() > made; }, kOutcome)) return true;
@@ -543,6 +558,17 @@ protected:
         sf::Image shot;
         while (budget.Left()) {
             shot = Shot();
+            // Between the last stairs and the village nothing makes a
+            // level: only an accept pressed in the village, on the entrance
+            // the hero left by, does (a press too many after the end).
+            if (Made() > m_madeBeforeTheEnd) {
+                shot.saveToFile(ShotFile("no-village").string());
+                ADD_FAILURE() << "a new dungeon was entered before the village was seen: a press reached the "
+                                 "village's entrance; "
+                              << ShotFile("no-village").string() << "\n"
+                              << Tail();
+                return false;
+            }
             if (IsMessage(shot)) {
                 ++messages;
                 std::this_thread::sleep_for(milliseconds(600));
@@ -672,6 +698,8 @@ protected:
     int m_battles = 0;
     int m_skillsUsed = 0;
     bool m_lostBattle = false;
+    // The levels made when the walk to the dungeon's last stairs began.
+    std::size_t m_madeBeforeTheEnd = 0;
 };
 
 // The party the program makes for the paladin: the same seed, the same draws.
@@ -749,13 +777,21 @@ protected:
             return fs::last_write_time(m_dir / "saves" / "progress.data", ec);
         };
         const auto before = progressWritten();
+        if (last) m_madeBeforeTheEnd = made;
+        const auto down = [&] { return last ? progressWritten() != before : Made() > made; };
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false)) return false;
+            if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false, down))
+                return false;
+            // Gone down already (by a press on the way, or the last try's
+            // that took late): past the last level, another accept would
+            // close the dungeon's end and enter the next dungeon from the
+            // village's entrance.
+            if (down()) return true;
             // The boss's level-ups would take the press first.
             CloseMessages();
+            if (down()) return true;
             Accept();
-            if (PlayedGame::WaitFor([&] { return last ? progressWritten() != before : Made() > made; }, kOutcome))
-                return true;
+            if (PlayedGame::WaitFor(down, kOutcome)) return true;
             Shot("stairs-" + name + "-try-" + std::to_string(attempt));
         }
         ADD_FAILURE() << "the stairs down of " << name << " led nowhere; " << Seen("no-stairs") << Tail();
@@ -783,6 +819,62 @@ protected:
             }
         }
         ADD_FAILURE() << "the chest of " << name << " did not open; " << Seen("no-chest") << Tail();
+        return false;
+    }
+    // A wanderer may reach the hero while he stands (the slower the frames,
+    // the more of the game's time a step takes): its battle is fought, and
+    // its messages closed, before and after whatever the step waits for.
+    // False when the battle was lost or the screen stayed another.
+    bool SettleOnTheLevel(const std::function<bool(const sf::Image&)>& wanted, const std::string& what) {
+        const FrameBudget budget(*m_game, 120 * FrameBudget::kPerSecond);
+        sf::Image shot;
+        while (budget.Left()) {
+            shot = Shot();
+            if (wanted(shot)) return true;
+            if (IsBattle(shot)) {
+                if (!Fight(what)) return false;
+                continue;
+            }
+            if (IsMessage(shot)) {
+                CloseMessages();
+                continue;
+            }
+            if (!m_game->Running()) return false;
+            std::this_thread::sleep_for(milliseconds(100));
+        }
+        return wanted(Shot());
+    }
+    // The hero on a level, a battle on the way fought.
+    std::optional<sf::Vector2f> LocateOnTheLevel(Pilot& pilot) {
+        std::optional<sf::Vector2f> found;
+        SettleOnTheLevel([&](const sf::Image& shot) { return !IsMessage(shot) && (found = pilot.Locate(shot)).has_value(); },
+                         "the level's start");
+        return found;
+    }
+    // The game menu over the level: cancel pressed once the level shows
+    // without a battle or a message over it, again only while the level
+    // still shows.
+    bool MenuOverTheLevel(const sf::Image& menu, const sf::IntRect& part) {
+        Pilot pilot(*m_game, *m_level1);
+        const auto menuShown = [&](const sf::Image& shot) { return LikenessIn(shot, menu, part) >= 0.99; };
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!SettleOnTheLevel(
+                    [&](const sf::Image& shot) { return menuShown(shot) || (!IsMessage(shot) && pilot.Locate(shot).has_value()); },
+                    "the save's place"))
+                break;
+            if (menuShown(Shot())) return true;
+            Press("Escape");
+            if (PlayedGame::WaitFor(
+                    [&] {
+                        const sf::Image shot = Shot();
+                        return menuShown(shot) || IsBattle(shot) || IsMessage(shot);
+                    },
+                    kOutcome) &&
+                menuShown(Shot()))
+                return true;
+        }
+        ADD_FAILURE() << "the game menu did not open over level 1" << (m_lostBattle ? " (a battle was lost)" : "")
+                      << "; " << Seen("no-game-menu") << Tail();
         return false;
     }
     // A lost battle: the game-over screen, then the main menu.
@@ -875,12 +967,12 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
             before = pilot.Locate();
             ASSERT_TRUE(before) << "level 1 not found on the screen";
         }
-        Press("Escape");
         SceneManagerGameMenu gameMenu;
         // The money box shows the program's gold, so only the menu picture counts.
         const sf::FloatRect box = gameMenu.GetMenu()->GetParent()->getGlobalBoundingBox();
         const sf::IntRect menuPart(static_cast<int>(box.left), static_cast<int>(box.top),
                                    static_cast<int>(box.width), static_cast<int>(box.height));
+        ASSERT_TRUE(MenuOverTheLevel(Reference(gameMenu), menuPart));
         ASSERT_TRUE(ExpectScreen("game-menu", Reference(gameMenu), 0.99, menuPart));
         // "save" is the last choice: a press too many stays on it.
         for (int i = 0; i < 5; ++i) Press("Down");
@@ -913,8 +1005,7 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
         ASSERT_TRUE(ExpectScreen("game-menu-loaded", loadedMenu, 0.99, menuPart));
         Press("Escape");
         Pilot pilot(*m_game, *m_level1);
-        std::optional<sf::Vector2f> loaded;
-        PlayedGame::WaitFor([&] { return (loaded = pilot.Locate()).has_value(); }, kScreen);
+        const std::optional<sf::Vector2f> loaded = LocateOnTheLevel(pilot);
         ASSERT_TRUE(loaded) << "level 1 did not come back; " << Seen("no-level-1");
         Shot("dungeon-1-level-1-continued");
         std::cout << "hero on level 1 at " << loaded->x << ", " << loaded->y << " after loading; saved at "
