@@ -16,6 +16,7 @@
 #include "game/GameController.h"
 #include "party/Party.h"
 #include "party/PartyMember.h"
+#include "presentation/TextureList.h"
 #include "tests/PlainScene.h"
 
 namespace test {
@@ -31,6 +32,19 @@ public:
             }
     }
 };
+
+// A bat-drawn enemy worth `exp` that strikes the first living hero, with
+// its attributes in InitAllAttributes' order; not owned by anything yet.
+inline Entity* MakeHeroAttacker(const std::string& name, int exp, int hp, int mp, int attack, int magicAttack,
+                                int defense, int magicDefense, int speed) {
+    auto* enemy = new Entity(exp);
+    enemy->SetName(name);
+    enemy->SetTeamId(1);
+    enemy->SetBattleSprite(TextureList::Bat);
+    enemy->InitAllAttributes(hp, mp, attack, magicAttack, defense, magicDefense, speed);
+    enemy->SetBehaviour(std::make_unique<FirstHeroAttacker>(enemy));
+    return enemy;
+}
 
 // Acts for an enemy: writes its name to the log and, with damage set, hits
 // the first living active hero through the real hit rule.

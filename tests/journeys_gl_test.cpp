@@ -186,15 +186,7 @@ protected:
         }
         return dynamic_cast<Scene*>(m_controller->GetActiveSceneManager()) != nullptr;
     }
-    static Entity* MakeBat() {
-        auto* enemy = new Entity(4);
-        enemy->SetName("Bat");
-        enemy->SetTeamId(1);
-        enemy->SetBattleSprite(TextureList::Bat);
-        enemy->InitAllAttributes(5, 0, 1, 1, 1, 1, 1);
-        enemy->SetBehaviour(std::make_unique<test::FirstHeroAttacker>(enemy));
-        return enemy;
-    }
+    static Entity* MakeBat() { return test::MakeHeroAttacker("Bat", 4, 5, 0, 1, 1, 1, 1, 1); }
 
     std::string m_fresh;
     std::string m_freshTicks;

@@ -61,12 +61,7 @@ TEST_F(MessageQueueTest, ThreeLevelUpsOfOneBattleShowOneAtATimeInOrder) {
     const std::vector<std::string> names{"Torlisa", "Bo", "Maximiliana"};
     for (const std::string& name : names) AddHero(name, 5)->InitAllAttributes(60, 20, 60, 5, 5, 5, 5 + static_cast<int>(name.size()));
     // Twelve points take each hero from level 1 (ten needed) to level 2.
-    auto* bat = new Entity(12);
-    bat->SetName("Bat");
-    bat->SetTeamId(1);
-    bat->SetBattleSprite(TextureList::Bat);
-    bat->InitAllAttributes(10, 0, 1, 1, 1, 1, 1);
-    bat->SetBehaviour(std::make_unique<test::FirstHeroAttacker>(bat));
+    Entity* bat = test::MakeHeroAttacker("Bat", 12, 10, 0, 1, 1, 1, 1, 1);
     SceneManagerBattle* battle = PushBattle({bat});
     FightByAccept(battle, 2000);
     ASSERT_FALSE(OnStack(battle)) << "the battle was won";

@@ -1597,12 +1597,7 @@ TEST_F(RandomPlayer, LeavesASkillListWhereNothingCanBeCast) {
         hero->InitAllAttributes(500, 20, 10, 5, 4, 4, 10);
         hero->AddSkill(new DearSkill());
         party()->AddPartyMember(hero);
-        auto* enemy = new Entity(4);
-        enemy->SetName("Rock");
-        enemy->SetTeamId(1);
-        enemy->SetBattleSprite(TextureList::Bat);
-        enemy->InitAllAttributes(5000, 0, 1, 5, 4, 4, 1);
-        enemy->SetBehaviour(std::make_unique<test::FirstHeroAttacker>(enemy));
+        Entity* enemy = test::MakeHeroAttacker("Rock", 4, 5000, 0, 1, 5, 4, 4, 1);
         auto* battle = new SceneManagerBattle();
         battle->AddEnemy(enemy);
         hero->SetTurnTimer(0.f);
