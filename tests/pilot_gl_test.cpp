@@ -453,14 +453,24 @@ TEST_F(PilotPlays, EntersTheDungeonAndWalksItIntoABattle) {
     if (HasFatalFailure()) return;
 
     // The boss stands on the stairs down: walking there ends in a battle
-    // (or a wandering group meets the hero first), and the walk says so.
+    // (or a wandering group meets the hero first), and the walk says so. At
+    // a few frames a second the hero can be seen on the boss's tile in the
+    // frame before the battle's, so an arrival there counts once the battle
+    // shows.
     const Pilot::Walk walk =
         below.WalkTo(cave.GetEndX(), cave.GetEndY(), false, 40 * Pilot::kFramesPerSecond);
     sf::Image battle;
     ASSERT_TRUE(battle.loadFromFile((m_dir / "texture" / "battle-background.png").string()));
-    const sf::Image shown = m_game->Screenshot("pilot-dungeon-battle");
-    EXPECT_EQ(walk, Pilot::Walk::Interrupted) << below.Trace();
-    EXPECT_GE(test::Likeness(shown, battle), 0.5) << "no battle on the screen";
+    EXPECT_NE(walk, Pilot::Walk::Stuck) << below.Trace();
+    sf::Image shown;
+    PlayedGame::WaitFor(
+        [&] {
+            shown = m_game->Screenshot();
+            return test::Likeness(shown, battle) >= 0.5;
+        },
+        kScreen);
+    m_game->Screenshot("pilot-dungeon-battle");
+    EXPECT_GE(test::Likeness(shown, battle), 0.5) << "no battle on the screen\n" << below.Trace();
     std::cout << "dungeon locates: " << below.Locates() << ", " << below.MeanLocateMs() << " ms on average, "
               << below.MaxLocateMs() << " ms at most" << std::endl;
     EXPECT_TRUE(m_game->Running()) << m_game->Output();
