@@ -511,21 +511,7 @@ protected:
         }
     }
 
-    // A message box: black with a white outline along its whole width,
-    // wider than anything white a map draws.
-    static bool IsMessage(const sf::Image& shot) {
-        const unsigned width = shot.getSize().x, height = shot.getSize().y;
-        for (unsigned y = 0; y + 2 < height; ++y) {
-            unsigned run = 0;
-            for (unsigned x = 0; x < width; ++x) {
-                const sf::Color c = shot.getPixel(x, y), below = shot.getPixel(x, y + 2);
-                const bool edge = c.r >= 250 && c.g >= 250 && c.b >= 250 && below.r + below.g + below.b <= 12;
-                run = edge ? run + 1 : 0;
-                if (run >= 100) return true;
-            }
-        }
-        return false;
-    }
+    static bool IsMessage(const sf::Image& shot) { return PlayedGame::IsMessage(shot); }
 
     // The entrance lies on the village's last row, where the camera stops:
     // the hero walks next to it, steps onto it and presses accept.

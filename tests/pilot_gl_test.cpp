@@ -303,11 +303,12 @@ protected:
 
     // A wandering group that met the hero: accept fights (the first action,
     // the first target) and closes what the win tells, until the map is
-    // back. False when it is not back within the frames.
+    // back with no message over it (a level-up's box leaves the hero in
+    // sight but takes his keys). False when it is not back within the frames.
     bool FightThrough(Pilot& pilot) {
         const test::FrameBudget budget(*m_game, 120 * Pilot::kFramesPerSecond);
         while (budget.Left()) {
-            if (pilot.Locate()) return true;
+            if (pilot.Locate() && !PlayedGame::IsMessage(m_game->Screenshot())) return true;
             m_game->Press("Return");
         }
         return false;
