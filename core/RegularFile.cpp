@@ -8,14 +8,6 @@
 
 namespace {
 
-const RegularFile::Calls& SystemCalls() {
-    static const RegularFile::Calls calls{
-        [](const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); },
-        [](int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); },
-        [](int fd) { return ::close(fd); }};
-    return calls;
-}
-
 class Descriptor {
 public:
     explicit Descriptor(const RegularFile::Calls& calls) : m_calls(calls) {}
@@ -56,6 +48,14 @@ RegularFile::Result Open(const std::string& path, const RegularFile::Calls& call
 }
 
 }  // namespace
+
+const RegularFile::Calls& RegularFile::SystemCalls() {
+    static const Calls calls{
+        [](const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); },
+        [](int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); },
+        [](int fd) { return ::close(fd); }};
+    return calls;
+}
 
 RegularFile::Result RegularFile::ReadAll(const std::string& path, std::size_t maxBytes, std::string& bytes) {
     int error = 0;

@@ -30,6 +30,8 @@ public:
     // A call interrupted this often in a row counts as failed: a signal that
     // never stops coming must not hold the game forever.
     static constexpr int MaxInterrupts = 8;
+    // The system's own open, read and close.
+    static const Calls& SystemCalls();
 
     // Reads the whole file into `bytes` (emptied first; left empty unless Read).
     static Result ReadAll(const std::string& path, std::size_t maxBytes, std::string& bytes);

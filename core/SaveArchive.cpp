@@ -182,12 +182,13 @@ std::string FileOutcome::Describe() const {
 namespace {
 
 FileCalls MakeSystemCalls() {
+    const RegularFile::Calls& reading = RegularFile::SystemCalls();
     FileCalls calls;
-    calls.open = [](const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); };
+    calls.open = reading.open;
     calls.write = [](int fd, const char* bytes, std::size_t size) { return static_cast<long>(::write(fd, bytes, size)); };
-    calls.read = [](int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); };
+    calls.read = reading.read;
     calls.sync = [](int fd) { return ::fsync(fd); };
-    calls.close = [](int fd) { return ::close(fd); };
+    calls.close = reading.close;
     calls.rename = [](const char* from, const char* to) { return std::rename(from, to); };
     calls.unlink = [](const char* path) { return ::unlink(path); };
     return calls;
