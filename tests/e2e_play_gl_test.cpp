@@ -783,6 +783,38 @@ protected:
         ADD_FAILURE() << "the stairs down of " << name << " led nowhere; " << Seen("no-stairs") << Tail();
         return false;
     }
+
+    // Down the stairs of `from` until the hero shows on `to`, fighting or
+    // closing what comes first. A press into a battle's last moments can
+    // reach the map once the battle closes: on the boss's tile it takes the
+    // stairs down, and one more the stairs up the hero arrives on. Seen back
+    // on `from`, he takes the stairs again.
+    bool DownTo(Pilot& pilot, SceneManagerDungeon& from, SceneManagerDungeon& to, const std::string& name) {
+        if (!ToStairs(pilot, from, name)) return false;
+        Pilot below(to);
+        const auto arrived = [&] { return below.Locate(Shot()).has_value(); };
+        const FrameBudget budget(*m_game, 120 * FrameBudget::kPerSecond);
+        for (int again = 0; budget.Left();) {
+            const sf::Image shot = Shot();
+            if (below.Locate(shot)) return true;
+            if (IsBattle(shot)) {
+                if (!Fight("below " + name)) return false;
+            } else if (IsMessage(shot)) {
+                CloseMessages();
+            } else if (pilot.Locate(shot) && again++ < 2) {
+                std::cout << "the hero is back on " << name << ": down its stairs again" << std::endl;
+                const Map& map = from.GetMap();
+                if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false, arrived))
+                    return false;
+                if (!arrived()) Accept();
+            } else {
+                std::this_thread::sleep_for(milliseconds(200));
+            }
+        }
+        ADD_FAILURE() << "the level below " << name << " did not come; " << Seen("no-level-below-" + name) << Tail();
+        return false;
+    }
+
     // The chest of a level: its guards stand in the way; faced from a tile
     // beside it, accept opens it with a message (gold or a piece).
     bool OpenChest(Pilot& pilot, SceneManagerDungeon& level, const std::string& name) {
@@ -1006,11 +1038,8 @@ TEST_F(PlayThrough, ANewPlayerSavesOnALevelContinuesThereAndLosesToAGameOver) {
     bool ended = false;
     {
         Pilot pilot(*m_game, *m_level1);
-        bool alive = OpenChest(pilot, *m_level1, "level-1") && ToStairs(pilot, *m_level1, "level-1");
+        bool alive = OpenChest(pilot, *m_level1, "level-1") && DownTo(pilot, *m_level1, *m_level2, "level-1");
         if (alive) {
-            ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(*m_level2).Locate(Shot()).has_value(); }, kScreen))
-                << "level 2 did not come; " << Seen("no-level-2")
-                << Tail();
             Pilot pilot2(*m_game, *m_level2);
             alive = ToStairs(pilot2, *m_level2, "level-2");
         }
@@ -1076,11 +1105,8 @@ TEST_F(PlayThrough, AReturningPlayerShopsOpensTheChestAndClearsDungeonOne) {
     {
         Pilot pilot(*m_game, *m_level1);
         ASSERT_TRUE(OpenChest(pilot, *m_level1, "level-1-returning"));
-        ASSERT_TRUE(ToStairs(pilot, *m_level1, "level-1-returning"));
+        ASSERT_TRUE(DownTo(pilot, *m_level1, *m_level2, "level-1-returning"));
     }
-    ASSERT_TRUE(PlayedGame::WaitFor([&] { return Pilot(*m_level2).Locate(Shot()).has_value(); }, kScreen))
-        << "level 2 did not come; " << Seen("no-level-2")
-        << Tail();
     ASSERT_TRUE(ExpectScreen("dungeon-1-level-2", Reference(*m_level2), 0.9));
     {
         Pilot pilot(*m_game, *m_level2);
