@@ -341,7 +341,6 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Outpu
     }
 }
 
-
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize) {
     const FileCalls& calls = Calls();
     const RegularFile::Calls reading{calls.open, calls.read, calls.close};

@@ -272,18 +272,19 @@ bool GameController::SaveProgress() {
     }
     const std::string path = Configuration::GetInstance()->GetProgressFilePath();
     m_progressOutcome = std::make_shared<const SaveArchive::FileOutcome>(m_persistentProgress.WriteFile(path));
-    if (!GetProgressOutcome().IsInPlace()) {
+    const SaveArchive::FileOutcome& outcome = *m_progressOutcome;
+    if (!outcome.IsInPlace()) {
         // What the player earned must not end the game nor be lost: it stays
         // in memory and goes to the file at the next chance.
-        std::cout << "Could not save the progress to " << path << ": " << GetProgressOutcome().Detail() << std::endl;
+        std::cout << "Could not save the progress to " << path << ": " << outcome.Detail() << std::endl;
         m_progressUnsaved = true;
         m_progressNotice = true;
         return false;
     }
     // Not yet confirmed is no loss: the file holds it, and the next write
     // flushes the folder again.
-    if (!GetProgressOutcome().IsDone())
-        std::cout << "Saved the progress to " << path << ", not yet confirmed on disk: " << GetProgressOutcome().Detail()
+    if (!outcome.IsDone())
+        std::cout << "Saved the progress to " << path << ", not yet confirmed on disk: " << outcome.Detail()
                   << std::endl;
     m_progressUnsaved = false;
     m_progressToldAtQuit = false;

@@ -529,7 +529,7 @@ protected:
             if (entered()) return true;
             Hold("Down", 200);
             Accept();
-            if (PlayedGame::WaitFor([&] { return Made() > made; }, kOutcome)) return true;
+            if (PlayedGame::WaitFor(entered, kOutcome)) return true;
         }
         ADD_FAILURE() << "the entrance did not lead into the dungeon; " << Seen("no-dungeon") << Tail();
         return false;
@@ -793,23 +793,23 @@ protected:
         if (!ToStairs(pilot, from, name)) return false;
         Pilot below(to);
         const auto arrived = [&] { return below.Locate(Shot()).has_value(); };
-        const FrameBudget budget(*m_game, 120 * FrameBudget::kPerSecond);
-        for (int again = 0; budget.Left();) {
-            const sf::Image shot = Shot();
-            if (below.Locate(shot)) return true;
-            if (IsBattle(shot)) {
-                if (!Fight("below " + name)) return false;
-            } else if (IsMessage(shot)) {
-                CloseMessages();
-            } else if (pilot.Locate(shot) && again++ < 2) {
-                std::cout << "the hero is back on " << name << ": down its stairs again" << std::endl;
-                const Map& map = from.GetMap();
-                if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false, arrived))
-                    return false;
-                if (!arrived()) Accept();
-            } else {
-                std::this_thread::sleep_for(milliseconds(200));
-            }
+        for (int again = 0;; ++again) {
+            bool back = false;
+            const bool settled = SettleOnTheLevel(
+                [&](const sf::Image& shot) {
+                    if (below.Locate(shot)) return true;
+                    back = !IsMessage(shot) && pilot.Locate(shot).has_value();
+                    return back;
+                },
+                "below " + name);
+            if (settled && !back) return true;
+            if (!settled && m_lostBattle) return false;
+            if (!back || again == 2) break;
+            std::cout << "the hero is back on " << name << ": down its stairs again" << std::endl;
+            const Map& map = from.GetMap();
+            if (!WalkTo(pilot, "the stairs down of " + name, map.GetEndX(), map.GetEndY(), false, arrived))
+                return false;
+            if (!arrived()) Accept();
         }
         ADD_FAILURE() << "the level below " << name << " did not come; " << Seen("no-level-below-" + name) << Tail();
         return false;

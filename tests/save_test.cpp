@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -90,6 +91,26 @@ protected:
         party.SetMoney(money);
         for (auto& hero : heroes) party.GetAllPartyMembers()->push_back(hero);
         return party;
+    }
+
+    static std::string Words(const std::string& key, std::vector<std::string> words = {}) {
+        return Localization::GetInstance()->GetLocalizationWithStrings(key, &words);
+    }
+    // A journey with 1 gold saved, or none saved yet, then 2 gold in play:
+    // the bytes of the save a next Save is to replace ("" with none);
+    // nullopt when the first save failed.
+    static std::optional<std::string> SavedOrNot(bool earlierSave) {
+        GameController* controller = GameController::getInstance();
+        std::filesystem::remove_all("saves");
+        std::filesystem::create_directories("saves");
+        controller->getParty()->SetMoney(1);
+        std::string old;
+        if (earlierSave) {
+            if (!controller->SaveToFile().IsDone()) return std::nullopt;
+            old = test::ReadFile("saves/save.data");
+        }
+        controller->getParty()->SetMoney(2);
+        return old;
     }
 
     test::ScratchDir scratch;
@@ -685,9 +706,6 @@ TEST_F(SaveRecordTest, AFlushTheDiskRefusesIsAFailedWriteUnlessItHasNone) {
 // in place as well; one that fails (a disk error, a full disk) does not.
 TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
     GameController* controller = GameController::getInstance();
-    auto text = [](const std::string& key, std::vector<std::string> words = {}) {
-        return Localization::GetInstance()->GetLocalizationWithStrings(key, &words);
-    };
     struct Step {
         const char* call;
         const char* path;
@@ -737,18 +755,11 @@ TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
                 SCOPED_TRACE(::testing::Message() << step.call << " fails with " << std::strerror(error)
                                                   << (earlierSave ? "" : ", no save yet"));
                 const std::string key = std::string("file.write_error.") + words;
-                ASSERT_NE(text(key), key) << "no words for " << key;
+                ASSERT_NE(Words(key), key) << "no words for " << key;
                 ASSERT_FALSE(step.inPlace && notWritten.count(words)) << "the table says a saved file is not written";
-                fs::remove_all("saves");
-                controller->getParty()->SetMoney(1);
-                std::string old;
-                if (earlierSave) {
-                    ASSERT_TRUE(controller->SaveToFile().IsDone());
-                    old = test::ReadFile("saves/save.data");
-                } else {
-                    fs::create_directories("saves");
-                }
-                controller->getParty()->SetMoney(2);
+                const std::optional<std::string> saved = SavedOrNot(earlierSave);
+                ASSERT_TRUE(saved) << "the first save failed";
+                const std::string& old = *saved;
                 SaveArchive::FileOutcome outcome;
                 {
                     WatchedCalls calls;
@@ -763,17 +774,17 @@ TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
                 EXPECT_EQ(outcome.IsInPlace(), step.inPlace);
                 EXPECT_EQ(outcome.Path(), step.path);
                 EXPECT_STREQ(outcome.Key(), key.c_str());
-                const std::string reason = text(key) + " (" + step.path + ")";
+                const std::string reason = Words(key) + " (" + step.path + ")";
                 const std::string box = controller->FileMessage(GameController::FileTask::SaveJourney, outcome);
                 if (step.inPlace) {
-                    EXPECT_EQ(box, text("menu.save.unconfirmed", {reason}));
+                    EXPECT_EQ(box, Words("menu.save.unconfirmed", {reason}));
                     ASSERT_TRUE(fs::is_regular_file("saves/save.data")) << "no save in place";
                     EXPECT_NE(test::ReadFile("saves/save.data"), old) << "the new save is not in place";
                 } else if (earlierSave) {
-                    EXPECT_EQ(box, text("menu.save.failed", {reason}) + " " + text("menu.save.failed.kept"));
+                    EXPECT_EQ(box, Words("menu.save.failed", {reason}) + " " + Words("menu.save.failed.kept"));
                     EXPECT_EQ(test::ReadFile("saves/save.data"), old) << "the last save is not kept";
                 } else {
-                    EXPECT_EQ(box, text("menu.save.failed", {reason}));
+                    EXPECT_EQ(box, Words("menu.save.failed", {reason}));
                     EXPECT_FALSE(fs::exists(fs::symlink_status("saves/save.data"))) << "a save where none was";
                 }
                 EXPECT_FALSE(fs::exists(fs::symlink_status(temp)));
@@ -811,21 +822,12 @@ private:
 // when there is none. Continue stays offered for the save all the while.
 TEST_F(SaveRecordTest, ASaveAtTheOpenFileLimitTellsWhatItKept) {
     GameController* controller = GameController::getInstance();
-    auto text = [](const std::string& key, std::vector<std::string> words = {}) {
-        return Localization::GetInstance()->GetLocalizationWithStrings(key, &words);
-    };
-    const std::string reason = text("file.write_error.too_many_open") + " (saves/save.data.tmp)";
+    const std::string reason = Words("file.write_error.too_many_open") + " (saves/save.data.tmp)";
     for (const bool earlierSave : {true, false}) {
         SCOPED_TRACE(earlierSave ? "over a save" : "no save yet");
-        fs::remove_all("saves");
-        fs::create_directories("saves");
-        controller->getParty()->SetMoney(1);
-        std::string old;
-        if (earlierSave) {
-            ASSERT_TRUE(controller->SaveToFile().IsDone());
-            old = test::ReadFile("saves/save.data");
-        }
-        controller->getParty()->SetMoney(2);
+        const std::optional<std::string> saved = SavedOrNot(earlierSave);
+        ASSERT_TRUE(saved) << "the first save failed";
+        const std::string& old = *saved;
         {
             // The sanitizers look up the types of a thrown write error in
             // a pipe, which the limit refuses: the same path taken once with
@@ -850,10 +852,10 @@ TEST_F(SaveRecordTest, ASaveAtTheOpenFileLimitTellsWhatItKept) {
         EXPECT_EQ(outcome.Step(), SaveArchive::WriteStep::Create);
         EXPECT_EQ(outcome.Error(), EMFILE);
         if (earlierSave) {
-            EXPECT_EQ(box, text("menu.save.failed", {reason}) + " " + text("menu.save.failed.kept"));
+            EXPECT_EQ(box, Words("menu.save.failed", {reason}) + " " + Words("menu.save.failed.kept"));
             EXPECT_EQ(test::ReadFile("saves/save.data"), old);
         } else {
-            EXPECT_EQ(box, text("menu.save.failed", {reason}));
+            EXPECT_EQ(box, Words("menu.save.failed", {reason}));
             EXPECT_FALSE(fs::exists("saves/save.data"));
         }
     }

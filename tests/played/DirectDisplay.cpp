@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <sstream>
 #include <thread>
 #include <vector>
+
+#include "tests/support/CaseLimit.h"
 
 namespace test {
 
@@ -61,52 +61,23 @@ int Shift(unsigned long mask) {
 
 }  // namespace
 
-long long FrameCount::Read() const {
-    long long count = -1;
-    if (m_file.empty()) return count;
+long long FrameCount::Field(int index) const {
+    long long value = -1;
+    if (m_file.empty()) return value;
     // Opened afresh each time: a program started again makes a new file.
     const int fd = open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return count;
-    const bool read = pread(fd, &count, sizeof count, 0) == static_cast<ssize_t>(sizeof count);
+    if (fd < 0) return value;
+    const off_t at = static_cast<off_t>(index) * static_cast<off_t>(sizeof value);
+    const bool read = pread(fd, &value, sizeof value, at) == static_cast<ssize_t>(sizeof value);
     close(fd);
-    return read ? count : -1;
+    return read ? value : -1;
 }
+
+long long FrameCount::Read() const { return Field(0); }
 
 long long FrameCount::Program() const {
-    long long pid = 0;
-    if (m_file.empty()) return pid;
-    const int fd = open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return pid;
-    const bool read = pread(fd, &pid, sizeof pid, sizeof pid) == static_cast<ssize_t>(sizeof pid);
-    close(fd);
-    return read && pid > 0 ? pid : 0;
-}
-
-std::chrono::milliseconds ProcessorTime(long long pid) {
-    const std::chrono::milliseconds unknown(-1);
-    if (pid <= 0) return unknown;
-    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return unknown;
-    char text[1024];
-    const ssize_t size = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (size <= 0) return unknown;
-    text[size] = '\0';
-    // The name in parentheses may hold spaces: the fields count from after
-    // its last parenthesis, where the state is the third; the user and
-    // system times, in clock ticks, the 14th and 15th.
-    const char* at = std::strrchr(text, ')');
-    if (!at) return unknown;
-    std::istringstream fields(at + 1);
-    std::string field;
-    for (int i = 3; i < 14; ++i)
-        if (!(fields >> field)) return unknown;
-    long long user = 0, system = 0;
-    if (!(fields >> user >> system)) return unknown;
-    const long ticks = sysconf(_SC_CLK_TCK);
-    if (ticks <= 0) return unknown;
-    return std::chrono::milliseconds((user + system) * 1000 / ticks);
+    const long long pid = Field(1);
+    return pid > 0 ? pid : 0;
 }
 
 namespace {
@@ -127,7 +98,9 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
     long long last = Read();
     auto grew = start;
     long long pid = Program();
-    std::chrono::milliseconds used = ProcessorTime(pid), usedAtGrowth = used;
+    // Seconds of the program's processor time (CaseLimit.h), -1 while unknown.
+    const auto work = [](long long id) { return id > 0 ? ProcessWorkSeconds(static_cast<int>(id)) : -1.0; };
+    double used = work(pid), usedAtGrowth = used;
     for (long long poll = 1;; ++poll) {
         const long long now = Read();
         if (now >= 0 && now >= count) return {};
@@ -139,13 +112,14 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
         }
         // The processor time is read now and then: it changes in ticks.
         if (poll % 10 == 0) {
-            if (pid == 0 && now >= 0) usedAtGrowth = used = ProcessorTime(pid = Program());
-            else used = ProcessorTime(pid);
+            if (pid == 0 && now >= 0) usedAtGrowth = used = work(pid = Program());
+            else used = work(pid);
         }
         // The file is made as the program loads, so the program's window
         // without it means its frames are not counted.
         const bool missing = now < 0 && poll >= 50;
-        const bool stillByProcessor = used.count() >= 0 && used - usedAtGrowth >= wait.processor;
+        const bool stillByProcessor =
+            used >= 0 && used - usedAtGrowth >= std::chrono::duration<double>(wait.processor).count();
         const bool stillByWall = at - grew >= wait.wall;
         const bool over = missing || stillByProcessor || stillByWall;
         if ((over || poll % 50 == 0) && running && !running()) return {};
@@ -155,9 +129,8 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
                 return "the frames are not counted: no frame count in " + m_file + " after " + std::to_string(poll) +
                        " looks over " + Seconds(waited) + " while the program is there";
             const std::string processor =
-                used.count() >= 0 ? Seconds(std::chrono::duration<double>(used - usedAtGrowth).count()) +
-                                        " of its processor time"
-                                  : "an unknown share of its processor time (no process " + std::to_string(pid) + ")";
+                used >= 0 ? Seconds(used - usedAtGrowth) + " of its processor time"
+                          : "an unknown share of its processor time (no process " + std::to_string(pid) + ")";
             return "the game (process " + std::to_string(pid) + ") drew no frame: the count in " + m_file +
                    " stood at " + std::to_string(last) + " (waiting for " + std::to_string(count) + ") for " +
                    processor + " and " +

@@ -53,12 +53,12 @@ public:
                           const std::function<bool()>& running = nullptr) const;
 
 private:
+    // The file's eight-byte field `index` (0: the count, 1: the id), -1
+    // when it is not there.
+    long long Field(int index) const;
+
     std::string m_file;
 };
-
-// The processor time the process has used in all its threads; negative when
-// it cannot be read.
-std::chrono::milliseconds ProcessorTime(long long pid);
 
 // Holds a key through `key` (true: down, false: up) for `holdMs` and until
 // `framesDown` frames counted after it went down are drawn, then lets it up
