@@ -10,7 +10,6 @@
 #include <iostream>
 
 #include "core/CRandom.h"
-#include "core/Configuration.h"
 #include "game/GameController.h"
 #include "core/Localization.h"
 #include "core/MusicController.h"
@@ -63,13 +62,10 @@ int main() {
         while (window->isOpen()) {
             sf::Event event;
             while (window->pollEvent(event)) {
-                switch (event.type) {
-                    case sf::Event::Closed: window->close(); break;
-                    case sf::Event::GainedFocus: controller->SetWindowFocus(true); break;
-                    case sf::Event::LostFocus: controller->SetWindowFocus(false); break;
-                    case sf::Event::KeyPressed: Configuration::GetInstance()->SetLastKeyPressed(event.key.code); break;
-                    default: break;
-                }
+                if (event.type == sf::Event::Closed)
+                    window->close();
+                else
+                    controller->HandleWindowEvent(event);
             }
             controller->Tick();
             window->display();

@@ -1,8 +1,10 @@
 #include "core/Configuration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "core/Exceptions.h"
 #include "core/Localization.h"
@@ -66,7 +68,21 @@ void Configuration::Reload() {
         if (value >= 0.f && value <= 1.f) m_wallTransparency = value;  // NaN fails both
     }
     m_maxPartySize = 3;
+    ResetLastKey();
+}
+
+void Configuration::SetLastKeyPressed(sf::Keyboard::Key key) {
+    if (std::find(m_downAtReset.begin(), m_downAtReset.end(), key) != m_downAtReset.end()) return;
+    m_lastKeyPressed = key;
+}
+
+void Configuration::SetKeyReleased(sf::Keyboard::Key key) {
+    m_downAtReset.erase(std::remove(m_downAtReset.begin(), m_downAtReset.end(), key), m_downAtReset.end());
+}
+
+void Configuration::ResetLastKey(std::vector<sf::Keyboard::Key> down) {
     m_lastKeyPressed = sf::Keyboard::Unknown;
+    m_downAtReset = std::move(down);
 }
 
 static sf::Keyboard::Key ToKey(int code) {

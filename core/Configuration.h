@@ -33,9 +33,15 @@ public:
     // localization of "menu.keyBindings.<code>" (so code 500 stays 500).
     std::string KeyToString(int code);
 
-    void SetLastKeyPressed(sf::Keyboard::Key key) { m_lastKeyPressed = key; }
+    // The window's key events. The key test reads the keyboard as it is, the
+    // events may come frames later: a press of a key that was already down
+    // when the last key was reset (the press that led to the reset, or its
+    // repeats) is no new press, until that key's release has come.
+    void SetLastKeyPressed(sf::Keyboard::Key key);
+    void SetKeyReleased(sf::Keyboard::Key key);
     sf::Keyboard::Key GetLastKey() const { return m_lastKeyPressed; }
-    void ResetLastKey() { m_lastKeyPressed = sf::Keyboard::Unknown; }
+    // Forgets the last key pressed; `down` are the keys down at this moment.
+    void ResetLastKey(std::vector<sf::Keyboard::Key> down = {});
 
     float GetMusicVolume();
     float GetSfxVolume();
@@ -60,6 +66,7 @@ private:
     static inline Configuration* m_instance = nullptr;
 
     sf::Keyboard::Key m_lastKeyPressed = sf::Keyboard::Unknown;
+    std::vector<sf::Keyboard::Key> m_downAtReset;
     sf::Font m_font;
     float m_wallTransparency = 0.8f;
     bool m_showMinimap = true;

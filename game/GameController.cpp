@@ -1,5 +1,6 @@
 #include "game/GameController.h"
 
+#include <SFML/Window/Event.hpp>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -263,6 +264,24 @@ bool GameController::IsKeyPressed(Configuration::Keys key, bool singlePress) {
 void GameController::SetWindowFocus(bool focused) {
     m_windowFocused = focused;
     MusicController::GetInstance()->PauseMusic(!focused);
+}
+
+void GameController::HandleWindowEvent(const sf::Event& event) {
+    Configuration* configuration = Configuration::GetInstance();
+    switch (event.type) {
+        case sf::Event::GainedFocus: SetWindowFocus(true); break;
+        case sf::Event::LostFocus: SetWindowFocus(false); break;
+        case sf::Event::KeyPressed: configuration->SetLastKeyPressed(event.key.code); break;
+        case sf::Event::KeyReleased: configuration->SetKeyReleased(event.key.code); break;
+        default: break;
+    }
+}
+
+std::vector<sf::Keyboard::Key> GameController::KeysDown() const {
+    std::vector<sf::Keyboard::Key> down;
+    for (int code = 0; code < sf::Keyboard::KeyCount; ++code)
+        if (IsKeyDown(static_cast<sf::Keyboard::Key>(code))) down.push_back(static_cast<sf::Keyboard::Key>(code));
+    return down;
 }
 
 bool GameController::SaveProgress() {

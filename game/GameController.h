@@ -20,6 +20,9 @@
 #include "party/Party.h"
 #include "scenes/SceneManager.h"
 
+namespace sf {
+class Event;
+}
 class IKeySource;
 class DungeonConfiguration;
 class Entity;
@@ -96,6 +99,11 @@ public:
     // Single press: true once per key-down, used up by the first test.
     bool IsKeyPressed(Configuration::Keys key, bool singlePress);
     void SetWindowFocus(bool focused);
+    // A window event of the main loop other than closing: the focus, and the
+    // key presses and releases that the wait for a new key binding reads.
+    void HandleWindowEvent(const sf::Event& event);
+    // Every key down at this moment, as the key test sees it.
+    std::vector<sf::Keyboard::Key> KeysDown() const;
     // Nothing of the game asks it: the key test reads the flag itself.
     bool IsWindowFocused() const { return m_windowFocused; }
 

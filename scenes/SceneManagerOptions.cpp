@@ -85,7 +85,9 @@ void SceneManagerOptions::SoundOptions() {
 void SceneManagerOptions::SetKey(Configuration::Keys key) {
     m_keyToSet = key;
     m_waitingForKey = true;
-    Configuration::GetInstance()->ResetLastKey();
+    // The press that chose this row may reach the events only in a later
+    // frame: it must not come back as the new key.
+    Configuration::GetInstance()->ResetLastKey(GameController::getInstance()->KeysDown());
     if (m_keyMenu) m_keyMenu->AddValueToOption(static_cast<int>(key), "_");
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <SFML/Graphics/RenderTexture.hpp>
+#include <SFML/Window/Event.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -58,13 +59,15 @@ protected:
     }
 
     void Press(K action) { m_keys.PressAction(action); }
-    // A key as the main loop sees it: down, and recorded as the last key.
+    // A key as the main loop sees it: down with its press event, then up
+    // with its release event.
     void PressKey(Key key) {
         m_keys.Frames();
         m_keys.Press(key);
-        Configuration::GetInstance()->SetLastKeyPressed(key);
+        test::KeyFrames::Event(sf::Event::KeyPressed, key);
         m_keys.Frames();
         m_keys.ReleaseAll();
+        test::KeyFrames::Event(sf::Event::KeyReleased, key);
         m_keys.Frames();
     }
     // Opens the key bindings and waits for a key for the action.

@@ -991,6 +991,7 @@ protected:
         bool good = true;
         for (int i = 0; i < event.hold && good; ++i) good = Frame(event.after == 0 && i + 1 == event.hold);
         m_keys.ReleaseAll();
+        Configuration::GetInstance()->SetKeyReleased(event.key);
         for (int i = 0; i < event.after && good; ++i) good = Frame(i + 1 == event.after);
         m_stillTicks += event.hold + event.after;
         if (accept) ++m_stillAccepts;
