@@ -186,12 +186,15 @@ public:
     // pictures with two frames or more drawn between them are the same, so
     // a scene still on its way (a level being made, a box opening) is not
     // taken for the one it becomes. False, with `picture` the last seen,
-    // when it did not within kWait of work.
+    // when it did not within kWait of work, or at once once the program has
+    // ended (the test failed, saying so).
     bool Settled(const std::function<bool(const sf::Image&)>& shown, sf::Image& picture) {
         sf::Image last;
         long long lastAfter = -1;
-        return PlayedGame::WaitFor(
+        bool settled = false;
+        PlayedGame::WaitFor(
             [&] {
+                if (!m_game->Running()) return true;
                 const long long before = m_game->Frames();
                 picture = Shot();
                 const long long after = m_game->Frames();
@@ -200,7 +203,7 @@ public:
                     return false;
                 }
                 if (lastAfter >= 0 && before >= lastAfter + 2) {
-                    if (Differences(picture, last, 0) == 0) return true;
+                    if (Differences(picture, last, 0) == 0) return settled = true;
                     lastAfter = -1;
                 }
                 if (lastAfter < 0) {
@@ -210,6 +213,11 @@ public:
                 return false;
             },
             kWait);
+        if (!settled && !m_game->Running())
+            ADD_FAILURE() << "the program ended (status " << m_game->Process().WaitExit(std::chrono::milliseconds(0))
+                          << ") while its screen was awaited\n"
+                          << Tail();
+        return settled;
     }
     // The screen once it has settled on a picture other than `before`.
     bool SettledOtherThan(const sf::Image& before, sf::Image& picture) {
