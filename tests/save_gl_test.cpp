@@ -23,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/EnemyFactory.h"
@@ -1201,12 +1202,19 @@ fs::path ProgramFolder(const std::string& prefix, const std::string& save) {
 // Pixels that differ between two pictures of the window.
 int Differing(const sf::Image& a, const sf::Image& b) { return test::Differences(a, b, sf::IntRect(0, 0, 640, 480)); }
 
+// The message box a press brought over `below`, once it shows; false when
+// none came.
+bool MessageOver(test::MenuDrive& drive, const sf::Image& below, sf::Image& message) {
+    return drive.Settled(
+        [&](const sf::Image& shot) { return Differing(shot, below) > 0 && test::PlayedGame::IsMessage(shot); },
+        message);
+}
+
 // From the game menu over a level (its first row chosen): its save row,
-// accept, and the save's message once it shows; false when none came.
+// accept, and the save's message once it shows.
 bool SaveFromTheGameMenu(test::MenuDrive& drive, const sf::Image& menu, sf::Image& message) {
     for (const char* key : {"Down", "Down", "Down", "Return"}) drive.Press(key);
-    return drive.Settled([&](const sf::Image& shot) { return Differing(shot, menu) > 0 && test::PlayedGame::IsMessage(shot); },
-                         message);
+    return MessageOver(drive, menu, message);
 }
 
 // Accepts a message box once its minimum time on screen has passed, by the
@@ -1215,6 +1223,12 @@ bool AcceptMessage(test::MenuDrive& drive, const sf::Image& message, sf::Image& 
     drive.Frames(40);
     drive.Press("Return");
     return drive.SettledOtherThan(message, after);
+}
+
+// The pictures kept among the screenshots, named with the prefix.
+void KeepShots(const std::string& prefix, std::initializer_list<std::pair<const char*, const sf::Image*>> shots) {
+    for (const auto& [name, image] : shots)
+        image->saveToFile((test::ScreenshotFolder() / (prefix + name + ".png")).string());
 }
 
 // The real program with real keys, on an X server of its own: a run on
@@ -1253,11 +1267,10 @@ TEST_F(SaveGlTest, ProgramSavesQuitsAndContinuesToTheSameLevel) {
     EXPECT_EQ(drive.Quit(), 0) << "the program's way out, with its leak check\n" << drive.Tail();
     EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
     EXPECT_TRUE(written == prepared) << "the program wrote back other bytes than it read";
-    EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared) << "the journey continued again saved otherwise";
+    EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared)
+        << "the journey continued again saved otherwise";
 
-    const char* names[] = {"before", "saved", "mainmenu", "after"};
-    const sf::Image* images[] = {&before, &saved, &mainMenu, &after};
-    for (int i = 0; i < 4; ++i) images[i]->saveToFile((test::ScreenshotFolder() / ("save_program_" + std::string(names[i]) + ".png")).string());
+    KeepShots("save_program_", {{"before", &before}, {"saved", &saved}, {"mainmenu", &mainMenu}, {"after", &after}});
     EXPECT_EQ(Differing(before, after), 0) << "the same level, hero and menu after continuing again";
     EXPECT_GT(Differing(before, saved), 500) << "the message shows over the menu";
     EXPECT_GT(Differing(before, mainMenu), 10000) << "the main menu is a different picture";
@@ -1293,9 +1306,7 @@ TEST_F(SaveGlTest, ProgramSavedUnderAFileSizeLimitSaysSoAndPlaysOn) {
     for (int i = 0; i < 3; ++i) drive.Press("Down");
     ASSERT_TRUE(drive.SettledOtherThan(level, before)) << "no save row chosen\n" << drive.Tail();
     drive.Press("Return");
-    ASSERT_TRUE(drive.Settled([&](const sf::Image& shot) { return Differing(shot, before) > 0 && test::PlayedGame::IsMessage(shot); },
-                              failed))
-        << "no message after the save\n" << drive.Tail();
+    ASSERT_TRUE(MessageOver(drive, before, failed)) << "no message after the save\n" << drive.Tail();
     ASSERT_TRUE(AcceptMessage(drive, failed, after)) << "the message stays\n" << drive.Tail();
     EXPECT_TRUE(drive.Game().Running()) << "the program ended at the write";
     EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
@@ -1303,22 +1314,19 @@ TEST_F(SaveGlTest, ProgramSavedUnderAFileSizeLimitSaysSoAndPlaysOn) {
     EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared) << "the old save is not whole";
     EXPECT_FALSE(fs::exists(dir / "saves/save.data.tmp"));
 
-    const char* names[] = {"before", "failed", "after"};
-    const sf::Image* images[] = {&before, &failed, &after};
-    for (int i = 0; i < 3; ++i) images[i]->saveToFile((test::ScreenshotFolder() / ("save_fsize_" + std::string(names[i]) + ".png")).string());
+    KeepShots("save_fsize_", {{"before", &before}, {"failed", &failed}, {"after", &after}});
     EXPECT_EQ(Differing(before, after), 0) << "the game menu over the level once the message is closed";
     EXPECT_GT(Differing(before, failed), 500) << "no message over the game menu";
 
     const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
     ASSERT_EQ(prlimit(drive.Game().Process().Pid(), RLIMIT_FSIZE, &lifted, nullptr), 0) << std::strerror(errno);
     drive.Press("Return");
-    ASSERT_TRUE(drive.Settled([&](const sf::Image& shot) { return Differing(shot, after) > 0 && test::PlayedGame::IsMessage(shot); },
-                              saved))
-        << drive.Tail();
+    ASSERT_TRUE(MessageOver(drive, after, saved)) << "no message after the save without the limit\n" << drive.Tail();
     ASSERT_TRUE(AcceptMessage(drive, saved, mainMenu)) << drive.Tail();
     EXPECT_EQ(Differing(menu, mainMenu), 0) << "no main menu after the save without the limit";
     EXPECT_EQ(drive.Quit(), 0) << "the program's way out, with its leak check\n" << drive.Tail();
-    EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared) << "the journey saved otherwise after the failed save";
+    EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared)
+        << "the journey saved otherwise after the failed save";
     EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
 }
 
