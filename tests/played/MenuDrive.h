@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -154,13 +155,27 @@ public:
 
     // One press, seen down and then up by the game's frames: once it
     // returns, the window shows what the press did.
+    // Without the direct connection, through xdotool, as PlayedGame does,
+    // but telling a failure with Tail, which reads piped output too.
     void Press(const std::string& key) {
+        std::string failed;
         if (m_direct && m_direct->Usable()) {
-            if (const std::string failed = m_direct->Hold(key, 120, 60); !failed.empty())
-                ADD_FAILURE() << failed << "\n" << Tail();
+            failed = m_direct->Hold(key, 120, 60);
         } else {
-            m_game->Hold(key, 120, 60);
+            const auto send = [&](bool down) {
+                const std::string line = "DISPLAY=" + m_display->Name() +
+                                         (down ? " xdotool keydown " : " xdotool keyup ") + key + " >/dev/null 2>&1";
+                return std::system(line.c_str()) == 0;
+            };
+            // Once a hold has failed, later ones go by time alone.
+            const FrameCount frames = m_holdFailed ? FrameCount() : FrameCount(m_game->FramesFile());
+            failed = HoldCounted(frames, send, [this] { return m_game->Running(); }, 120, 60);
+            if (!failed.empty()) {
+                m_holdFailed = true;
+                failed = "holding " + key + ": " + failed;
+            }
         }
+        if (!failed.empty()) ADD_FAILURE() << failed << "\n" << Tail();
     }
 
     // Waits until the game has drawn `frames` more. The game draws 60 at
@@ -253,6 +268,7 @@ private:
     std::unique_ptr<PipedOutput> m_piped;
     std::unique_ptr<PlayedGame> m_game;
     std::unique_ptr<DirectDisplay> m_direct;
+    bool m_holdFailed = false;
 };
 
 }  // namespace test
