@@ -35,22 +35,6 @@ inline void WriteFile(const fs::path& path, const std::string& text) {
 
 // Where pictures worth looking at go: build*/screenshots/, which outlives
 // the test process's own working folder.
-// A shell function for the scripts that play the real program by xdotool:
-// waits until the screen shows anything but black, the main menu drawn
-// (keys pressed before it are lost), then a second more.
-inline const std::string kAwaitMainMenu = R"(
-await_main_menu() {
-  for i in $(seq 150); do
-    import -window root probe.png 2> /dev/null
-    m=$(convert probe.png -format "%[fx:maxima]" info: 2> /dev/null)
-    [ -n "$m" ] && [ "$m" != 0 ] && break
-    sleep 0.2
-  done
-  rm -f probe.png
-  sleep 1
-}
-)";
-
 inline fs::path ScreenshotFolder() {
     const fs::path dir = fs::path(RPG_TESTRUN_DIR).parent_path() / "screenshots";
     fs::create_directories(dir);

@@ -8,6 +8,7 @@
 #include <SFML/Audio/OutputSoundFile.hpp>
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/System/Sleep.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,11 @@ void WriteTone(const std::string& path, float seconds, float pitch) {
     file.write(samples.data(), samples.size());
 }
 
+// The audio plays on threads of the library at the pace of its device (the
+// null driver's: the clock's), so a loaded machine holds it back; a wait on
+// it counts work, with the clock at ten times as the net (CaseLimit.h).
+constexpr double kStreamWait = 20.0;
+
 void SetVolumes(const char* music, const char* sfx) {
     test::WriteFile("data/config.txt", std::string("music_volume = ") + music + "\nsfx_volume = " + sfx + "\n");
 }
@@ -67,8 +73,10 @@ TEST_F(MusicTest, PlaysLoopedAtTheConfiguredVolume) {
 TEST_F(MusicTest, PausesAndResumesWithTheWindowFocus) {
     music->PlayMusic(MusicController::Cave);
     // The stream runs on its own thread: on a loaded machine it may take a
-    // while to get going, so wait for it rather than for a fixed time.
-    for (int i = 0; i < 100 && music->GetPlayingOffset() < sf::milliseconds(100); ++i) sf::sleep(sf::milliseconds(50));
+    // while to get going, so wait for it, by work (kStreamWait).
+    ASSERT_TRUE(test::WaitWhileWorking([&] { return music->GetPlayingOffset() >= sf::milliseconds(100); },
+                                       kStreamWait, std::chrono::milliseconds(20)))
+        << "the track did not get going";
     controller->SetWindowFocus(false);
     EXPECT_TRUE(music->IsPaused());
     EXPECT_EQ(music->GetStatus(), sf::SoundSource::Paused);
@@ -101,9 +109,10 @@ TEST_F(MusicTest, ResumingBeforeAnyTrackPlaysNothing) {
 
 TEST_F(MusicTest, NewDungeonRestartsTheTrack) {
     music->PlayMusic(MusicController::Cave);
-    for (int i = 0; i < 100 && music->GetPlayingOffset() < sf::seconds(2.f); ++i) sf::sleep(sf::milliseconds(50));
+    ASSERT_TRUE(test::WaitWhileWorking([&] { return music->GetPlayingOffset() >= sf::seconds(2.f); }, kStreamWait,
+                                       std::chrono::milliseconds(20)))
+        << "the track did not play on to 2 s";
     const sf::Time before = music->GetPlayingOffset();
-    ASSERT_GT(before, sf::milliseconds(300));
     music->PlayMusic(MusicController::Cave);
     EXPECT_LT(music->GetPlayingOffset(), before - sf::milliseconds(300)) << "started again from the beginning";
 }
@@ -182,9 +191,9 @@ TEST_F(SoundTest, EndedVoiceIsReusedFirst) {
     sounds->PlaySound(SoundController::Hit);
     sounds->PlaySound(SoundController::Fire);
     EXPECT_EQ(sounds->GetVoiceCount(), 2u);
-    for (int i = 0; i < 100 && sounds->GetVoice(0).getStatus() != sf::Sound::Stopped; ++i)
-        sf::sleep(sf::milliseconds(50));
-    ASSERT_EQ(sounds->GetVoice(0).getStatus(), sf::Sound::Stopped);
+    ASSERT_TRUE(test::WaitWhileWorking([&] { return sounds->GetVoice(0).getStatus() == sf::Sound::Stopped; },
+                                       kStreamWait, std::chrono::milliseconds(20)))
+        << "the effect did not end";
     sounds->PlaySound(SoundController::Water);
     EXPECT_EQ(sounds->GetVoiceCount(), 2u);
     EXPECT_EQ(sounds->GetVoice(0).getBuffer(), &sounds->GetBuffer(SoundController::Water));

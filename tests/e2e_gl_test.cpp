@@ -8,6 +8,7 @@
 
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
+#include "tests/played/DirectDisplay.h"
 #include "tests/played/PlayedGame.h"
 #include "tests/TestSupport.h"
 
@@ -46,6 +47,10 @@ TEST_F(EndToEndTest, OpensItsWindowAndKeepsRunning) {
         << "no window titled " << title << " within 10 s of work";
     EXPECT_EQ(game.WaitExit(std::chrono::milliseconds(2000)), -1) << "the game ended by itself";
     EXPECT_FALSE(fs::exists(m_dir / "crash.log"));
+    // Its window's close button ends it by its own way out, past its leak
+    // check.
+    EXPECT_TRUE(test::CloseWindowTitled(std::getenv("DISPLAY"), title)) << "no window to close";
+    EXPECT_EQ(game.WaitExit(std::chrono::seconds(30)), 0);
 }
 
 TEST_F(EndToEndTest, MissingFontEndsWithAnErrorStatusAndACrashLog) {

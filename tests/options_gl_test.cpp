@@ -24,6 +24,8 @@
 #include "tests/GameProcess.h"
 #include "tests/KeyFrames.h"
 #include "tests/PlainScene.h"
+#include "tests/Pixels.h"
+#include "tests/played/MenuDrive.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -234,55 +236,51 @@ TEST_F(OptionsTest, TheCloseOptionEndsTheScreenAndTheMainMenuOpensIt) {
 
 // ------------------------------------------------------- the real program
 
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
 // Rebinds move_down to S in the options of the main menu, starts the
 // program again and reaches the quit option with S alone. The program runs
-// on an X server of its own, so the keys reach no other test's window.
+// on an X server of its own, so the keys reach no other test's window; each
+// key is held until the game's frames have seen it down and then up, and
+// each run ends by the main menu's quit, with the program's leak check.
 TEST(OptionsProgram, AKeyBoundInTheOptionsWorksAfterARestart) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-    if (!Shell("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
-    char pattern[] = "/tmp/rpg-rebind-XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
-    fs::copy(RPG_RUNTIME_DIR, dir, fs::copy_options::recursive);
-    fs::remove(dir / "saves/save.data");
-    const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
+    if (!test::PlayedGame::MissingTools().empty()) GTEST_SKIP() << test::PlayedGame::MissingTools();
+    std::string title;
+    const fs::path dir = test::PlayedGame::MakeFolder("/tmp/rpg-rebind-XXXXXX", title);
+    test::MenuDrive drive(dir);
+    // Options, key bindings, move_down, then S: the binding is written at
+    // once, before anything else is done.
+    ASSERT_TRUE(drive.Start(title));
+    for (const char* key : {"Down", "Down", "Return", "Return", "Down", "Return", "s"}) drive.Press(key);
+    const auto bound = [&] {
+        return test::ReadFile(dir / "data/config.txt").find("move_down = 18\n") != std::string::npos;
+    };
+    EXPECT_TRUE(test::PlayedGame::WaitFor(bound, test::MenuDrive::kWait))
+        << test::ReadFile(dir / "data/config.txt");
+    // Back out of the bindings and the options to the main menu, and down
+    // to its last row, quit, by the Down key.
+    drive.Press("Escape");
+    drive.Press("Escape");
+    sf::Image menu, quitRow;
+    ASSERT_TRUE(drive.Settled([](const sf::Image&) { return true; }, menu));
+    for (int i = 0; i < 5; ++i) drive.Press("Down");
+    ASSERT_TRUE(drive.SettledOtherThan(menu, quitRow)) << "Down moved nothing in the main menu";
+    drive.Press("Return");
+    ASSERT_EQ(drive.Game().Process().WaitExit(test::MenuDrive::kWait), 0) << drive.Tail();
+    EXPECT_NE(test::ReadFile(dir / "data/config.txt").find("move_down = 18\n"), std::string::npos)
+        << test::ReadFile(dir / "data/config.txt");
 
-    // Keys are held a whole second: a loaded machine may draw only a few
-    // frames a second, and every press must be seen down and then up.
-    test::WriteFile(dir / "drive.sh", test::kAwaitMainMenu + R"(
-cd "$1"
-press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.5; done; }
-start() {
-  )" + test::GameProcess::PacedShellPrefix() + R"( "$2" > stdout.txt 2>&1 &
-  game=$!
-  timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-  await_main_menu
-}
-# Options, key bindings, move_down, then S: the binding is written at once.
-start "$@"
-press Down Down Return Return Down Return s
-for tick in $(seq 100); do grep -q "^move_down = 18$" data/config.txt && break; sleep 0.2; done
-cp data/config.txt config-after-first.txt
-kill -9 $game; wait $game 2> /dev/null
-# Restarted: S moves down as well as Down (the menu stops at its last
-# option, quit), so Return ends the program only if S works.
-start "$@"
-press s s s s s s Return
-for tick in $(seq 200); do kill -0 $game 2> /dev/null || break; sleep 0.1; done
-if kill -0 $game 2> /dev/null; then kill -9 $game; echo "still running" >> result.txt; fi
-wait $game
-echo "status $?" >> result.txt
-)");
-    Shell("xvfb-run -a -s '-screen 0 640x480x24' bash '" + (dir / "drive.sh").string() + "' '" + dir.string() +
-          "' '" + RPG_GAME_EXE + "' '" + title + "'");
-    EXPECT_NE(test::ReadFile(dir / "config-after-first.txt").find("move_down = 18\n"), std::string::npos)
-        << test::ReadFile(dir / "config-after-first.txt");
-    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "status 0\n") << test::ReadFile(dir / "stdout.txt");
-    EXPECT_FALSE(fs::exists(dir / "crash.log"));
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    // Restarted: S moves down as well as Down (the menu stops at its last
+    // option, quit), so the menu shows the quit row chosen as Down left it,
+    // and Return ends the program, only if S works.
+    sf::Image start, moved;
+    ASSERT_TRUE(drive.Start(title, &start));
+    for (int i = 0; i < 6; ++i) drive.Press("s");
+    EXPECT_TRUE(drive.SettledOtherThan(start, moved)) << "S moved nothing after the restart";
+    EXPECT_EQ(test::Differences(moved, quitRow), 0) << "S did not reach the quit row as Down did";
+    moved.saveToFile((test::ScreenshotFolder() / "options_program_quit_row_by_s.png").string());
+    drive.Press("Return");
+    EXPECT_EQ(drive.Game().Process().WaitExit(test::MenuDrive::kWait), 0) << drive.Tail();
+    EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
 }
 
 }  // namespace

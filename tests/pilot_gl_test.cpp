@@ -257,6 +257,12 @@ protected:
     }
     void TearDown() override {
         PilotPictures::TearDown();
+        if (m_game && m_game->Running()) {
+            // Its own way out, as its window's close button asks it, so its
+            // leak check runs.
+            EXPECT_TRUE(test::CloseWindowTitled(m_game->DisplayName(), m_title)) << "no window to close";
+            EXPECT_EQ(m_game->Process().WaitExit(kStart), 0) << "on its way out\n" << m_game->Output();
+        }
         m_game.reset();
         PlayedGame::LeaveFolder(m_dir, HasFailure());
     }

@@ -39,7 +39,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/Configuration.h"
@@ -609,7 +608,11 @@ protected:
                 return m_refused > refusedBefore || !m_game->Running() || !MainMenu(Shot());
             },
             milliseconds(20000));
-        std::this_thread::sleep_for(milliseconds(300));
+        // What the load prints comes with the frames after the one that
+        // showed its end: 18 more (at least 0.3 s of the game's clock at its
+        // 60 a second, and as many frames however loaded the machine is).
+        const test::FrameCount frames(m_game->FramesFile());
+        frames.WaitUntil(std::max(frames.Read(), 0LL) + 18, test::FrameWait(), [this] { return m_game->Running(); });
         ReadOutput();
         Moved();
         if (m_refused > refusedBefore || !m_game->Running()) return;

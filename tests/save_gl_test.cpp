@@ -23,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/EnemyFactory.h"
@@ -66,6 +67,7 @@
 #include "tests/TestSupport.h"
 #include "tests/support/FailingRead.h"
 #include "tests/support/SavedGame.h"
+#include "tests/played/MenuDrive.h"
 
 namespace {
 
@@ -87,11 +89,6 @@ protected:
         EXPECT_TRUE(menu->GetMenu()->GetOption(0)->IsAvailable()) << "Continue not offered";
         m_keys.PressAction(Configuration::Accept);
         return menu;
-    }
-    // Whether the tools that start and photograph the real program are here.
-    static bool CanPlayTheProgram() {
-        return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1 && "
-                           "command -v import >/dev/null 2>&1") == 0;
     }
     // The journey the real program is given: two heroes, the village, and
     // dungeon 1 of seed 777 entered.
@@ -1189,26 +1186,6 @@ TEST_F(SaveGlTest, ASaveNotYetConfirmedOnDiskSaysSoAndContinues) {
 
 namespace {
 
-// The program's pictures of those names from its folder, each kept among the
-// screenshots too, with the prefix; fewer when one cannot be read.
-std::vector<sf::Image> ProgramShots(const fs::path& dir, const std::string& prefix,
-                                    std::initializer_list<const char*> names) {
-    std::vector<sf::Image> images;
-    for (const char* name : names) {
-        const fs::path file = dir / (std::string(name) + ".png");
-        std::error_code ec;
-        fs::copy_file(file, test::ScreenshotFolder() / (prefix + name + ".png"), fs::copy_options::overwrite_existing,
-                      ec);
-        sf::Image image;
-        if (!image.loadFromFile(file.string())) {
-            ADD_FAILURE() << "no picture " << file;
-            break;
-        }
-        images.push_back(image);
-    }
-    return images;
-}
-
 // A new folder under /tmp, named from the prefix, holding the run-time
 // folder with `save` as its save game.
 fs::path ProgramFolder(const std::string& prefix, const std::string& save) {
@@ -1225,15 +1202,44 @@ fs::path ProgramFolder(const std::string& prefix, const std::string& save) {
 // Pixels that differ between two pictures of the window.
 int Differing(const sf::Image& a, const sf::Image& b) { return test::Differences(a, b, sf::IntRect(0, 0, 640, 480)); }
 
-int Shell(const std::string& command) { return std::system(command.c_str()); }
+// The message box a press brought over `below`, once it shows; false when
+// none came.
+bool MessageOver(test::MenuDrive& drive, const sf::Image& below, sf::Image& message) {
+    return drive.Settled(
+        [&](const sf::Image& shot) { return Differing(shot, below) > 0 && test::PlayedGame::IsMessage(shot); },
+        message);
+}
+
+// From the game menu over a level (its first row chosen): its save row,
+// accept, and the save's message once it shows.
+bool SaveFromTheGameMenu(test::MenuDrive& drive, const sf::Image& menu, sf::Image& message) {
+    for (const char* key : {"Down", "Down", "Down", "Return"}) drive.Press(key);
+    return MessageOver(drive, menu, message);
+}
+
+// Accepts a message box once its minimum time on screen has passed, by the
+// frames the game drew (MenuDrive::Frames), and the screen it leaves.
+bool AcceptMessage(test::MenuDrive& drive, const sf::Image& message, sf::Image& after) {
+    drive.Frames(40);
+    drive.Press("Return");
+    return drive.SettledOtherThan(message, after);
+}
+
+// The pictures kept among the screenshots, named with the prefix.
+void KeepShots(const std::string& prefix, std::initializer_list<std::pair<const char*, const sf::Image*>> shots) {
+    for (const auto& [name, image] : shots)
+        image->saveToFile((test::ScreenshotFolder() / (prefix + name + ".png")).string());
+}
 
 // The real program with real keys, on an X server of its own: a run on
 // level 2 of dungeon 1 (made here, as a new game down the stairs would make
 // it) is continued from the main menu, saved from its game menu, left to the
 // main menu and continued again; the level and the hero's place are the
-// same on screen, and the file the program wrote is the file it read.
+// same on screen, and the file the program wrote is the file it read. A
+// last save leads to the main menu's quit, and the program ends with its
+// leak check.
 TEST_F(SaveGlTest, ProgramSavesQuitsAndContinuesToTheSameLevel) {
-    if (!CanPlayTheProgram()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+    if (!test::PlayedGame::MissingTools().empty()) GTEST_SKIP() << test::PlayedGame::MissingTools();
     StartProgramJourney();
     Down();
     Down();
@@ -1242,106 +1248,86 @@ TEST_F(SaveGlTest, ProgramSavesQuitsAndContinuesToTheSameLevel) {
 
     const fs::path dir = ProgramFolder("rpg-save", prepared);
     const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
-    // Keys are held a whole second, so a slow machine sees each press.
-    test::WriteFile(dir / "drive.sh", test::kAwaitMainMenu + R"(
-cd "$1"
-press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
-)" + test::GameProcess::PacedShellPrefix() + R"( "$2" > stdout.txt 2>&1 &
-game=$!
-timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-await_main_menu
-# Continue: the saved game menu over level 2.
-press Return
-sleep 2
-import -window root before.png
-cp saves/save.data read.data
-# The fourth entry saves; its message's accept quits to the main menu.
-press Down Down Down Return
-sleep 1
-import -window root saved.png
-press Return
-sleep 2
-import -window root mainmenu.png
-cp saves/save.data written.data
-press Return
-sleep 2
-import -window root after.png
-kill $game; wait $game 2> /dev/null
-echo done >> result.txt
-)");
-    Shell("xvfb-run -a -s '-screen 0 640x480x24' bash '" + (dir / "drive.sh").string() + "' '" + dir.string() +
-          "' '" + RPG_GAME_EXE + "' '" + title + "'");
-    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "done\n") << test::ReadFile(dir / "stdout.txt");
+    test::MenuDrive drive(dir);
+    sf::Image menu, before, saved, mainMenu, after, savedAgain, mainMenuAgain;
+    ASSERT_TRUE(drive.Start(title, &menu));
+    // Continue: the saved game menu over level 2.
+    drive.Press("Return");
+    ASSERT_TRUE(drive.SettledOtherThan(menu, before)) << "no journey continued\n" << drive.Tail();
+    EXPECT_EQ(test::ReadFile(dir / "saves/save.data"), prepared) << "continuing changed the save";
+    // The fourth entry saves; its message's accept quits to the main menu.
+    ASSERT_TRUE(SaveFromTheGameMenu(drive, before, saved)) << "no message after the save\n" << drive.Tail();
+    ASSERT_TRUE(AcceptMessage(drive, saved, mainMenu)) << "the message stays\n" << drive.Tail();
+    const std::string written = test::ReadFile(dir / "saves/save.data");
+    drive.Press("Return");
+    ASSERT_TRUE(drive.SettledOtherThan(mainMenu, after)) << "no journey continued again\n" << drive.Tail();
+    // Saved once more, to reach the main menu's quit.
+    ASSERT_TRUE(SaveFromTheGameMenu(drive, after, savedAgain)) << drive.Tail();
+    ASSERT_TRUE(AcceptMessage(drive, savedAgain, mainMenuAgain)) << drive.Tail();
+    EXPECT_EQ(drive.Quit(), 0) << "the program's way out, with its leak check\n" << drive.Tail();
     EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
-    EXPECT_EQ(test::ReadFile(dir / "read.data"), prepared);
-    EXPECT_EQ(test::ReadFile(dir / "written.data"), prepared) << "the program wrote back what it read";
+    EXPECT_TRUE(written == prepared) << "the program wrote back other bytes than it read";
+    EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared)
+        << "the journey continued again saved otherwise";
 
-    const std::vector<sf::Image> images = ProgramShots(dir, "save_program_", {"before", "saved", "mainmenu", "after"});
-    ASSERT_EQ(images.size(), 4u);
-    EXPECT_EQ(Differing(images[0], images[3]), 0) << "the same level, hero and menu after continuing again";
-    EXPECT_GT(Differing(images[0], images[1]), 500) << "the message shows over the menu";
-    EXPECT_GT(Differing(images[0], images[2]), 10000) << "the main menu is a different picture";
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    KeepShots("save_program_", {{"before", &before}, {"saved", &saved}, {"mainmenu", &mainMenu}, {"after", &after}});
+    EXPECT_EQ(Differing(before, after), 0) << "the same level, hero and menu after continuing again";
+    EXPECT_GT(Differing(before, saved), 500) << "the message shows over the menu";
+    EXPECT_GT(Differing(before, mainMenu), 10000) << "the main menu is a different picture";
+    EXPECT_EQ(Differing(menu, mainMenu), 0) << "the main menu after the save is the one the program started with";
 }
 
 // The real program under a file-size limit smaller than its save: saving
 // from the game menu shows the failed-save message and play goes on in the
 // game menu over the level, with the old file whole and no temporary file
-// left (the kernel would otherwise end the program at the write).
+// left (the kernel would otherwise end the program at the write). Once the
+// limit is lifted, the same journey saves whole, which leads to the main
+// menu's quit and the program's leak check.
 TEST_F(SaveGlTest, ProgramSavedUnderAFileSizeLimitSaysSoAndPlaysOn) {
-    if (!CanPlayTheProgram()) GTEST_SKIP() << "needs xvfb-run, xdotool and import";
+    if (!test::PlayedGame::MissingTools().empty()) GTEST_SKIP() << test::PlayedGame::MissingTools();
     StartProgramJourney();
     Down();
     OpenMenu();
     const std::string prepared = SaveBytes();
-    // Limits are counted in kilobytes: the save must not fit.
-    const std::size_t limitKb = prepared.size() / 2048;
-    ASSERT_GE(limitKb, 1u) << "a save of " << prepared.size() << " bytes";
+    const rlim_t limit = prepared.size() / 2;
+    ASSERT_GE(limit, 1024u) << "a save of " << prepared.size() << " bytes";
 
     const fs::path dir = ProgramFolder("rpg-fsize", prepared);
     fs::remove(dir / "rpg_game");
     const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
-    // The limit holds for the game alone; its output goes through a pipe.
-    test::WriteFile(dir / "drive.sh", test::kAwaitMainMenu + R"(
-cd "$1"
-press() { for key in "$@"; do xdotool keydown $key; sleep 1; xdotool keyup $key; sleep 0.7; done; }
-mkfifo out
-cat out > stdout.txt &
-( ulimit -f $4; exec )" + test::GameProcess::PacedShellPrefix() + R"( "$2" > out 2>&1 ) &
-game=$!
-timeout 60 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-await_main_menu
-press Return
-sleep 2
-press Down Down Down
-sleep 1
-import -window root before.png
-press Return
-sleep 1
-import -window root failed.png
-press Return
-sleep 2
-import -window root after.png
-kill -0 $game 2> /dev/null && echo alive >> result.txt
-kill $game; wait $game 2> /dev/null
-wait
-)");
-    Shell("xvfb-run -a -s '-screen 0 640x480x24' bash '" + (dir / "drive.sh").string() + "' '" + dir.string() +
-          "' '" + RPG_GAME_EXE + "' '" + title + "' " + std::to_string(limitKb));
-    const std::string output = test::ReadFile(dir / "stdout.txt");
-    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "alive\n") << output;
+    test::MenuDrive drive(dir, true);
+    sf::Image menu, level, before, failed, after, saved, mainMenu;
+    ASSERT_TRUE(drive.Start(title, &menu));
+    // The limit holds for the program alone, from before its first save.
+    rlimit limited{limit, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(drive.Game().Process().Pid(), RLIMIT_FSIZE, &limited, nullptr), 0) << std::strerror(errno);
+    drive.Press("Return");
+    ASSERT_TRUE(drive.SettledOtherThan(menu, level)) << "no journey continued\n" << drive.Tail();
+    for (int i = 0; i < 3; ++i) drive.Press("Down");
+    ASSERT_TRUE(drive.SettledOtherThan(level, before)) << "no save row chosen\n" << drive.Tail();
+    drive.Press("Return");
+    ASSERT_TRUE(MessageOver(drive, before, failed)) << "no message after the save\n" << drive.Tail();
+    ASSERT_TRUE(AcceptMessage(drive, failed, after)) << "the message stays\n" << drive.Tail();
+    EXPECT_TRUE(drive.Game().Running()) << "the program ended at the write";
     EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
-    EXPECT_NE(output.find("Could not save the game"), std::string::npos) << output;
+    EXPECT_NE(drive.Output().find("Could not save the game"), std::string::npos) << drive.Tail();
     EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared) << "the old save is not whole";
     EXPECT_FALSE(fs::exists(dir / "saves/save.data.tmp"));
 
-    const std::vector<sf::Image> images = ProgramShots(dir, "save_fsize_", {"before", "failed", "after"});
-    ASSERT_EQ(images.size(), 3u);
-    EXPECT_EQ(Differing(images[0], images[2]), 0) << "the game menu over the level once the message is closed";
-    EXPECT_GT(Differing(images[0], images[1]), 500) << "no message over the game menu";
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    KeepShots("save_fsize_", {{"before", &before}, {"failed", &failed}, {"after", &after}});
+    EXPECT_EQ(Differing(before, after), 0) << "the game menu over the level once the message is closed";
+    EXPECT_GT(Differing(before, failed), 500) << "no message over the game menu";
+
+    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(drive.Game().Process().Pid(), RLIMIT_FSIZE, &lifted, nullptr), 0) << std::strerror(errno);
+    drive.Press("Return");
+    ASSERT_TRUE(MessageOver(drive, after, saved)) << "no message after the save without the limit\n" << drive.Tail();
+    ASSERT_TRUE(AcceptMessage(drive, saved, mainMenu)) << drive.Tail();
+    EXPECT_EQ(Differing(menu, mainMenu), 0) << "no main menu after the save without the limit";
+    EXPECT_EQ(drive.Quit(), 0) << "the program's way out, with its leak check\n" << drive.Tail();
+    EXPECT_TRUE(test::ReadFile(dir / "saves/save.data") == prepared)
+        << "the journey saved otherwise after the failed save";
+    EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/ControllerReset.h"
 #include "tests/GameProcess.h"
 #include "tests/FakeKeySource.h"
+#include "tests/played/MenuDrive.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -405,51 +406,24 @@ TEST_F(ScreenTest, MainMenuIsDrawnWithTheHighlightOnTheSelectedRowAndAMessageBox
 
 // ------------------------------------------------------- the real program
 
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
 // The program runs on an X server of its own, so the key presses sent to it
-// cannot reach any other test's window.
+// cannot reach any other test's window. Each is held until the game's
+// frames have seen it down and then up, so none is lost to a loaded
+// machine, and the exit status is that of the program's own way out,
+// with its leak check.
 TEST(MainMenuProgram, AcceptOnQuitEndsTheProgramWithStatusZero) {
-    if (!Shell("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1"))
-        GTEST_SKIP() << "needs xvfb-run and xdotool";
+    if (!test::PlayedGame::MissingTools().empty()) GTEST_SKIP() << test::PlayedGame::MissingTools();
     if (!fs::exists(fs::path(RPG_RUNTIME_DIR) / "texture/menu.png")) GTEST_SKIP() << "pictures not generated yet";
-    char pattern[] = "/tmp/rpg-quit-XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
-    fs::copy(RPG_RUNTIME_DIR, dir, fs::copy_options::recursive);
-    fs::remove(dir / "saves/save.data");
-    const std::string title = Localization::GetInstance()->GetLocalization("main.window.title");
-
-    // The keyboard state is read directly, so the keys need not go to the
-    // window; each is held long enough for a frame to see it. On a busy
-    // machine a press can fall between frames: the selection stops at the
-    // last option, so more presses than options are sent (a missed one
-    // cannot leave "options" selected), and the whole sequence is sent again
-    // when the program is still there.
-    test::WriteFile(dir / "drive.sh", R"(
-cd "$1"
-)" + test::GameProcess::PacedShellPrefix() + R"( "$2" > stdout.txt 2>&1 &
-game=$!
-timeout 20 xdotool search --sync --name "^$3\$" > /dev/null 2>&1 || echo "no window" >> result.txt
-for attempt in 1 2 3 4; do
-  sleep 0.5
-  for key in Down Down Down Down Down Down Return; do
-    xdotool keydown $key; sleep 0.25; xdotool keyup $key; sleep 0.25
-  done
-  for tick in $(seq 40); do
-    kill -0 $game 2> /dev/null || break 2
-    sleep 0.1
-  done
-done
-if kill -0 $game 2> /dev/null; then kill -9 $game; echo "still running" >> result.txt; fi
-wait $game
-echo "status $?" >> result.txt
-)");
-    Shell("xvfb-run -a -s '-screen 0 640x480x24' bash '" + (dir / "drive.sh").string() + "' '" + dir.string() +
-          "' '" + RPG_GAME_EXE + "' '" + title + "'");
-    EXPECT_EQ(test::ReadFile(dir / "result.txt"), "status 0\n") << test::ReadFile(dir / "stdout.txt");
-    EXPECT_FALSE(fs::exists(dir / "crash.log"));
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    std::string title;
+    const fs::path dir = test::PlayedGame::MakeFolder("/tmp/rpg-quit-XXXXXX", title);
+    test::MenuDrive drive(dir);
+    sf::Image first, last;
+    ASSERT_TRUE(drive.Start(title, &first));
+    for (int i = 0; i < 5; ++i) drive.Press("Down");
+    EXPECT_TRUE(drive.SettledOtherThan(first, last)) << "Down moved nothing";
+    drive.Press("Return");
+    EXPECT_EQ(drive.Game().Process().WaitExit(test::MenuDrive::kWait), 0) << drive.Tail();
+    EXPECT_FALSE(fs::exists(dir / "crash.log")) << test::ReadFile(dir / "crash.log");
 }
 
 }  // namespace

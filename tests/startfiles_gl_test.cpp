@@ -1,8 +1,8 @@
 // The real program started over damaged or special run-time files: a FIFO, a
 // link to an endless device, an oversized file or title. Each start either
-// reaches the main menu (its window shows and it keeps running, no crash log)
-// or ends at once with an error status, its message and "crash.log"; none
-// may hang.
+// reaches the main menu (its window shows and it keeps running, no crash log,
+// and its window's close ends it with status 0, past its leak check) or ends
+// at once with an error status, its message and "crash.log"; none may hang.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
 #include "tests/TestSupport.h"
+#include "tests/played/DirectDisplay.h"
 
 namespace {
 
@@ -75,6 +76,13 @@ protected:
             << "no window titled " << title << "; output: " << test::ReadFile("stdout.txt");
         EXPECT_EQ(game.WaitExit(milliseconds(1000)), -1) << "the game ended by itself";
         EXPECT_FALSE(fs::exists("crash.log")) << test::ReadFile("crash.log");
+        Close(game, title);
+    }
+    // Ends the program by its own way out, as its window's close button
+    // asks it, so its leak check runs: status 0.
+    static void Close(test::GameProcess& game, const std::string& title) {
+        EXPECT_TRUE(test::CloseWindowTitled(std::getenv("DISPLAY"), title)) << "no window to close";
+        EXPECT_EQ(game.WaitExit(kLimit), 0) << "on its way out; output: " << test::ReadFile("stdout.txt");
     }
 };
 
@@ -114,6 +122,7 @@ TEST_F(DamagedStart, LeftoverTemporaryFilesAreRemovedAtStart) {
     EXPECT_FALSE(fs::exists("saves/save.data.tmp"));
     EXPECT_FALSE(fs::exists("saves/progress.data.tmp"));
     EXPECT_EQ(test::ReadFile("saves/save.data"), "the last save");
+    Close(game, own);
 }
 
 // Unreadable texts leave every key as its own text, the title too; these two

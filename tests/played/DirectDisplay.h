@@ -17,6 +17,8 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,5 +115,22 @@ private:
     FrameCount m_frames;
     bool m_holdFailed = false;
 };
+
+// Asks the window of that exact title on `display` (":N") to close, as its
+// close button does (DirectDisplay::Close): the program then leaves by its
+// own way out, where its leak check runs. False when no window of that
+// title is there or the message cannot be sent.
+inline bool CloseWindowTitled(const std::string& display, const std::string& title) {
+    const std::string command =
+        "DISPLAY=" + display + " xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char line[64] = {};
+    const bool read = fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    if (!read || line[0] < '0' || line[0] > '9') return false;
+    DirectDisplay window(display, std::to_string(std::strtoul(line, nullptr, 10)));
+    return window.Close();
+}
 
 }  // namespace test
