@@ -29,10 +29,4 @@ if [ -n "$name" ] && [ -f "$log" ] && grep -qxF "[ RUN      ] $name" "$log"; the
     }' "$log"
   exit $?
 fi
-own=$(mktemp)
-sh "$(dirname "$0")/leak_tracer_retry.sh" "$own" "$@"
-status=$?
-if [ -f "$own.tracer-crash" ]; then cat "$own.tracer-crash"; fi
-cat "$own"
-rm -f "$own"
-exit "$status"
+exec sh "$(dirname "$0")/own_process.sh" "$@"
