@@ -9,14 +9,18 @@
 #include "core/FileOutcome.h"
 #include "core/SaveArchiveFwd.h"
 
+struct stat;
+
 namespace SaveArchive {
 
 // Real files are a few kilobytes; anything beyond this is refused unread.
 constexpr std::size_t MaxFileSize = 16u * 1024u * 1024u;
 
-// The system calls a write makes, answering as they do (-1 and errno on
-// failure). Tests put their own in place to watch the order or make one
-// fail; SetFileCalls(nullptr) puts the system's back.
+// The system calls a write or a read makes, answering as they do (-1 and
+// errno on failure): `stat` is the look at a path that opens nothing,
+// `fstat` the look at a file just opened. Tests put their own in place to
+// watch the order or make one fail; SetFileCalls(nullptr) puts the
+// system's back.
 struct FileCalls {
     std::function<int(const char* path, int flags, unsigned mode)> open;
     std::function<long(int fd, const char* bytes, std::size_t size)> write;
@@ -25,6 +29,8 @@ struct FileCalls {
     std::function<int(int fd)> close;
     std::function<int(const char* from, const char* to)> rename;
     std::function<int(const char* path)> unlink;
+    std::function<int(const char* path, struct stat* info)> stat;
+    std::function<int(int fd, struct stat* info)> fstat;
 };
 const FileCalls& SystemFileCalls();
 void SetFileCalls(const FileCalls* calls);
@@ -45,6 +51,14 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Outpu
 // Removes a file that a write killed half way left at "<path>.tmp" (a
 // folder there is someone else's and stays). True when nothing is left.
 bool RemoveStaleTemporary(const std::string& path);
+
+// A look at the path through the FileCalls, opening nothing (a FIFO there
+// must not block, and too many open files do not hide a file): false when
+// nothing is there or something that is no regular file; true for a
+// regular file, and for a look that failed for any other reason (no memory,
+// a disk error), which says nothing of what is there: the read that follows
+// finds out and tells.
+bool MayBeThere(const std::string& path);
 
 // Reads the whole file into `bytes` through the FileCalls. False when nothing
 // is there; throws ReadError when the system cannot open or read it, and

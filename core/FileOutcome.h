@@ -27,24 +27,34 @@ enum class WriteStep {
 // A file that could not be written: the path that failed, the step and the
 // system's error number, whether the file the write was to replace is still
 // as it was (false only once the new file has taken its name), and whether
-// there was such a file when the write began.
+// there was such a file when the write began. The path told to the player
+// is the file that was to be written (saves/save.data) where the step that
+// failed was on its temporary file, which is never left on the disk: only
+// the message, for the log, names that. Where something standing at the
+// temporary name is in the way (a folder, a link), that name is told.
 class WriteError : public GenericException {
 public:
-    WriteError(std::string message, std::string path, WriteStep step, int error, bool leftOldFile = true)
+    WriteError(std::string message, std::string path, WriteStep step, int error, bool leftOldFile = true,
+               std::string shownPath = std::string())
         : GenericException(std::move(message)),
           m_path(std::move(path)),
+          m_shownPath(shownPath.empty() ? m_path : std::move(shownPath)),
           m_step(step),
           m_error(error),
           m_leftOldFile(leftOldFile) {}
     int Error() const { return m_error; }
     WriteStep Step() const { return m_step; }
+    // The path the failing call was made on.
     const std::string& Path() const { return m_path; }
+    // The path the player is told of.
+    const std::string& ShownPath() const { return m_shownPath; }
     bool LeftOldFile() const { return m_leftOldFile; }
     bool HadOldFile() const { return m_hadOldFile; }
     void SetHadOldFile(bool had) { m_hadOldFile = had; }
 
 private:
     std::string m_path;
+    std::string m_shownPath;
     WriteStep m_step;
     int m_error;
     bool m_leftOldFile;
@@ -69,8 +79,8 @@ private:
 const char* WriteErrorKey(WriteStep step, int error);
 // The same for any exception a write raised.
 const char* WriteErrorKey(const std::exception& error);
-// Those words and the path that failed, localized: "a folder is in the way
-// (saves/save.data.tmp)"; the words alone when no path is known.
+// Those words and the path told to the player, localized: "too many files
+// are open (saves/save.data)"; the words alone when no path is known.
 std::string DescribeWriteError(const std::exception& error);
 // Whether a failed write left the file it was to replace as it was.
 bool LeftOldFile(const std::exception& error);
@@ -106,11 +116,12 @@ public:
     bool KeptOldFile() const { return m_kind == Kind::NotWritten && m_hadOldFile; }
     // The localization key of a few words on why it failed or is not confirmed.
     const char* Key() const;
-    // Those words localized, with the path that failed: "a folder is in the
-    // way (saves/save.data.tmp)".
+    // Those words localized, with the path told to the player: "too many
+    // files are open (saves/save.data)".
     std::string Describe() const;
-    // The system's own words, for the log.
+    // The system's own words, for the log (with the temporary file's name).
     const std::string& Detail() const { return m_detail; }
+    // The path told to the player (WriteError::ShownPath).
     const std::string& Path() const { return m_path; }
     WriteStep Step() const { return m_step; }
     int Error() const { return m_error; }

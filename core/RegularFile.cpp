@@ -38,10 +38,12 @@ RegularFile::Result Open(const std::string& path, const RegularFile::Calls& call
     }
     error = 0;
     struct stat info {};
-    if (::fstat(file.fd, &info) != 0) {
+    for (int interrupts = 0; calls.fstat(file.fd, &info) != 0; ++interrupts) {
         error = errno;
+        if (error == EINTR && interrupts < RegularFile::MaxInterrupts) continue;
         return RegularFile::Result::ReadError;
     }
+    error = 0;
     if (!S_ISREG(info.st_mode)) return RegularFile::Result::NotRegular;
     size = info.st_size;
     return RegularFile::Result::Read;
@@ -53,7 +55,8 @@ const RegularFile::Calls& RegularFile::SystemCalls() {
     static const Calls calls{
         [](const char* path, int flags, unsigned mode) { return ::open(path, flags, static_cast<mode_t>(mode)); },
         [](int fd, char* bytes, std::size_t size) { return static_cast<long>(::read(fd, bytes, size)); },
-        [](int fd) { return ::close(fd); }};
+        [](int fd) { return ::close(fd); },
+        [](int fd, struct stat* info) { return ::fstat(fd, info); }};
     return calls;
 }
 
@@ -91,11 +94,6 @@ RegularFile::Result RegularFile::ReadAll(const std::string& path, std::size_t ma
     }
     error = 0;
     return Result::Read;
-}
-
-bool RegularFile::IsRegular(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 RegularFile::Result RegularFile::Check(const std::string& path) {

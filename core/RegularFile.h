@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+struct stat;
+
 class RegularFile {
 public:
     enum class Result {
@@ -21,16 +23,20 @@ public:
 
     // The calls a read makes, answering as the system's do (-1 and errno on
     // failure): the save and the progress file are read through the calls
-    // their writes use, so a test can make any of them fail.
+    // their writes use, so a test can make any of them fail. `fstat` looks
+    // at the file just opened.
     struct Calls {
         std::function<int(const char* path, int flags, unsigned mode)> open;
         std::function<long(int fd, char* bytes, std::size_t size)> read;
         std::function<int(int fd)> close;
+        std::function<int(int fd, struct stat* info)> fstat;
     };
-    // A call interrupted this often in a row counts as failed: a signal that
-    // never stops coming must not hold the game forever.
+    // Every call of a read (the open, the look at the open file, each read)
+    // interrupted is tried again, up to this often in a row; once more
+    // counts as failed: a signal that never stops coming must not hold the
+    // game forever.
     static constexpr int MaxInterrupts = 8;
-    // The system's own open, read and close.
+    // The system's own open, read, close and fstat.
     static const Calls& SystemCalls();
 
     // Reads the whole file into `bytes` (emptied first; left empty unless Read).
@@ -39,9 +45,6 @@ public:
     // CannotOpen or ReadError (0 otherwise).
     static Result ReadAll(const std::string& path, std::size_t maxBytes, std::string& bytes, const Calls& calls,
                           int& error);
-    // Whether a regular file is at the path (links followed), without opening
-    // it: no descriptor is needed, so too many open files do not hide it.
-    static bool IsRegular(const std::string& path);
     // Whether the path can be opened as a regular file, without reading it.
     static Result Check(const std::string& path);
     // A few words on a result other than Read, for messages.

@@ -99,7 +99,7 @@ std::string DescribeWriteError(const std::exception& error) {
     Localization* texts = Localization::GetInstance();
     std::string words = texts->GetLocalization(WriteErrorKey(error));
     const auto* write = dynamic_cast<const WriteError*>(&error);
-    if (write && !write->Path().empty()) words += " (" + write->Path() + ")";
+    if (write && !write->ShownPath().empty()) words += " (" + write->ShownPath() + ")";
     return words;
 }
 
@@ -115,7 +115,7 @@ FileOutcome FileOutcome::OfWrite(const std::exception& error) {
     // The writer's own exception comes before anything is touched.
     outcome.m_hadOldFile = true;
     if (const auto* write = dynamic_cast<const WriteError*>(&error)) {
-        outcome.m_path = write->Path();
+        outcome.m_path = write->ShownPath();
         outcome.m_step = write->Step();
         outcome.m_error = write->Error();
         outcome.m_hadOldFile = write->HadOldFile();
@@ -191,6 +191,8 @@ FileCalls MakeSystemCalls() {
     calls.close = reading.close;
     calls.rename = [](const char* from, const char* to) { return std::rename(from, to); };
     calls.unlink = [](const char* path) { return ::unlink(path); };
+    calls.stat = [](const char* path, struct stat* info) { return ::stat(path, info); };
+    calls.fstat = reading.fstat;
     return calls;
 }
 
@@ -199,8 +201,9 @@ const FileCalls* g_calls = nullptr;
 const FileCalls& Calls() { return g_calls ? *g_calls : SystemFileCalls(); }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, WriteStep step, int error,
-                       bool leftOldFile = true) {
-    throw WriteError(what + ": " + path + " (" + std::strerror(error) + ")", path, step, error, leftOldFile);
+                       bool leftOldFile = true, const std::string& shownPath = std::string()) {
+    throw WriteError(what + ": " + path + " (" + std::strerror(error) + ")", path, step, error, leftOldFile,
+                     shownPath);
 }
 
 // The folder the file lives in, made if it is missing; anything else at its
@@ -217,22 +220,26 @@ void PrepareFolder(const std::filesystem::path& folder) {
     if (ec) Fail("Could not create folder", folder.string(), WriteStep::Folder, ec.value());
 }
 
-// A new file at `temp`, or a WriteError. What a write that died left there,
-// a file or a link, is removed once (a link never followed); a folder is
-// someone else's and stays.
-int CreateTemporary(const std::string& temp) {
+// A new file at `temp` for the file at `path`, or a WriteError. What a
+// write that died left there, a file or a link, is removed once (a link
+// never followed); a folder is someone else's and stays. The player is told
+// of `path`, but of `temp` where what stands there is in the way.
+int CreateTemporary(const std::string& temp, const std::string& path) {
     const FileCalls& calls = Calls();
+    auto fail = [&](const char* what, int error) {
+        const bool inTheWay = error == EISDIR || error == EEXIST || error == ELOOP;
+        Fail(what, temp, WriteStep::Create, error, true, inTheWay ? temp : path);
+    };
     for (int attempt = 0;; ++attempt) {
         const int fd = calls.open(temp.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
         const int error = errno;
-        if (error != EEXIST) Fail("Could not create file", temp, WriteStep::Create, error);
+        if (error != EEXIST) fail("Could not create file", error);
         struct stat info {};
         const bool there = ::lstat(temp.c_str(), &info) == 0;
-        if (there && S_ISDIR(info.st_mode)) Fail("Could not create file", temp, WriteStep::Create, EISDIR);
-        if (attempt > 0) Fail("Could not create file", temp, WriteStep::Create, EEXIST);
-        if (there && calls.unlink(temp.c_str()) != 0 && errno != ENOENT)
-            Fail("Could not remove file", temp, WriteStep::Create, errno);
+        if (there && S_ISDIR(info.st_mode)) fail("Could not create file", EISDIR);
+        if (attempt > 0) fail("Could not create file", EEXIST);
+        if (there && calls.unlink(temp.c_str()) != 0 && errno != ENOENT) fail("Could not remove file", errno);
     }
 }
 
@@ -256,11 +263,13 @@ void WriteInPlace(const std::string& path, const std::string& bytes) {
     PrepareFolder(folder);
     const std::string temp = path + ".tmp";
     const FileCalls& calls = Calls();
-    const int fd = CreateTemporary(temp);
+    const int fd = CreateTemporary(temp, path);
+    // The temporary file goes with the failure: the player is told of the
+    // file it was to become.
     auto failHere = [&](const char* what, WriteStep step, int error) {
         calls.close(fd);
         calls.unlink(temp.c_str());
-        Fail(what, temp, step, error);
+        Fail(what, temp, step, error, true, path);
     };
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -281,7 +290,7 @@ void WriteInPlace(const std::string& path, const std::string& bytes) {
     if (calls.close(fd) != 0) {
         const int error = errno;
         calls.unlink(temp.c_str());
-        Fail("Could not write file", temp, WriteStep::Close, error);
+        Fail("Could not write file", temp, WriteStep::Close, error, true, path);
     }
     if (calls.rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
@@ -343,7 +352,7 @@ void WriteFileAtomically(const std::string& path, const std::function<void(Outpu
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxSize) {
     const FileCalls& calls = Calls();
-    const RegularFile::Calls reading{calls.open, calls.read, calls.close};
+    const RegularFile::Calls reading{calls.open, calls.read, calls.close, calls.fstat};
     int error = 0;
     const RegularFile::Result result = RegularFile::ReadAll(path, maxSize, bytes, reading, error);
     switch (result) {
@@ -356,6 +365,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxS
         case RegularFile::Result::ReadError: break;
     }
     throw ReadError("Could not read file: " + path + " (" + std::strerror(error) + ")", error);
+}
+
+bool MayBeThere(const std::string& path) {
+    struct stat info {};
+    if (Calls().stat(path.c_str(), &info) == 0) return S_ISREG(info.st_mode);
+    return errno != ENOENT && errno != ENOTDIR;
 }
 
 bool MoveAside(const std::string& path, std::string* keptAs) {

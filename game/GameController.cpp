@@ -12,7 +12,6 @@
 #include "party/PartyMember.h"
 #include "core/MusicController.h"
 #include "core/Localization.h"
-#include "core/RegularFile.h"
 #include "core/ArchiveFile.h"
 #include "core/FileOutcome.h"
 #include "game/SaveGame.h"
@@ -70,6 +69,11 @@ const char* GameController::GetLoadFailureKey() const { return GetLoadOutcome().
 const SaveArchive::FileOutcome& GameController::GetProgressOutcome() const {
     static const SaveArchive::FileOutcome noWriteYet;
     return m_progressOutcome ? *m_progressOutcome : noWriteYet;
+}
+
+const SaveArchive::FileOutcome& GameController::GetProgressReadOutcome() const {
+    static const SaveArchive::FileOutcome noReadYet;
+    return m_progressReadOutcome ? *m_progressReadOutcome : noReadYet;
 }
 
 void GameController::SeedFromClock() {
@@ -297,7 +301,12 @@ bool GameController::SaveProgress() {
         // in memory and goes to the file at the next chance.
         std::cout << "Could not save the progress to " << path << ": " << outcome.Detail() << std::endl;
         m_progressUnsaved = true;
-        m_progressNotice = true;
+        // Over a file that could not be read nothing is written: the player
+        // was told so before the journey, and needs no box at each change.
+        if (outcome.GetKind() != SaveArchive::FileOutcome::Kind::NotRead || !m_progressUnreadTold) {
+            m_progressNotice = true;
+            if (outcome.GetKind() == SaveArchive::FileOutcome::Kind::NotRead) m_progressUnreadTold = true;
+        }
         return false;
     }
     // Not yet confirmed is no loss: the file holds it, and the next write
@@ -328,12 +337,49 @@ bool GameController::HoldQuitForUnsavedProgress() {
     return true;
 }
 
+namespace {
+
+// What the lasting progress gives a journey, in the player's words: for a
+// new journey all of it, for a continued one what still matters to it (the
+// classes of heroes who join, the shop, which rewards count as first).
+std::string ProgressValues(const PersistentProgress& progress, bool newJourney) {
+    Localization* texts = Localization::GetInstance();
+    auto with = [texts](const char* key, std::vector<std::string> words) {
+        return texts->GetLocalizationWithStrings(key, &words);
+    };
+    auto count = [&](int number, const char* one, const char* many) {
+        return number == 1 ? texts->GetLocalization(one) : with(many, {std::to_string(number)});
+    };
+    std::vector<std::string> names;
+    for (const CharacterClass::CharacterClassEnum characterClass : progress.GetUnlockedClasses())
+        names.push_back(texts->GetLocalization(CharacterClass::GetCharacterClass(characterClass)->GetName()));
+    std::string classes = names.empty() ? std::string() : names.back();
+    if (names.size() > 1) {
+        std::string first = names.front();
+        for (std::size_t i = 1; i + 1 < names.size(); ++i) first += ", " + names[i];
+        classes = with("progress.values.and", {first, names.back()});
+    }
+    const std::string items = count(progress.GetShopNrItems(), "progress.values.one_item", "progress.values.items");
+    const std::string cleared = progress.GetNrDungeonsCleared() <= 0
+                                    ? texts->GetLocalization("progress.values.none_cleared")
+                                    : with("progress.values.cleared", {std::to_string(progress.GetNrDungeonsCleared())});
+    if (!newJourney)
+        return with("progress.values.continue", {classes, std::to_string(progress.GetShopLevel()), items, cleared});
+    return with("progress.values.new",
+                {std::to_string(progress.GetStartMoney()),
+                 count(progress.GetStartMember(), "progress.values.one_hero", "progress.values.heroes"), classes,
+                 std::to_string(progress.GetShopLevel()), items, cleared});
+}
+
+}  // namespace
+
 std::string GameController::FileMessage(FileTask task, const SaveArchive::FileOutcome& outcome,
                                         const std::string& keptAs) const {
     Localization* texts = Localization::GetInstance();
     auto with = [texts](const char* key, std::vector<std::string> words) {
         return texts->GetLocalizationWithStrings(key, &words);
     };
+    const bool notRead = outcome.GetKind() == SaveArchive::FileOutcome::Kind::NotRead;
     switch (task) {
         case FileTask::SaveJourney: {
             std::string text;
@@ -349,18 +395,34 @@ std::string GameController::FileMessage(FileTask task, const SaveArchive::FileOu
             }
             // The journey's words alone would hide that the lasting progress
             // is still not on the disk.
-            if (m_progressUnsaved) text += " " + with("progress.save_failed", {GetProgressOutcome().Describe()});
+            if (m_progressUnsaved) {
+                const SaveArchive::FileOutcome& progress = GetProgressOutcome();
+                text += " " + with(progress.GetKind() == SaveArchive::FileOutcome::Kind::NotRead
+                                       ? "progress.not_read.saved_journey"
+                                       : "progress.save_failed",
+                                   {progress.Describe()});
+            }
             return text;
         }
         case FileTask::ContinueJourney:
-            if (outcome.GetKind() == SaveArchive::FileOutcome::Kind::NotRead)
-                return with("menu.continue.not_read", {outcome.Describe()});
+            if (notRead) return with("menu.continue.not_read", {outcome.Describe()});
+            // Gone between the menu's look and the read: nothing is offered.
+            if (outcome.GetKind() == SaveArchive::FileOutcome::Kind::Unreadable)
+                return texts->GetLocalization("menu.continue.gone");
             if (keptAs.empty())
                 return with("menu.continue.failed.in_place", {texts->GetLocalization(outcome.Key()),
                                                               Configuration::GetInstance()->GetSaveFilePath() + ".bad"});
             return with("menu.continue.failed", {texts->GetLocalization(outcome.Key()), keptAs});
-        case FileTask::SaveProgress: return with("progress.save_failed", {outcome.Describe()});
-        case FileTask::Quit: return with("progress.quit_unsaved", {outcome.Describe()});
+        case FileTask::SaveProgress:
+            return with(notRead ? "progress.not_read.changed" : "progress.save_failed", {outcome.Describe()});
+        case FileTask::Quit:
+            return with(notRead ? "progress.quit_unread" : "progress.quit_unsaved", {outcome.Describe()});
+        case FileTask::NewJourneyProgress:
+        case FileTask::ContinuedJourneyProgress: {
+            const bool newJourney = task == FileTask::NewJourneyProgress;
+            return with(newJourney ? "progress.not_read.new" : "progress.not_read.continue",
+                        {outcome.Describe(), ProgressValues(m_persistentProgress, newJourney)});
+        }
     }
     return std::string();
 }
@@ -373,7 +435,31 @@ void GameController::SaveUnsavedProgress() {
     m_progressNotice = notice;
 }
 
-void GameController::LoadProgress() { m_persistentProgress.ReadFile(Configuration::GetInstance()->GetProgressFilePath()); }
+void GameController::LoadProgress() {
+    m_progressReadOutcome = std::make_shared<const SaveArchive::FileOutcome>(
+        m_persistentProgress.ReadFile(Configuration::GetInstance()->GetProgressFilePath()));
+    // The progress now holds what the file holds: nothing is left to write.
+    if (m_progressReadOutcome->IsDone()) {
+        m_progressUnsaved = false;
+        m_progressToldAtQuit = false;
+    }
+}
+
+PersistentProgress* GameController::GetPersistentProgress() {
+    if (IsProgressUnread() && !m_progressUnreadTold) LoadProgress();
+    return &m_persistentProgress;
+}
+
+void GameController::ReadProgressIfUnread() {
+    if (IsProgressUnread()) LoadProgress();
+}
+
+bool GameController::TellProgressNotRead(FileTask task) {
+    if (!IsProgressUnread()) return false;
+    m_progressUnreadTold = true;
+    LoadSceneManager(std::make_shared<SceneManagerMessage>(FileMessage(task, GetProgressReadOutcome()), 0.5f));
+    return true;
+}
 
 void GameController::setParty(Party party) { m_party = std::move(party); }
 
@@ -395,8 +481,9 @@ void GameController::ResetToProgramStart() {
 bool GameController::LoadAvailable() {
     // Only a look, no opening: a FIFO there must not block the main menu, and
     // a file the system cannot open this time (too many files open, no
-    // permission) stays offered, for Continue to say why it cannot be read.
-    return RegularFile::IsRegular(Configuration::GetInstance()->GetSaveFilePath());
+    // permission), or a look that fails, stays offered, for Continue to load
+    // it or say why it cannot be read.
+    return SaveArchive::MayBeThere(Configuration::GetInstance()->GetSaveFilePath());
 }
 
 SaveArchive::FileOutcome GameController::SaveToFile() {

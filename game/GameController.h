@@ -45,7 +45,13 @@ struct GameControllerState {
     bool m_progressNotice = false;
     // The player was told at a quit that the progress is still unwritten.
     bool m_progressToldAtQuit = false;
+    // The player was told that the progress file could not be read: the
+    // journey goes on with the progress it was told of, read again only at
+    // the next journey's start.
+    bool m_progressUnreadTold = false;
     std::shared_ptr<const SaveArchive::FileOutcome> m_progressOutcome;
+    // What the last read of the progress file came to; none yet reads as done.
+    std::shared_ptr<const SaveArchive::FileOutcome> m_progressReadOutcome;
     // Living ProgressChanges, and whether a change came while they held.
     int m_progressHolds = 0;
     bool m_progressHeldChange = false;
@@ -108,7 +114,13 @@ public:
     bool IsWindowFocused() const { return m_windowFocused; }
 
     Party* getParty() { return &m_party; }
-    PersistentProgress* GetPersistentProgress() { return &m_persistentProgress; }
+    // The lasting progress, for whoever reads or changes it (the hero
+    // choice, the shop, a dungeon's rewards, the class of a hero who
+    // joins). A progress file there that the last read could not read is
+    // read again first, so a read that failed once costs nothing; once the
+    // player has been told it could not be read (TellProgressNotRead), the
+    // journey goes on with the progress it was told of.
+    PersistentProgress* GetPersistentProgress();
     // Writes the whole progress file (atomically). When it cannot, the
     // progress stays in memory unsaved, a message box tells the player at
     // the end of the tick, and it is written at the next chance: the next
@@ -138,8 +150,19 @@ public:
     // player and the answer is true (the quit waits); the next quit goes.
     bool HoldQuitForUnsavedProgress();
     // Reads the progress file if there is one. A damaged file is moved aside
-    // (SaveArchive::MoveAside) and the progress keeps the values it had.
+    // (SaveArchive::MoveAside) and the progress keeps the values it had; so
+    // does a file the system could not read this time, which stays where it
+    // is, is never written over (PersistentProgress::WriteFile) and is read
+    // again before the progress is used. A read that gives the progress the
+    // file's values leaves nothing of it unsaved.
     void LoadProgress();
+    // Whether a progress file is there that could not be read, and what the
+    // last read of it came to.
+    bool IsProgressUnread() const { return m_persistentProgress.IsLeftUnread(); }
+    const SaveArchive::FileOutcome& GetProgressReadOutcome() const;
+    // Reads the progress file again if the last read could not read it: at
+    // the start of a journey, before anything of it shows.
+    void ReadProgressIfUnread();
     void setParty(Party party);
     void InitValues();
     RandomEngine* GetRandomGenerator() { return &m_randomGenerator; }
@@ -178,6 +201,9 @@ public:
     // on why it failed.
     const SaveArchive::FileOutcome& GetLoadOutcome() const;
     const char* GetLoadFailureKey() const;
+    // Whether Continue is offered: a look at the save file that opens
+    // nothing (SaveArchive::MayBeThere); a look that fails offers it, and
+    // the read then loads it or says why not.
     bool LoadAvailable();
     void RemoveSaveFile();
     // Moves a save file that cannot be loaded aside (SaveArchive::MoveAside),
@@ -191,9 +217,16 @@ public:
         ContinueJourney,  // a refused Continue; `keptAs` is where the file went ("" when it stayed)
         SaveProgress,     // a progress write that failed
         Quit,             // quitting with progress still unwritten
+        NewJourneyProgress,        // a new journey with the progress file unread
+        ContinuedJourneyProgress,  // a continued journey with the progress file unread
     };
     std::string FileMessage(FileTask task, const SaveArchive::FileOutcome& outcome,
                             const std::string& keptAs = std::string()) const;
+    // When the progress file still could not be read, a message box on top
+    // tells the player so before the journey starts (`task`:
+    // NewJourneyProgress or ContinuedJourneyProgress), with what the journey
+    // starts with; true when it went up.
+    bool TellProgressNotRead(FileTask task);
     bool IsLoadedFromSave() const { return m_loadedFromSave; }
 
     std::size_t GetSceneCount() const { return m_sceneManagers.size(); }

@@ -61,14 +61,9 @@ void PersistentProgress::UnlockClass(CharacterClass::CharacterClassEnum characte
 void PersistentProgress::SaveChanges() { Save(); }
 
 SaveArchive::FileOutcome PersistentProgress::WriteFile(const std::string& path) {
-    if (m_leftUnread == path) {
-        // Tried once: a file that cannot be moved (every name kept aside is
-        // a folder) is written over, as it always was.
-        m_leftUnread.clear();
-        std::string keptAs;
-        if (SaveArchive::MoveAside(path, &keptAs))
-            std::cout << "Progress file " << path << " was never read; kept as " << keptAs << std::endl;
-    }
+    // This progress did not start from the file there: writing it, or
+    // moving that file aside for it, would lose what the file holds.
+    if (m_leftUnread == path) return SaveArchive::FileOutcome::NotRead(m_unreadDetail, m_unreadError);
     try {
         SaveArchive::WriteFileAtomically(path, [this](SaveArchive::Output& ar) { ar(*this); });
     } catch (const std::exception& error) {
@@ -91,10 +86,12 @@ SaveArchive::FileOutcome PersistentProgress::ReadFile(const std::string& path) {
         }
         *this = loaded;
     } catch (const SaveArchive::ReadError& error) {
-        // The system failed, not the file: the next start may read it whole.
+        // The system failed, not the file: a later read may read it whole.
         m_leftUnread = path;
+        m_unreadDetail = error.what();
+        m_unreadError = error.Error();
         std::cout << "Progress file " << path << " could not be read this time (" << error.what()
-                  << "); left where it is, starting with new progress" << std::endl;
+                  << "); left where it is, unwritten, to be read again" << std::endl;
         return SaveArchive::FileOutcome::NotRead(error.what(), error.Error());
     } catch (const std::exception& error) {
         std::string keptAs;

@@ -53,16 +53,23 @@ public:
     void SaveChanges();
 
     // Writes this progress to the file at `path` (atomically); what it came
-    // to, the old file left unless it is in place. A file there that could
-    // not be read is moved aside first (SaveArchive::MoveAside): this
-    // progress never read it, so writing over it would lose it.
+    // to, the old file left unless it is in place. Progress is only written
+    // from progress that was read, or where there was nothing to read or
+    // the damaged file was moved aside: while the last read of `path` could
+    // not read the file there (IsLeftUnread), nothing is written nor moved,
+    // and the answer is that read's NotRead, for the file is kept as it was.
     SaveArchive::FileOutcome WriteFile(const std::string& path);
     // Reads the file at `path` into this progress if there is one (no file
     // is Unreadable and changes nothing). A damaged file changes nothing
     // here either: it is moved aside (SaveArchive::MoveAside), and a line on
     // standard output says so and where. A file the system could not read
-    // this time (NotRead) stays where it is, for the next start to read.
+    // this time (NotRead) stays where it is, whole, the progress keeps the
+    // values it had, and the file counts as left unread until a read of it
+    // gives anything else.
     SaveArchive::FileOutcome ReadFile(const std::string& path);
+    // Whether the last read found a file there that the system could not
+    // read, so that nothing may be written over it.
+    bool IsLeftUnread() const { return !m_leftUnread.empty(); }
 
     bool operator==(const PersistentProgress& other) const;
     bool operator!=(const PersistentProgress& other) const { return !(*this == other); }
@@ -81,8 +88,11 @@ private:
     int m_shopNrItems = 1;
     int m_nrDungeonsCleared = 0;
     std::set<CharacterClass::CharacterClassEnum> m_unlockedClasses{CharacterClass::Paladin};
-    // The file the last read left unread, "" when there is none.
+    // The file the last read left unread, "" when there is none, and what
+    // that read came to.
     std::string m_leftUnread;
+    std::string m_unreadDetail;
+    int m_unreadError = 0;
 };
 
 CEREAL_CLASS_VERSION(PersistentProgress, 1)

@@ -23,14 +23,22 @@ namespace MenuFunctions {
 
 void Load(SceneManagerMainMenu*) {
     GameController* controller = GameController::getInstance();
-    if (!controller->LoadAvailable()) return;
-    if (controller->LoadFromFile()) return;
+    // No look of its own first: the menu's look offered the file a moment
+    // ago, and a look that fails now must neither swallow the press nor hide
+    // why the read cannot be made. The read finds out what is there.
+    // The lasting progress is read before the journey goes on with it.
+    controller->ReadProgressIfUnread();
+    if (controller->LoadFromFile()) {
+        controller->TellProgressNotRead(GameController::FileTask::ContinuedJourneyProgress);
+        return;
+    }
     // A failed load changed nothing. A file whose bytes are refused is kept
     // for whoever can mend it, but moved aside so Continue is no longer
     // offered for it; one the system could not read this time stays where it
-    // is, offered, as it may read whole at the next try.
+    // is, offered, as it may read whole at the next try; one gone since the
+    // look is no longer offered either.
     std::string keptAs;
-    if (controller->GetLoadOutcome().GetKind() == SaveArchive::FileOutcome::Kind::NotRead ||
+    if (controller->GetLoadOutcome().GetKind() != SaveArchive::FileOutcome::Kind::Damaged ||
         !controller->MoveSaveFileAside(&keptAs))
         keptAs.clear();
     controller->LoadSceneManager(std::make_shared<SceneManagerMessage>(
@@ -81,10 +89,15 @@ void SceneManagerMainMenu::Tick() {
 
 void SceneManagerMainMenu::ChooseHero() {
     GameController* controller = GameController::getInstance();
+    // The hero choice shows what the lasting progress holds: read again
+    // first if it could not be read, and told over the choice if it still
+    // cannot.
+    controller->ReadProgressIfUnread();
     controller->SaveUnsavedProgress();
     controller->InitValues();
     controller->setParty(Party());
     controller->LoadSceneManager(std::make_shared<SceneManagerChooseHero>());
+    controller->TellProgressNotRead(GameController::FileTask::NewJourneyProgress);
 }
 
 void SceneManagerMainMenu::Quit() {

@@ -15,7 +15,8 @@ public:
 
     // Whether Continue is offered, then the menu's keys.
     void Tick() override;
-    // Starts a new run with an empty party and shows the hero choice.
+    // Starts a new run with an empty party and shows the hero choice, with a
+    // box over it when the lasting progress still could not be read.
     virtual void ChooseHero();
     // Closes the window; the main loop then ends.
     virtual void Quit();
@@ -36,10 +37,13 @@ private:
 
 // Callbacks of the main menu's options, bound with std::bind.
 namespace MenuFunctions {
-// Loads the save game when it can be opened. A file that cannot be loaded
-// changes nothing in the game; a message box says why, and the file is moved
-// aside to "<path>.bad", so Continue is no longer offered for it (where it
-// cannot be moved, the message says that Continue stays offered).
+// Loads the save game. A file that cannot be loaded changes nothing in the
+// game, and a message box says why: a damaged file is moved aside to
+// "<path>.bad", so Continue is no longer offered for it (where it cannot be
+// moved, the message says that Continue stays offered); one the system
+// could not read this time stays offered; one gone since the menu's look is
+// told as gone. A journey continued with a progress file that could not be
+// read is told so before it goes on.
 void Load(SceneManagerMainMenu* scene);
 void StartDungeon(SceneManagerMainMenu* scene);
 // Shows the options screen.

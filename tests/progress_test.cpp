@@ -15,6 +15,7 @@
 #include "tests/TestSupport.h"
 #include "tests/support/FailingRead.h"
 #include "core/FileOutcome.h"
+#include "core/RegularFile.h"
 #include "game/GameController.h"
 #include "game/PersistentProgress.h"
 
@@ -323,25 +324,34 @@ TEST_F(ProgressTest, SpecialFilesAreRefusedAtOnceAndMovedAside) {
 }
 
 // A progress file the system could not read at a start, whichever call
-// failed, stays where it is, whole: the next start reads it. Until then the
-// progress starts new, and its first write keeps the unread file aside
-// rather than writing over it. A file read whole and refused is still moved
-// aside at the read.
+// failed, stays where it is, whole: the next read reads it. Until then the
+// progress keeps its start values, and nothing is written over the unread
+// file nor moved aside for it: a change stays in memory, unsaved, and the
+// write says the file was not read. A file read whole and refused is still
+// moved aside at the read.
 TEST_F(ProgressTest, AFileTheSystemCouldNotReadStaysForTheNextStart) {
     MakeDistinctState();
     const PersistentProgress distinct = *progress;
     const std::string good = ReadFile(kPath);
     const std::string open = std::string("open ") + kPath;
     const std::string read = std::string("read ") + kPath;
+    const std::string look = std::string("fstat ") + kPath;
+    const std::vector<int> pastRetries(static_cast<std::size_t>(RegularFile::MaxInterrupts) + 1, EINTR);
     const struct {
         const char* name;
         std::string call;
-        int error;
+        std::vector<int> errors;
         int number;
     } cases[] = {
-        {"open, disk error", open, EIO, 1},          {"open, not allowed", open, EACCES, 1},
-        {"open, too many files", open, EMFILE, 1},   {"first read, no memory", read, ENOMEM, 1},
-        {"later read, disk error", read, EIO, 2},
+        {"open, disk error", open, {EIO}, 1},
+        {"open, not allowed", open, {EACCES}, 1},
+        {"open, too many files", open, {EMFILE}, 1},
+        {"open, interrupted past its retries", open, pastRetries, 1},
+        {"look at the open file, disk error", look, {EIO}, 1},
+        {"look at the open file, no memory", look, {ENOMEM}, 1},
+        {"look at the open file, interrupted past its retries", look, pastRetries, 1},
+        {"first read, no memory", read, {ENOMEM}, 1},
+        {"later read, disk error", read, {EIO}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,39 +362,52 @@ TEST_F(ProgressTest, AFileTheSystemCouldNotReadStaysForTheNextStart) {
         SaveArchive::FileOutcome outcome;
         testing::internal::CaptureStdout();
         {
-            test::FailingRead failing(c.call, {c.error}, c.number);
+            test::FailingRead failing(c.call, c.errors, c.number);
             outcome = progress->ReadFile(kPath);
         }
         const std::string output = testing::internal::GetCapturedStdout();
         EXPECT_EQ(outcome.GetKind(), SaveArchive::FileOutcome::Kind::NotRead);
-        EXPECT_EQ(outcome.Error(), c.error);
+        EXPECT_EQ(outcome.Error(), c.errors.back());
+        EXPECT_TRUE(progress->IsLeftUnread());
         EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
         EXPECT_TRUE(*progress == PersistentProgress());
         EXPECT_EQ(ReadFile(kPath), good) << "the file is not left whole in its place";
         EXPECT_FALSE(fs::exists(kBadPath)) << "a good file kept aside";
 
-        // The next start reads it whole.
+        // The next read reads it whole.
         testing::internal::CaptureStdout();
         controller->LoadProgress();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_TRUE(*progress == distinct);
+        EXPECT_FALSE(progress->IsLeftUnread());
 
-        // A start that could not read it writes its new progress beside it.
+        // A start that could not read it writes nothing over it, however
+        // often the progress changes, and moves nothing aside.
         *progress = PersistentProgress();
         {
-            test::FailingRead failing(c.call, {c.error}, c.number);
+            test::FailingRead failing(c.call, c.errors, c.number);
             testing::internal::CaptureStdout();
             controller->LoadProgress();
             testing::internal::GetCapturedStdout();
         }
+        EXPECT_TRUE(controller->IsProgressUnread());
+        EXPECT_EQ(controller->GetProgressReadOutcome().GetKind(), SaveArchive::FileOutcome::Kind::NotRead);
         testing::internal::CaptureStdout();
         progress->AddStartMoney(7);
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(ReadFile(kPath), ProgressFile(1, 7, 1, 1, 1, 0, {0}));
-        EXPECT_EQ(ReadFile(kBadPath), good) << "the unread file is written over";
         progress->AddStartMoney(1);
-        EXPECT_EQ(ReadFile(kBadPath), good) << "a later write moves the new file aside too";
-        EXPECT_FALSE(fs::exists(std::string(kBadPath) + ".2"));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ReadFile(kPath), good) << "the unread file is written over";
+        EXPECT_FALSE(fs::exists(kBadPath)) << "the unread file is moved aside";
+        EXPECT_FALSE(fs::exists(std::string(kPath) + ".tmp"));
+        EXPECT_TRUE(controller->IsProgressUnsaved()) << "the change is told as saved";
+        EXPECT_EQ(controller->GetProgressOutcome().GetKind(), SaveArchive::FileOutcome::Kind::NotRead);
+        EXPECT_EQ(progress->GetStartMoney(), 8) << "the change is lost from memory";
+        // A read that reads it gives the file's progress, with nothing left
+        // to write.
+        controller->ReadProgressIfUnread();
+        EXPECT_TRUE(*progress == distinct);
+        EXPECT_FALSE(controller->IsProgressUnsaved());
+        EXPECT_EQ(ReadFile(kPath), good);
     }
 
     SCOPED_TRACE("truncated");
@@ -394,6 +417,32 @@ TEST_F(ProgressTest, AFileTheSystemCouldNotReadStaysForTheNextStart) {
     LoadFile(truncated);
     EXPECT_FALSE(fs::exists(kPath));
     EXPECT_EQ(ReadFile(kBadPath), truncated);
+    EXPECT_FALSE(progress->IsLeftUnread());
+    progress->AddStartMoney(3);
+    EXPECT_EQ(ReadFile(kPath), ProgressFile(1, 3, 1, 1, 1, 0, {0})) << "no new file where the damaged one was";
+}
+
+// An interrupted call of the progress read is tried again as the save's
+// read tries it: as often as it is retried, the file reads whole.
+TEST_F(ProgressTest, AnInterruptionThatStopsIsRetriedAndReadsWhole) {
+    MakeDistinctState();
+    const PersistentProgress distinct = *progress;
+    const std::vector<int> retried(static_cast<std::size_t>(RegularFile::MaxInterrupts), EINTR);
+    for (const char* call : {"open ", "fstat ", "read "}) {
+        SCOPED_TRACE(call);
+        *progress = PersistentProgress();
+        SaveArchive::FileOutcome outcome;
+        {
+            test::FailingRead failing(call + std::string(kPath), retried, 1);
+            outcome = progress->ReadFile(kPath);
+            // Every interruption, then the call that went through (a read
+            // also the one that finds the end).
+            const int through = std::string(call) == "read " ? 2 : 1;
+            EXPECT_EQ(failing.Calls(call + std::string(kPath)), RegularFile::MaxInterrupts + through);
+        }
+        EXPECT_TRUE(outcome.IsDone()) << outcome.Detail();
+        EXPECT_TRUE(*progress == distinct);
+    }
 }
 
 TEST_F(ProgressTest, DamagedFileDoesNotStopTheNextSave) {

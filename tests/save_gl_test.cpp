@@ -766,7 +766,9 @@ TEST_F(PlayedStatesTest, EveryStatePlayMakesSavesAndContinues) {
 }
 
 // A save that cannot be written ends nothing: a message box names the path
-// that failed and why, says the last save is kept only where there is one,
+// that failed and why (the save itself where its temporary file failed,
+// which is never left on the disk; the temporary name only where something
+// stands in its way), says the last save is kept only where there is one,
 // the old file stays as it was, and once the box is closed the game menu is
 // still there over the map. (Tests run as root, whom file modes do not stop:
 // the folder is made unusable instead, the file size limited, or a system
@@ -790,13 +792,13 @@ TEST_F(SaveGlTest, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheJourney) {
         {"saves is a file", [&] { fs::remove_all("saves"); test::WriteFile("saves", "a file"); },
          "file.write_error.not_folder", "saves", false},
         {"no space", [&] { failing = std::make_unique<FailingCall>("write " + temp, ENOSPC); },
-         "file.write_error.disk_full", "saves/save.data.tmp", true},
+         "file.write_error.disk_full", "saves/save.data", true},
         {"file-size limit", [&] { limit = std::make_unique<FileSizeLimit>(100); }, "file.write_error.too_large",
-         "saves/save.data.tmp", true},
+         "saves/save.data", true},
         {"file-size limit, no save yet", [&] { limit = std::make_unique<FileSizeLimit>(100); },
-         "file.write_error.too_large", "saves/save.data.tmp", false},
+         "file.write_error.too_large", "saves/save.data", false},
         {"flush refused", [&] { failing = std::make_unique<FailingCall>("sync " + temp, EIO); },
-         "file.write_error.disk_error", "saves/save.data.tmp", true},
+         "file.write_error.disk_error", "saves/save.data", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -549,6 +549,8 @@ class WatchedCalls {
 public:
     WatchedCalls() {
         const SaveArchive::FileCalls& real = SaveArchive::SystemFileCalls();
+        // The looks at a path or an open file are the system's, unwatched.
+        m_calls = real;
         m_calls.open = [this, &real](const char* path, int flags, unsigned mode) {
             if (Before("open " + std::string(path))) return -1;
             const int fd = real.open(path, flags, mode);
@@ -704,6 +706,10 @@ TEST_F(SaveRecordTest, AFlushTheDiskRefusesIsAFailedWriteUnlessItHasNone) {
 // and the words say why the disk has not confirmed it, never that the file
 // could not be written. A file's flush the disk has none of puts the file
 // in place as well; one that fails (a disk error, a full disk) does not.
+// The box names the player's file, never the temporary file, which no
+// failure leaves on the disk, unless what stands at the temporary name is
+// in the way (a folder, a link, something that keeps taking the name); the
+// log names the call's own path.
 TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
     GameController* controller = GameController::getInstance();
     struct Step {
@@ -713,22 +719,23 @@ TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
         std::vector<std::pair<int, const char*>> errors;
     };
     const char* const temp = "saves/save.data.tmp";
+    const char* const save = "saves/save.data";
     const Step steps[] = {
-        {"open saves/save.data.tmp", temp, false,
+        {"open saves/save.data.tmp", save, false,
          {{EACCES, "not_allowed"}, {EPERM, "not_allowed"}, {EROFS, "read_only"}, {ENOSPC, "disk_full"},
           {EDQUOT, "disk_full"}, {EISDIR, "folder_in_way"}, {ENOENT, "missing"}, {ENOTDIR, "not_folder"},
           {ELOOP, "link"}, {ENAMETOOLONG, "name_too_long"}, {EMFILE, "too_many_open"}, {ENFILE, "too_many_open"},
           {ENOMEM, "out_of_memory"}, {EEXIST, "taken"}, {ETXTBSY, "busy"}, {EINTR, "other"}, {EINVAL, "other"},
           {EOVERFLOW, "other"}, {EWOULDBLOCK, "other"}}},
-        {"write saves/save.data.tmp", temp, false,
+        {"write saves/save.data.tmp", save, false,
          {{ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EFBIG, "too_large"}, {EIO, "disk_error"},
           {EPERM, "not_allowed"}, {EINVAL, "other"}, {EBADF, "other"}, {EAGAIN, "other"}, {EPIPE, "other"},
           {EFAULT, "other"}}},
-        {"sync saves/save.data.tmp", temp, false,
+        {"sync saves/save.data.tmp", save, false,
          {{EIO, "disk_error"}, {ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EBADF, "not_flushed"}}},
         {"sync saves/save.data.tmp", "saves/save.data", true,
          {{EROFS, "no_flush"}, {EINVAL, "no_flush"}, {ENOSYS, "no_flush"}, {EOPNOTSUPP, "no_flush"}}},
-        {"close saves/save.data.tmp", temp, false,
+        {"close saves/save.data.tmp", save, false,
          {{EIO, "disk_error"}, {ENOSPC, "disk_full"}, {EDQUOT, "disk_full"}, {EINTR, "other"}, {EBADF, "other"}}},
         {"rename saves/save.data.tmp", "saves/save.data", false,
          {{EACCES, "not_allowed"}, {EPERM, "not_allowed"}, {EBUSY, "busy"}, {ENOSPC, "disk_full"},
@@ -772,9 +779,18 @@ TEST_F(SaveRecordTest, EveryErrorOfEveryStepOfAWriteIsToldAsItHappened) {
                 }
                 ASSERT_FALSE(outcome.IsDone());
                 EXPECT_EQ(outcome.IsInPlace(), step.inPlace);
-                EXPECT_EQ(outcome.Path(), step.path);
+                const bool inTheWay = std::string(step.call) == "open saves/save.data.tmp" &&
+                                      (error == EISDIR || error == EEXIST || error == ELOOP);
+                const std::string path = inTheWay ? temp : step.path;
+                EXPECT_EQ(outcome.Path(), path);
                 EXPECT_STREQ(outcome.Key(), key.c_str());
-                const std::string reason = Words(key) + " (" + step.path + ")";
+                // A failure on the temporary file itself is logged under its name.
+                const std::string call = step.call;
+                if (!step.inPlace && call.rfind("rename ", 0) != 0 && call.find(".tmp") != std::string::npos) {
+                    EXPECT_NE(outcome.Detail().find(std::string(temp) + " ("), std::string::npos)
+                        << "the log does not name the temporary file: " << outcome.Detail();
+                }
+                const std::string reason = Words(key) + " (" + path + ")";
                 const std::string box = controller->FileMessage(GameController::FileTask::SaveJourney, outcome);
                 if (step.inPlace) {
                     EXPECT_EQ(box, Words("menu.save.unconfirmed", {reason}));
@@ -822,7 +838,7 @@ private:
 // when there is none. Continue stays offered for the save all the while.
 TEST_F(SaveRecordTest, ASaveAtTheOpenFileLimitTellsWhatItKept) {
     GameController* controller = GameController::getInstance();
-    const std::string reason = Words("file.write_error.too_many_open") + " (saves/save.data.tmp)";
+    const std::string reason = Words("file.write_error.too_many_open") + " (saves/save.data)";
     for (const bool earlierSave : {true, false}) {
         SCOPED_TRACE(earlierSave ? "over a save" : "no save yet");
         const std::optional<std::string> saved = SavedOrNot(earlierSave);
