@@ -7,6 +7,7 @@
 // stretches it, ends nothing. Only the process's own children are
 // signalled, orphans under it come to it, and where the system lists no
 // children the limits say so rather than count none.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -268,6 +269,78 @@ TEST_F(WorkLimitTest, AScopeThatWaitsForEverEndsAtTenTimesItsLimitOnTheClock) {
         ::testing::ExitedWithCode(124),
         "the read that blocks has waited [0-9.]+ s on the clock, 10 times its limit of 0.3 s of processor time");
     EXPECT_GE(std::chrono::steady_clock::now() - start, 3s);
+}
+
+// A child that works `share` of each tenth of a second and sleeps the rest:
+// a working program starved by a loaded machine.
+pid_t SlowChild(double share) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int fd = 3; fd < 1024; ++fd) close(fd);
+        for (;;) {
+            const double until = OwnSeconds() + 0.1 * share;
+            while (OwnSeconds() < until) {
+            }
+            usleep(static_cast<useconds_t>(100000 * (1 - share)));
+        }
+    }
+    return pid;
+}
+
+// A stretch of 2 s here, where the tests run with a minute: each would
+// otherwise wait that long.
+TEST_F(WorkLimitTest, AScopeInWhichNothingWorksEndsAfterAStretchNotTenTimesItsLimit) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            test::StillAfter(2);
+            const test::WorkLimit limit("the read that blocks", 100);
+            for (;;) pause();
+        },
+        ::testing::ExitedWithCode(124),
+        "WorkLimitTest.AScopeInWhichNothingWorksEndsAfterAStretchNotTenTimesItsLimit: the read that blocks has used "
+        "no processor for [0-9.]+ s");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+}
+
+TEST_F(WorkLimitTest, AWaitInWhichNothingWorksFailsNamingWhatItWaitedFor) {
+    test::StillAfter(2);
+    const auto start = std::chrono::steady_clock::now();
+    bool came = true;
+    // Its own looks, many and each a read of /proc, are no one's work.
+    EXPECT_NONFATAL_FAILURE(
+        came = test::WaitWhileWorking([] { return false; }, 100, 10ms, "the picture that never comes"),
+        "the wait for the picture that never comes saw nothing work for");
+    EXPECT_FALSE(came);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    test::StillAfter(test::kStillSeconds);
+}
+
+TEST_F(WorkLimitTest, AProgramThatWorksSlowlyIsNotStill) {
+    test::StillAfter(1);
+    // A fifth of a core, four times what the stretch of 1 s here asks; the
+    // minute the tests run with asks a thousandth of a core.
+    const pid_t slow = SlowChild(0.2);
+    ASSERT_GT(slow, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const bool waited = test::WaitWhileWorking(
+        [&] { return std::chrono::steady_clock::now() - start >= 5s; }, 100, 50ms, "five seconds of a slow program");
+    EXPECT_TRUE(waited);
+    EXPECT_EXIT(
+        {
+            test::StillAfter(1);
+            const pid_t child = SlowChild(0.2);
+            {
+                const test::WorkLimit limit("a slow part", 100);
+                std::this_thread::sleep_for(5s);
+            }
+            kill(child, SIGKILL);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    kill(slow, SIGKILL);
+    waitpid(slow, nullptr, 0);
+    test::StillAfter(test::kStillSeconds);
 }
 
 TEST_F(WorkLimitTest, TheClockAloneEndsNothing) {

@@ -47,6 +47,7 @@ double Seconds(clockid_t clock) {
 }
 
 std::atomic<const char*> g_proc{"/proc"};
+std::atomic<double> g_stillSeconds{kStillSeconds};
 std::string Proc() { return g_proc.load(); }
 
 std::string RunningCase() {
@@ -233,7 +234,7 @@ private:
                 const double used = work - limit.workStart;
                 const double waited = std::chrono::duration<double>(now - limit.wallStart).count();
                 const double still = std::chrono::duration<double>(now - limit.stillSince).count();
-                if (still >= kStillSeconds)
+                if (still >= StillSeconds())
                     End(limit, "has used no processor for " + Amount(still) + " s (this process and those it " +
                                    "started, less than " + Amount(kStillWork, 100) + " s of it), after " +
                                    Amount(used) + " s of its limit of " + Amount(limit.seconds) +
@@ -336,7 +337,7 @@ bool WaitWhileWorking(const std::function<bool()>& done, double seconds, std::ch
     for (;;) {
         if (done()) return true;
         const double still = stillness.Seconds();
-        if (still >= kStillSeconds) {
+        if (still >= StillSeconds()) {
             if (done()) return true;
             ADD_FAILURE() << "the wait for " << (what.empty() ? std::string("what the test waited on") : what)
                           << " saw nothing work for " << std::round(still) << " s (no processor used by the test "
@@ -375,6 +376,9 @@ int EndChildren(const std::vector<int>& seen) {
     }
     return signalled;
 }
+
+double StillSeconds() { return g_stillSeconds; }
+void StillAfter(double seconds) { g_stillSeconds = seconds; }
 
 void ReadProcessesFrom(const std::string& folder) { g_proc = strdup(folder.c_str()); }
 

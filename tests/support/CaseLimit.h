@@ -30,6 +30,10 @@ constexpr int kWallFactor = 10;
 // far more.
 constexpr double kStillSeconds = 60;
 constexpr double kStillWork = 0.05;
+// The stretch in use: kStillSeconds, or what StillAfter set (a test of the
+// stillness itself, which would not wait a minute).
+double StillSeconds();
+void StillAfter(double seconds);
 
 // The processor seconds this process and the processes under it have used
 // so far (those that ended, once waited for, and those still running).
@@ -50,7 +54,7 @@ public:
     Stillness();
     // Seconds on the clock since the others last worked; each call looks.
     double Seconds();
-    bool Still() { return Seconds() >= kStillSeconds; }
+    bool Still() { return Seconds() >= StillSeconds(); }
 
 private:
     double m_work;
@@ -66,7 +70,7 @@ private:
 // Looks every `every` until `done` is true, for at most `seconds` of work
 // (WorkSeconds: the program a test waits on works for it), or kWallFactor
 // times that on the clock where nothing works; the answer of its last
-// look. A wait that saw nothing work for kStillSeconds (Stillness: its own
+// look. A wait that saw nothing work for StillSeconds (Stillness: its own
 // looks left out, the tools they run counted) ends then and fails the test,
 // naming `what` it waited for.
 bool WaitWhileWorking(const std::function<bool()>& done, double seconds,
