@@ -121,7 +121,7 @@ TEST_F(KeyHold, FailsWithWhatItSawWhenNoFramesComeWhileTheWindowIsThere) {
         {"a program that sleeps, nothing else working", {"still"}, true,
          {milliseconds(30000), milliseconds(300000), milliseconds(3000)},
          {"drew no frame: the count in", "stood at 0 (waiting for 2)",
-          "with no processor used by the test or the programs it started for the last", "looks"}},
+          "with next to no processor used by the test or the programs it started", "looks"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

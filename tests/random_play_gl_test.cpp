@@ -240,12 +240,12 @@ extern "C" void PrintStackOfThisThread(int, siginfo_t*, void* context) {
 // scene stack, which the main thread can no longer tell, and printing the
 // main thread's call stack. The limit counts the processor time the process
 // spent since the watch first saw the tick (a loaded machine stretches a
-// tick, not its work). A tick that waits is told sooner: its thread, which
-// the tick runs on, used no processor for test::kStillSeconds (the driver's
-// drawing threads give a frame back far sooner; the sound's thread mixes
-// whatever the tick does, so the process as a whole is never still). The
-// clock stays a far net: test::kWallFactor times the limit. Made on the
-// main thread.
+// tick, not its work). A tick that waits is told sooner: the thread it runs
+// on used next to no processor (test::kStillShare of a core) for
+// test::kStillSeconds. The driver's drawing threads give a frame back far
+// sooner, and the sound's thread mixes whatever the tick does, so the
+// process as a whole is never still. The clock stays a far net:
+// test::kWallFactor times the limit. Made on the main thread.
 class TickWatchdog {
 public:
     TickWatchdog() : m_main(pthread_self()) {
@@ -291,7 +291,7 @@ private:
         // The tick seen at the last look (odd: running), and the work and
         // the clock when it was first seen.
         // And the main thread's processor time when it last grew by
-        // test::kStillWork, and when.
+        // its share of the stretch (test::kStillShare), and when.
         unsigned long seen = 0;
         double workAt = 0, mainAt = 0;
         auto wallAt = std::chrono::steady_clock::now(), stillSince = wallAt;
@@ -306,7 +306,7 @@ private:
                 continue;
             }
             if (tick % 2 == 0) continue;
-            if (const double main = Seconds(m_mainClock); main - mainAt >= test::kStillWork) {
+            if (const double main = Seconds(m_mainClock); main - mainAt >= test::kStillShare * test::kStillSeconds) {
                 mainAt = main;
                 stillSince = now;
             }

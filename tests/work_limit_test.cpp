@@ -299,7 +299,7 @@ TEST_F(WorkLimitTest, AScopeInWhichNothingWorksEndsAfterAStretchNotTenTimesItsLi
         },
         ::testing::ExitedWithCode(124),
         "WorkLimitTest.AScopeInWhichNothingWorksEndsAfterAStretchNotTenTimesItsLimit: the read that blocks has used "
-        "no processor for [0-9.]+ s");
+        "next to no processor for [0-9.]+ s");
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
 }
 

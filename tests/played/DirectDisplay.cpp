@@ -101,7 +101,7 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
     // Seconds of the program's processor time (CaseLimit.h), -1 while unknown.
     const auto work = [](long long id) { return id > 0 ? ProcessWorkSeconds(static_cast<int>(id)) : -1.0; };
     double used = work(pid), usedAtGrowth = used;
-    Stillness stillness;
+    Stillness stillness(std::chrono::duration<double>(wait.still).count());
     double still = 0;
     for (long long poll = 1;; ++poll) {
         const long long now = Read();
@@ -139,8 +139,8 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
                    " stood at " + std::to_string(last) + " (waiting for " + std::to_string(count) + ") for " +
                    processor + " and " +
                    Seconds(std::chrono::duration<double>(at - grew).count()) + " on the clock, " +
-                   (nothingWorks ? "with no processor used by the test or the programs it started for the last " +
-                                       Seconds(still) + ", "
+                   (nothingWorks ? "with next to no processor used by the test or the programs it started (" +
+                                       Seconds(stillness.Used()) + ") for the last " + Seconds(still) + ", "
                                  : std::string()) +
                    std::to_string(poll) + " looks over " + Seconds(waited) + " (limits: " +
                    Seconds(std::chrono::duration<double>(wait.processor).count()) + " of processor time, " +

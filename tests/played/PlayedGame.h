@@ -272,8 +272,8 @@ private:
 // each as its time allows, so play that fits the bound on a quiet machine
 // fits it there. Where the game counts no frames, a frame is a sixtieth of
 // a second on the clock. A stretch in which nothing works at all
-// (Stillness: no frame drawn, no processor used by the test or the programs
-// it started) spends it, and fails the test naming `what`.
+// (Stillness: no frame drawn, next to no processor used by the test or the
+// programs it started) spends it, and fails the test naming `what`.
 class FrameBudget {
 public:
     static constexpr long long kPerSecond = 60;
@@ -296,7 +296,8 @@ public:
         m_still = true;
         ADD_FAILURE() << m_what << " (a bound of " << m_frames << " frames, " << Drawn()
                       << " drawn) saw nothing work for " << static_cast<long>(still)
-                      << " s: no frame drawn, no processor used by the test or the programs it started";
+                      << " s: no frame drawn, " << m_stillness.Used()
+                      << " s of processor used by the test and the programs it started";
         return false;
     }
     long long Frames() const { return m_frames; }

@@ -172,7 +172,7 @@ struct Limit {
     Clock::time_point wallStart;
     double workStart;  // NaN until the watch has read it
     // The others' work (OthersWorkSeconds) when it last grew by
-    // kStillWork, and when.
+    // its share of the stretch (kStillShare), and when.
     double busyAt;
     Clock::time_point stillSince;
 };
@@ -227,7 +227,7 @@ private:
             lock.lock();
             for (Limit& limit : m_limits) {
                 if (std::isnan(limit.workStart)) limit.workStart = work;
-                if (std::isnan(limit.busyAt) || busy - limit.busyAt >= kStillWork) {
+                if (std::isnan(limit.busyAt) || busy - limit.busyAt >= kStillShare * StillSeconds()) {
                     limit.busyAt = busy;
                     limit.stillSince = now;
                 }
@@ -235,8 +235,9 @@ private:
                 const double waited = std::chrono::duration<double>(now - limit.wallStart).count();
                 const double still = std::chrono::duration<double>(now - limit.stillSince).count();
                 if (still >= StillSeconds())
-                    End(limit, "has used no processor for " + Amount(still) + " s (this process and those it " +
-                                   "started, less than " + Amount(kStillWork, 100) + " s of it), after " +
+                    End(limit, "has used next to no processor for " + Amount(still) + " s (this process and those it " +
+                                   "started, less than " + Amount(kStillShare * StillSeconds(), 100) +
+                                   " s of it), after " +
                                    Amount(used) + " s of its limit of " + Amount(limit.seconds) +
                                    " s: it waits for what does not come");
                 if (used > limit.seconds) End(limit, "ran over its limit of " + Amount(limit.seconds) +
@@ -317,12 +318,13 @@ double OthersWorkSeconds() {
     return work - own;
 }
 
-Stillness::Stillness() : m_work(OthersWorkSeconds()), m_since(Clock::now()) {}
+Stillness::Stillness(double stretch)
+    : m_stretch(stretch), m_work(OthersWorkSeconds()), m_last(m_work), m_since(Clock::now()) {}
 
 double Stillness::Seconds() {
-    const double work = OthersWorkSeconds();
+    const double work = m_last = OthersWorkSeconds();
     const Clock::time_point now = Clock::now();
-    if (work - m_work >= kStillWork) {
+    if (work - m_work >= kStillShare * m_stretch) {
         m_work = work;
         m_since = now;
     }
@@ -340,8 +342,9 @@ bool WaitWhileWorking(const std::function<bool()>& done, double seconds, std::ch
         if (still >= StillSeconds()) {
             if (done()) return true;
             ADD_FAILURE() << "the wait for " << (what.empty() ? std::string("what the test waited on") : what)
-                          << " saw nothing work for " << std::round(still) << " s (no processor used by the test "
-                          << "or the programs it started, its own looks left out): what it waits for does not come";
+                          << " saw nothing work for " << std::round(still) << " s (" << stillness.Used()
+                          << " s of processor used by the test and the programs it started, its own looks left out, "
+                          << "under " << kStillShare * StillSeconds() << "): what it waits for does not come";
             return false;
         }
         if (WorkSeconds() - workStart >= seconds ||

@@ -7,9 +7,10 @@
 // program a played test starts does the test's work too. The test process
 // is a child subreaper, so a process whose parent ended comes to it and is
 // still counted, and ended with it. A scope that waits on something that
-// never comes uses no processor: once nothing under it has used any for
-// kStillSeconds it ends, and the wall clock at kWallFactor times its limit
-// ends the rest, a net far beyond what any load makes of a working case.
+// never comes uses next to no processor: once nothing under it has used
+// more than kStillShare of a core for kStillSeconds it ends, and the wall
+// clock at kWallFactor times its limit ends the rest, a net far beyond what
+// any load makes of a working case.
 //
 // Where the system does not list a process's children (a kernel without
 // /proc/<pid>/task/<tid>/children), counting them is impossible: the first
@@ -23,13 +24,15 @@ namespace test {
 
 constexpr int kWallFactor = 10;
 // A stretch of the clock in which the test and every process under it used
-// less than kStillWork of processor time (in the clock ticks /proc counts),
-// the looks of whoever waits left out, is a wait that makes no progress: a
-// loaded machine gives a working process a small share, never none, and a
-// game that draws frames, a level being made, a tool run for a look all use
-// far more.
+// next to no processor, less than kStillShare of one core (in the clock
+// ticks /proc counts), the looks of whoever waits left out, is a wait that
+// makes no progress. A loaded machine gives each working thread a share of
+// a core, six times the cores in load a sixth or so, never next to none, and
+// a game that draws frames uses a third of a core; what a game whose main
+// thread is stuck still does (its sound's thread mixing, the X server
+// answering the test's looks) takes well under one hundredth.
 constexpr double kStillSeconds = 60;
-constexpr double kStillWork = 0.05;
+constexpr double kStillShare = 0.02;
 // The stretch in use: kStillSeconds, or what StillAfter set (a test of the
 // stillness itself, which would not wait a minute).
 double StillSeconds();
@@ -47,17 +50,23 @@ double ProcessWorkSeconds(int pid);
 double OthersWorkSeconds();
 
 // Tells how long everything but the thread that holds it (and the limits'
-// watch) has used no processor (OthersWorkSeconds grew by less than
-// kStillWork), from its making on. Made and read on the thread that waits.
+// watch) has used next to no processor (OthersWorkSeconds grew by less than
+// kStillShare of `stretch`), from its making on. Made and read on the thread
+// that waits.
 class Stillness {
 public:
-    Stillness();
+    explicit Stillness(double stretch = StillSeconds());
     // Seconds on the clock since the others last worked; each call looks.
     double Seconds();
-    bool Still() { return Seconds() >= StillSeconds(); }
+    bool Still() { return Seconds() >= m_stretch; }
+    // The others' processor seconds since they last worked (at the last
+    // look).
+    double Used() const { return m_last - m_work; }
 
 private:
+    double m_stretch;
     double m_work;
+    double m_last;
     std::chrono::steady_clock::time_point m_since;
 };
 
