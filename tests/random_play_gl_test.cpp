@@ -147,6 +147,8 @@ constexpr int kFrozenTicks = 60 * kTicksPerSecond;
 // A tick under the sanitizers takes a second of processor time at the most,
 // a new level a few; one that has not come back after this much never will.
 constexpr int kWatchdogSeconds = 40;
+// A tick whose thread has used next to no processor for this long waits.
+constexpr double kStillTickSeconds = 0.75 * test::kStillSeconds;
 // Key events of a battle with no hit point changed, on either side: the
 // longest seen in the default run is far below (its figures print it).
 constexpr int kStillBattleKeys = 200;
@@ -242,10 +244,10 @@ extern "C" void PrintStackOfThisThread(int, siginfo_t*, void* context) {
 // spent since the watch first saw the tick (a loaded machine stretches a
 // tick, not its work). A tick that waits is told sooner: the thread it runs
 // on used next to no processor (test::kStillShare of a core) for
-// test::kStillSeconds. The driver's drawing threads give a frame back far
-// sooner, and the sound's thread mixes whatever the tick does, so the
-// process as a whole is never still. The clock stays a far net:
-// test::kWallFactor times the limit. Made on the main thread.
+// kStillTickSeconds, before the case's own stillness (support/CaseLimit.h)
+// ends the process without the seed. The driver's drawing threads give a
+// frame back far sooner. The clock stays a far net: test::kWallFactor times
+// the limit. Made on the main thread.
 class TickWatchdog {
 public:
     TickWatchdog() : m_main(pthread_self()) {
@@ -306,7 +308,7 @@ private:
                 continue;
             }
             if (tick % 2 == 0) continue;
-            if (const double main = Seconds(m_mainClock); main - mainAt >= test::kStillShare * test::kStillSeconds) {
+            if (const double main = Seconds(m_mainClock); main - mainAt >= test::kStillShare * kStillTickSeconds) {
                 mainAt = main;
                 stillSince = now;
             }
@@ -314,7 +316,7 @@ private:
             const double waited = std::chrono::duration<double>(now - wallAt).count();
             const double still = std::chrono::duration<double>(now - stillSince).count();
             if (worked < kWatchdogSeconds && waited < test::kWallFactor * kWatchdogSeconds &&
-                still < test::kStillSeconds)
+                still < kStillTickSeconds)
                 continue;
             std::string stack;
             {
@@ -327,7 +329,7 @@ private:
                          "stack: %s\n"
                          "  the main thread is here:\n",
                          worked, waited, still, kWatchdogSeconds, test::kWallFactor * kWatchdogSeconds,
-                         test::kStillSeconds, stack.c_str());
+                         kStillTickSeconds, stack.c_str());
             std::fflush(stderr);
             // A main thread stuck where it cannot take the signal, or in the
             // symbolizer's own lock, still lets the process end.

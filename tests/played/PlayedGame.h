@@ -16,6 +16,7 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -296,7 +297,7 @@ public:
         m_still = true;
         ADD_FAILURE() << m_what << " (a bound of " << m_frames << " frames, " << Drawn()
                       << " drawn) saw nothing work for " << static_cast<long>(still)
-                      << " s: no frame drawn, " << m_stillness.Used()
+                      << " s: no frame drawn, " << std::round(m_stillness.Used() * 100) / 100
                       << " s of processor used by the test and the programs it started";
         return false;
     }

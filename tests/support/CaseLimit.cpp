@@ -342,7 +342,7 @@ bool WaitWhileWorking(const std::function<bool()>& done, double seconds, std::ch
         if (still >= StillSeconds()) {
             if (done()) return true;
             ADD_FAILURE() << "the wait for " << (what.empty() ? std::string("what the test waited on") : what)
-                          << " saw nothing work for " << std::round(still) << " s (" << stillness.Used()
+                          << " saw nothing work for " << std::round(still) << " s (" << std::round(stillness.Used() * 100) / 100
                           << " s of processor used by the test and the programs it started, its own looks left out, "
                           << "under " << kStillShare * StillSeconds() << "): what it waits for does not come";
             return false;
