@@ -307,9 +307,10 @@ TEST_F(WorkLimitTest, AWaitInWhichNothingWorksFailsNamingWhatItWaitedFor) {
     test::StillAfter(2);
     const auto start = std::chrono::steady_clock::now();
     bool came = true;
-    // Its own looks, many and each a read of /proc, are no one's work.
+    // Its own looks, one after another on a whole core, each a read of
+    // /proc, are no one's work; counted, they would run out its 5 s.
     EXPECT_NONFATAL_FAILURE(
-        came = test::WaitWhileWorking([] { return false; }, 100, 10ms, "the picture that never comes"),
+        came = test::WaitWhileWorking([] { return false; }, 5, 0ms, "the picture that never comes"),
         "the wait for the picture that never comes saw nothing work for");
     EXPECT_FALSE(came);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);

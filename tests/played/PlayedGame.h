@@ -16,7 +16,6 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -295,9 +294,10 @@ public:
         const double still = m_stillness.Seconds();
         if (still < StillSeconds()) return true;
         m_still = true;
+        char used[32];
+        std::snprintf(used, sizeof used, "%.2f", m_stillness.Used());
         ADD_FAILURE() << m_what << " (a bound of " << m_frames << " frames, " << Drawn()
-                      << " drawn) saw nothing work for " << static_cast<long>(still)
-                      << " s: no frame drawn, " << std::round(m_stillness.Used() * 100) / 100
+                      << " drawn) saw nothing work for " << static_cast<long>(still) << " s: no frame drawn, " << used
                       << " s of processor used by the test and the programs it started";
         return false;
     }

@@ -227,16 +227,17 @@ private:
             lock.lock();
             for (Limit& limit : m_limits) {
                 if (std::isnan(limit.workStart)) limit.workStart = work;
-                if (std::isnan(limit.busyAt) || busy - limit.busyAt >= kStillShare * StillSeconds()) {
+                const double stretch = kScopeStillFactor * StillSeconds();
+                if (std::isnan(limit.busyAt) || busy - limit.busyAt >= kStillShare * stretch) {
                     limit.busyAt = busy;
                     limit.stillSince = now;
                 }
                 const double used = work - limit.workStart;
                 const double waited = std::chrono::duration<double>(now - limit.wallStart).count();
                 const double still = std::chrono::duration<double>(now - limit.stillSince).count();
-                if (still >= StillSeconds())
+                if (still >= stretch)
                     End(limit, "has used next to no processor for " + Amount(still) + " s (this process and those it " +
-                                   "started, less than " + Amount(kStillShare * StillSeconds(), 100) +
+                                   "started, less than " + Amount(kStillShare * stretch, 100) +
                                    " s of it), after " +
                                    Amount(used) + " s of its limit of " + Amount(limit.seconds) +
                                    " s: it waits for what does not come");
@@ -341,10 +342,13 @@ bool WaitWhileWorking(const std::function<bool()>& done, double seconds, std::ch
         const double still = stillness.Seconds();
         if (still >= StillSeconds()) {
             if (done()) return true;
+            char used[64];
+            std::snprintf(used, sizeof used, "%.0f s (%.2f s of processor, under %.2f,", still, stillness.Used(),
+                          kStillShare * StillSeconds());
             ADD_FAILURE() << "the wait for " << (what.empty() ? std::string("what the test waited on") : what)
-                          << " saw nothing work for " << std::round(still) << " s (" << std::round(stillness.Used() * 100) / 100
-                          << " s of processor used by the test and the programs it started, its own looks left out, "
-                          << "under " << kStillShare * StillSeconds() << "): what it waits for does not come";
+                          << " saw nothing work for " << used
+                          << " used by the test and the programs it started, its own looks left out): what it waits "
+                             "for does not come";
             return false;
         }
         if (WorkSeconds() - workStart >= seconds ||

@@ -37,6 +37,10 @@ constexpr double kStillShare = 0.02;
 // stillness itself, which would not wait a minute).
 double StillSeconds();
 void StillAfter(double seconds);
+// A case or a scope of WorkLimit stands still for longer before it ends,
+// so that a wait inside it that stands still fails first, naming what it
+// waited for.
+constexpr double kScopeStillFactor = 1.5;
 
 // The processor seconds this process and the processes under it have used
 // so far (those that ended, once waited for, and those still running).
@@ -72,8 +76,8 @@ private:
 
 // While it lives, the code in its scope may do `seconds` of work
 // (WorkSeconds) and wait kWallFactor times that on the wall clock, and may
-// not stand still for kStillSeconds (nothing under the process working, the
-// watch's looks left out); past any, the process ends (status 124), with
+// not stand still for kScopeStillFactor times StillSeconds (nothing under
+// the process working, the watch's looks left out); past any, the process ends (status 124), with
 // the processes under it, printing the running case's name, `what` and
 // which ran out. Scopes nest: each holds to its own.
 // Looks every `every` until `done` is true, for at most `seconds` of work
