@@ -45,6 +45,7 @@ public:
         argv.push_back(nullptr);
         const std::string out = (dir / "stdout.txt").string();
         const std::string err = (dir / "stderr.txt").string();
+        m_program = program;
         m_pid = fork();
         if (m_pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(127);
@@ -62,7 +63,8 @@ public:
     }
     // The exit status, or -1 while it still runs after `limit` of work (the
     // processor time of the test and the programs it started: an ending
-    // program works on its way out) or ten times that on the clock
+    // program works on its way out) or ten times that on the clock, or
+    // after a stretch in which nothing worked, which fails the test
     // (support/CaseLimit.h); once it has ended, its status again on every
     // call.
     int WaitExit(std::chrono::milliseconds limit) {
@@ -75,7 +77,8 @@ public:
             return true;
         };
         if (limit.count() <= 0) return ended() ? m_status : -1;
-        return WaitWhileWorking(ended, std::chrono::duration<double>(limit).count(), std::chrono::milliseconds(50))
+        return WaitWhileWorking(ended, std::chrono::duration<double>(limit).count(), std::chrono::milliseconds(50),
+                                "the exit of " + m_program)
                    ? m_status
                    : -1;
     }
@@ -119,6 +122,7 @@ public:
     }
 
 private:
+    std::string m_program;
     pid_t m_pid = -1;
     bool m_exited = false;
     int m_status = -1;
@@ -131,10 +135,10 @@ inline bool WindowTitledExists(const std::string& title) {
 }
 
 // Waits for a window of that title to show, for `limit` of work or ten
-// times that on the clock (WaitExit).
+// times that on the clock, or a stretch with nothing working (WaitExit).
 inline bool WaitForWindow(const std::string& title, std::chrono::milliseconds limit) {
     return WaitWhileWorking([&] { return WindowTitledExists(title); }, std::chrono::duration<double>(limit).count(),
-                            std::chrono::milliseconds(50));
+                            std::chrono::milliseconds(50), "the window titled \"" + title + "\"");
 }
 
 }  // namespace test

@@ -3,7 +3,8 @@
 // counted by the same preloaded refresh as the game's: a hold lasts until
 // frames have read the key down and then up; frames that do not come while
 // the window is there fail it with what it saw (no count at all, a count
-// that stood still while the program worked, or while it slept); and once
+// that stood still while the program worked, or while it slept, told by the
+// clock or by nothing under the test working at all); and once
 // the window is gone (the press that quits) it stops waiting and does not
 // fail.
 #include <gtest/gtest.h>
@@ -117,6 +118,10 @@ TEST_F(KeyHold, FailsWithWhatItSawWhenNoFramesComeWhileTheWindowIsThere) {
          {"drew no frame: the count in", "stood at 0 (waiting for 2)", "s of its processor time", "looks"}},
         {"a program that sleeps", {"still"}, true, {milliseconds(30000), milliseconds(2000)},
          {"drew no frame: the count in", "stood at 0 (waiting for 2)", "s on the clock", "looks"}},
+        {"a program that sleeps, nothing else working", {"still"}, true,
+         {milliseconds(30000), milliseconds(300000), milliseconds(3000)},
+         {"drew no frame: the count in", "stood at 0 (waiting for 2)",
+          "with next to no processor used by the test or the programs it started", "looks"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

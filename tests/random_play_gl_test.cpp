@@ -147,6 +147,8 @@ constexpr int kFrozenTicks = 60 * kTicksPerSecond;
 // A tick under the sanitizers takes a second of processor time at the most,
 // a new level a few; one that has not come back after this much never will.
 constexpr int kWatchdogSeconds = 40;
+// A tick whose thread has used next to no processor for this long waits.
+constexpr double kStillTickSeconds = 0.75 * test::kStillSeconds;
 // Key events of a battle with no hit point changed, on either side: the
 // longest seen in the default run is far below (its figures print it).
 constexpr int kStillBattleKeys = 200;
@@ -240,11 +242,16 @@ extern "C" void PrintStackOfThisThread(int, siginfo_t*, void* context) {
 // scene stack, which the main thread can no longer tell, and printing the
 // main thread's call stack. The limit counts the processor time the process
 // spent since the watch first saw the tick (a loaded machine stretches a
-// tick, not its work), and the clock only as a far net for a tick that
-// waits: test::kWallFactor times the limit. Made on the main thread.
+// tick, not its work). A tick that waits is told sooner: the thread it runs
+// on used next to no processor (test::kStillShare of a core) for
+// kStillTickSeconds, before the case's own stillness (support/CaseLimit.h)
+// ends the process without the seed. The driver's drawing threads give a
+// frame back far sooner. The clock stays a far net: test::kWallFactor times
+// the limit. Made on the main thread.
 class TickWatchdog {
 public:
     TickWatchdog() : m_main(pthread_self()) {
+        if (pthread_getcpuclockid(m_main, &m_mainClock) != 0) m_mainClock = CLOCK_PROCESS_CPUTIME_ID;
         // The first use of the unwinder loads its library: not in a handler.
         void* frames[4];
         backtrace(frames, 4);
@@ -275,30 +282,42 @@ public:
     }
 
 private:
-    static double ProcessSeconds() {
+    static double Seconds(clockid_t clock) {
         timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        clock_gettime(clock, &now);
         return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
     }
+    static double ProcessSeconds() { return Seconds(CLOCK_PROCESS_CPUTIME_ID); }
     void Run() {
         std::unique_lock<std::mutex> lock(m_mutex);
         // The tick seen at the last look (odd: running), and the work and
         // the clock when it was first seen.
+        // And the main thread's processor time when it last grew by
+        // its share of the stretch (test::kStillShare), and when.
         unsigned long seen = 0;
-        double workAt = 0;
-        auto wallAt = std::chrono::steady_clock::now();
+        double workAt = 0, mainAt = 0;
+        auto wallAt = std::chrono::steady_clock::now(), stillSince = wallAt;
         while (!m_wake.wait_for(lock, std::chrono::seconds(1), [this] { return m_stop; })) {
             const unsigned long tick = m_tick.load(std::memory_order_relaxed);
+            const auto now = std::chrono::steady_clock::now();
             if (tick != seen) {
                 seen = tick;
                 workAt = ProcessSeconds();
-                wallAt = std::chrono::steady_clock::now();
+                mainAt = Seconds(m_mainClock);
+                wallAt = stillSince = now;
                 continue;
             }
             if (tick % 2 == 0) continue;
+            if (const double main = Seconds(m_mainClock); main - mainAt >= test::kStillShare * kStillTickSeconds) {
+                mainAt = main;
+                stillSince = now;
+            }
             const double worked = ProcessSeconds() - workAt;
-            const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallAt).count();
-            if (worked < kWatchdogSeconds && waited < test::kWallFactor * kWatchdogSeconds) continue;
+            const double waited = std::chrono::duration<double>(now - wallAt).count();
+            const double still = std::chrono::duration<double>(now - stillSince).count();
+            if (worked < kWatchdogSeconds && waited < test::kWallFactor * kWatchdogSeconds &&
+                still < kStillTickSeconds)
+                continue;
             std::string stack;
             {
                 std::lock_guard<std::mutex> stackLock(g_stackMutex);
@@ -306,9 +325,11 @@ private:
             }
             std::fprintf(stderr,
                          "\nrandom play: a tick has not come back after %.0f s of processor time and %.0f s on the "
-                         "clock (limits %d s and %d s); scene stack: %s\n"
+                         "clock, its thread idle for the last %.0f s (limits %d s, %d s and %.0f s idle); scene "
+                         "stack: %s\n"
                          "  the main thread is here:\n",
-                         worked, waited, kWatchdogSeconds, test::kWallFactor * kWatchdogSeconds, stack.c_str());
+                         worked, waited, still, kWatchdogSeconds, test::kWallFactor * kWatchdogSeconds,
+                         kStillTickSeconds, stack.c_str());
             std::fflush(stderr);
             // A main thread stuck where it cannot take the signal, or in the
             // symbolizer's own lock, still lets the process end.
@@ -323,6 +344,7 @@ private:
         }
     }
     pthread_t m_main;
+    clockid_t m_mainClock;
     struct sigaction m_previous {};
     // Odd while a tick runs.
     std::atomic<unsigned long> m_tick{0};

@@ -101,6 +101,8 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
     // Seconds of the program's processor time (CaseLimit.h), -1 while unknown.
     const auto work = [](long long id) { return id > 0 ? ProcessWorkSeconds(static_cast<int>(id)) : -1.0; };
     double used = work(pid), usedAtGrowth = used;
+    Stillness stillness(std::chrono::duration<double>(wait.still).count());
+    double still = 0;
     for (long long poll = 1;; ++poll) {
         const long long now = Read();
         if (now >= 0 && now >= count) return {};
@@ -115,13 +117,15 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
             if (pid == 0 && now >= 0) usedAtGrowth = used = work(pid = Program());
             else used = work(pid);
         }
+        if (poll % 50 == 0) still = stillness.Seconds();
         // The file is made as the program loads, so the program's window
         // without it means its frames are not counted.
         const bool missing = now < 0 && poll >= 50;
         const bool stillByProcessor =
             used >= 0 && used - usedAtGrowth >= std::chrono::duration<double>(wait.processor).count();
         const bool stillByWall = at - grew >= wait.wall;
-        const bool over = missing || stillByProcessor || stillByWall;
+        const bool nothingWorks = still >= std::chrono::duration<double>(wait.still).count();
+        const bool over = missing || stillByProcessor || stillByWall || nothingWorks;
         if ((over || poll % 50 == 0) && running && !running()) return {};
         if (over) {
             const double waited = std::chrono::duration<double>(at - start).count();
@@ -135,9 +139,13 @@ std::string FrameCount::WaitUntil(long long count, const FrameWait& wait, const 
                    " stood at " + std::to_string(last) + " (waiting for " + std::to_string(count) + ") for " +
                    processor + " and " +
                    Seconds(std::chrono::duration<double>(at - grew).count()) + " on the clock, " +
+                   (nothingWorks ? "with next to no processor used by the test or the programs it started (" +
+                                       Seconds(stillness.Used()) + ") for the last " + Seconds(still) + ", "
+                                 : std::string()) +
                    std::to_string(poll) + " looks over " + Seconds(waited) + " (limits: " +
                    Seconds(std::chrono::duration<double>(wait.processor).count()) + " of processor time, " +
-                   Seconds(std::chrono::duration<double>(wait.wall).count()) + " on the clock)";
+                   Seconds(std::chrono::duration<double>(wait.wall).count()) + " on the clock, " +
+                   Seconds(std::chrono::duration<double>(wait.still).count()) + " with nothing working)";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -23,16 +23,21 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/CaseLimit.h"
+
 namespace test {
 
 // How long one frame may take at most before a hold gives up on it: a
 // frame that makes a dungeon level under the sanitizers takes seconds of the
 // game's processor time, and a loaded machine stretches those seconds but
-// does not add to them. The wall clock only stands far behind, for a game
-// that no longer uses the processor at all (stopped, or waiting on a lock).
+// does not add to them. A game that no longer uses the processor at all
+// (stopped, or waiting on a lock) is told by `still`: nothing under the
+// test worked for that long (test::Stillness, the hold's own looks left
+// out). The wall clock stands far behind.
 struct FrameWait {
     std::chrono::milliseconds processor{30000};
     std::chrono::milliseconds wall{300000};
+    std::chrono::milliseconds still{static_cast<long>(kStillSeconds * 1000)};
 };
 
 // The count of frames the played program has drawn, read from the file its
@@ -50,7 +55,8 @@ public:
     // Waits until the count is at least `count`. Empty once it is, or once
     // `running` says the program (or its window) is gone: its file stays,
     // with its last count. Otherwise what was seen: no file while the
-    // program is there, or a count that stood still for `wait`.
+    // program is there, or a count that stood still for `wait` (its
+    // processor time, the clock, or nothing working at all).
     std::string WaitUntil(long long count, const FrameWait& wait = FrameWait(),
                           const std::function<bool()>& running = nullptr) const;
 

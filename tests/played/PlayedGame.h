@@ -240,10 +240,13 @@ public:
 
     // Waits for the condition, checking every 200 ms, while the test and
     // the programs it started do `limit` of work (processor time; the game
-    // works for what a test waits on), or ten times `limit` on the clock
+    // works for what a test waits on), or ten times `limit` on the clock;
+    // one in which nothing works for a stretch fails naming `what`
     // (support/CaseLimit.h).
-    static bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-        return WaitWhileWorking(condition, std::chrono::duration<double>(limit).count());
+    static bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+                        const std::string& what = "") {
+        return WaitWhileWorking(condition, std::chrono::duration<double>(limit).count(),
+                                std::chrono::milliseconds(200), what);
     }
 
     // Where screenshots worth keeping go: build*/screenshots/.
@@ -268,13 +271,16 @@ private:
 // loaded machine draws fewer frames a second, and the game goes as far in
 // each as its time allows, so play that fits the bound on a quiet machine
 // fits it there. Where the game counts no frames, a frame is a sixtieth of
-// a second on the clock.
+// a second on the clock. A stretch in which nothing works at all
+// (Stillness: no frame drawn, next to no processor used by the test or the
+// programs it started) spends it, and fails the test naming `what`.
 class FrameBudget {
 public:
     static constexpr long long kPerSecond = 60;
 
-    FrameBudget(const PlayedGame& game, long long frames)
-        : m_game(game), m_frames(frames), m_first(game.Frames()), m_start(std::chrono::steady_clock::now()) {}
+    FrameBudget(const PlayedGame& game, long long frames, std::string what = "a stretch of play")
+        : m_game(game), m_frames(frames), m_first(game.Frames()), m_start(std::chrono::steady_clock::now()),
+          m_what(std::move(what)) {}
     // The frames drawn since it was made.
     long long Drawn() const {
         const long long now = m_first >= 0 ? m_game.Frames() : -1;
@@ -282,7 +288,19 @@ public:
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         return static_cast<long long>(seconds * kPerSecond);
     }
-    bool Left() const { return Drawn() < m_frames; }
+    bool Left() const {
+        if (Drawn() >= m_frames) return false;
+        if (m_still) return false;
+        const double still = m_stillness.Seconds();
+        if (still < StillSeconds()) return true;
+        m_still = true;
+        char used[32];
+        std::snprintf(used, sizeof used, "%.2f", m_stillness.Used());
+        ADD_FAILURE() << m_what << " (a bound of " << m_frames << " frames, " << Drawn()
+                      << " drawn) saw nothing work for " << static_cast<long>(still) << " s: no frame drawn, " << used
+                      << " s of processor used by the test and the programs it started";
+        return false;
+    }
     long long Frames() const { return m_frames; }
 
 private:
@@ -290,6 +308,9 @@ private:
     long long m_frames;
     long long m_first;
     std::chrono::steady_clock::time_point m_start;
+    std::string m_what;
+    mutable Stillness m_stillness;
+    mutable bool m_still = false;
 };
 
 // The share of pixels, 0 to 1, that are equal (within `tolerance` per

@@ -9,11 +9,17 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -34,17 +40,93 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+double Seconds(clockid_t clock) {
+    timespec now{};
+    if (clock_gettime(clock, &now) != 0) return 0;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::atomic<const char*> g_proc{"/proc"};
+std::atomic<double> g_stillSeconds{kStillSeconds};
+std::string Proc() { return g_proc.load(); }
+
+std::string RunningCase() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) return "the test program";
+    return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+// A limit that cannot see the processes a case started would count none of
+// their work and end none of them: the process ends saying so.
+[[noreturn]] void Blind(const std::string& why) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "\n%s: the limits cannot see the processes this test started: %s; a limit that counted none "
+                 "of them would neither hold their work nor end them\n",
+                 RunningCase().c_str(), why.c_str());
+    std::fflush(stderr);
+    _exit(124);
+}
+
+// Set before main: a child subreaper takes the orphans of the processes
+// under it, which would otherwise go to the system's first process and
+// escape both the count and the ending.
+const bool kSubreaper = prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0;
+
+// What one look at a process's stat tells; parent 0 when it is gone.
+struct Stat {
+    int parent = 0;
+    char state = 0;
+    double seconds = -1;
+};
+
+Stat ReadStat(int pid) {
+    Stat stat;
+    std::ifstream file(Proc() + "/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(file, text)) return stat;
+    // The name in brackets may hold spaces; the fields after it start with
+    // the state (field 3) and the parent (4), and utime, stime, cutime,
+    // cstime are 14 to 17.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return stat;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    double ticks = 0;
+    for (int number = 3; number <= 17 && fields >> field; ++number) {
+        if (number == 3) stat.state = field[0];
+        if (number == 4) stat.parent = std::atoi(field.c_str());
+        if (number >= 14) ticks += std::atof(field.c_str());
+    }
+    stat.seconds = ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return stat;
+}
 
 // The children of every thread of `pid` (each thread lists those it
 // started).
 std::vector<int> ChildrenOf(int pid) {
     std::vector<int> children;
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    const std::string tasks = Proc() + "/" + std::to_string(pid) + "/task";
     DIR* dir = opendir(tasks.c_str());
-    if (!dir) return children;
+    if (!dir) {
+        if (pid == getpid()) Blind("there is no " + tasks);
+        return children;
+    }
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-        std::ifstream list(tasks + "/" + entry->d_name + "/children");
+        const std::string task = tasks + "/" + entry->d_name;
+        std::ifstream list(task + "/children");
+        if (!list.is_open()) {
+            // A thread that ended since the folder was read takes its
+            // folder along; one still there without the file is a kernel
+            // that lists no children.
+            struct stat there {};
+            if (stat(task.c_str(), &there) == 0) {
+                closedir(dir);
+                Blind("there is no " + task + "/children (a kernel built without the children files of /proc)");
+            }
+            continue;
+        }
         int child = 0;
         while (list >> child) children.push_back(child);
     }
@@ -54,22 +136,33 @@ std::vector<int> ChildrenOf(int pid) {
 
 // A process's own time, then its children's: a child that ends and is
 // waited for between the two readings counts nowhere for a moment, never
-// twice, so the sum never jumps past the work done.
-double TreeSeconds(int pid) {
-    const double own = ProcessWorkSeconds(pid);
-    double sum = own > 0 ? own : 0;
-    for (const int child : ChildrenOf(pid)) sum += TreeSeconds(child);
+// twice, so the sum never jumps past the work done. A pid listed under
+// `parent` whose parent is another by now (it ended and its pid went to
+// another process, or it came to this one as an orphan) counts nowhere at
+// this look.
+double TreeSeconds(int pid, int parent) {
+    const Stat stat = ReadStat(pid);
+    if (stat.parent != parent) return 0;
+    double sum = stat.seconds > 0 ? stat.seconds : 0;
+    for (const int child : ChildrenOf(pid)) sum += TreeSeconds(child, pid);
     return sum;
 }
 
-// Ends every process under this one, which would otherwise outlive it
-// (the real program a played test started, its X server).
-void KillTree(int pid) {
-    for (const int child : ChildrenOf(pid)) {
-        KillTree(child);
-        kill(child, SIGKILL);
-    }
+int PidfdOpen(int pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+int PidfdKill(int pidfd) { return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0)); }
+
+// Ends every process under this one, which would otherwise outlive it (the
+// real program a played test started, its X server): its children first,
+// then, as each ended child's own children come to this process, theirs.
+void EndTree() {
+    for (int round = 0; round < 100; ++round)
+        if (EndChildren(ChildrenOf(getpid())) == 0) return;
 }
+
+// The clock of the limits' watching thread, whose looks are no one's work.
+std::atomic<bool> g_watchClockSet{false};
+clockid_t g_watchClock;
+thread_local bool t_watching = false;
 
 struct Limit {
     long id;
@@ -78,6 +171,10 @@ struct Limit {
     double seconds;
     Clock::time_point wallStart;
     double workStart;  // NaN until the watch has read it
+    // The others' work (OthersWorkSeconds) when it last grew by
+    // its share of the stretch (kStillShare), and when.
+    double busyAt;
+    Clock::time_point stillSince;
 };
 
 // The watching thread and the limits it watches. Never destroyed: the
@@ -96,7 +193,8 @@ public:
         // pays nothing for it, and the limit starts at most one look late.
         // Woken only from its rest with nothing to watch.
         if (m_limits.empty()) m_changed.notify_all();
-        m_limits.push_back({++m_next, std::move(caseName), std::move(what), seconds, Clock::now(), NAN});
+        m_limits.push_back(
+            {++m_next, std::move(caseName), std::move(what), seconds, Clock::now(), NAN, NAN, Clock::now()});
         return m_next;
     }
     void Remove(long id) {
@@ -112,6 +210,8 @@ private:
     Watch() { std::thread([this] { Run(); }).detach(); }
 
     void Run() {
+        t_watching = true;
+        if (pthread_getcpuclockid(pthread_self(), &g_watchClock) == 0) g_watchClockSet = true;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             if (m_limits.empty()) {
@@ -122,12 +222,25 @@ private:
             if (m_limits.empty()) continue;
             lock.unlock();
             const double work = WorkSeconds();
+            const double busy = OthersWorkSeconds();
             const Clock::time_point now = Clock::now();
             lock.lock();
             for (Limit& limit : m_limits) {
                 if (std::isnan(limit.workStart)) limit.workStart = work;
+                const double stretch = kScopeStillFactor * StillSeconds();
+                if (std::isnan(limit.busyAt) || busy - limit.busyAt >= kStillShare * stretch) {
+                    limit.busyAt = busy;
+                    limit.stillSince = now;
+                }
                 const double used = work - limit.workStart;
                 const double waited = std::chrono::duration<double>(now - limit.wallStart).count();
+                const double still = std::chrono::duration<double>(now - limit.stillSince).count();
+                if (still >= stretch)
+                    End(limit, "has used next to no processor for " + Amount(still) + " s (this process and those it " +
+                                   "started, less than " + Amount(kStillShare * stretch, 100) +
+                                   " s of it), after " +
+                                   Amount(used) + " s of its limit of " + Amount(limit.seconds) +
+                                   " s: it waits for what does not come");
                 if (used > limit.seconds) End(limit, "ran over its limit of " + Amount(limit.seconds) +
                                                          " s of processor time (this process and those it started)");
                 if (waited > kWallFactor * limit.seconds)
@@ -138,9 +251,9 @@ private:
         }
     }
 
-    static std::string Amount(double seconds) {
+    static std::string Amount(double seconds, double per = 10) {
         std::ostringstream text;
-        text << std::round(seconds * 10) / 10;
+        text << std::round(seconds * per) / per;
         return text.str();
     }
 
@@ -149,7 +262,7 @@ private:
         std::fflush(stdout);
         std::fprintf(stderr, "\n%s %s\n", who.c_str(), why.c_str());
         std::fflush(stderr);
-        KillTree(getpid());
+        EndTree();
         _exit(124);
     }
 
@@ -158,12 +271,6 @@ private:
     std::vector<Limit> m_limits;
     long m_next = 0;
 };
-
-std::string RunningCase() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (!info) return "the test program";
-    return std::string(info->test_suite_name()) + "." + info->name();
-}
 
 class CaseLimit : public ::testing::EmptyTestEventListener {
 public:
@@ -192,44 +299,95 @@ double LimitFromEnvironment() {
 
 }  // namespace
 
-double ProcessWorkSeconds(int pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text;
-    if (!std::getline(file, text)) return -1;
-    // The name in brackets may hold spaces; the fields after it start with
-    // the state (field 3), and utime, stime, cutime, cstime are 14 to 17.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream fields(text.substr(close + 1));
-    std::string field;
-    double ticks = 0;
-    for (int number = 3; number <= 17 && fields >> field; ++number)
-        if (number >= 14) ticks += std::atof(field.c_str());
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+double ProcessWorkSeconds(int pid) { return ReadStat(pid).seconds; }
 
 double WorkSeconds() {
+    if (!kSubreaper) Blind("it could not be made a child subreaper, to which orphaned processes come");
     // The ended children first (see TreeSeconds).
     rusage ended{};
     getrusage(RUSAGE_CHILDREN, &ended);
     double sum = Seconds(ended.ru_utime) + Seconds(ended.ru_stime);
-    for (const int child : ChildrenOf(getpid())) sum += TreeSeconds(child);
-    timespec own{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &own);
-    return sum + static_cast<double>(own.tv_sec) + static_cast<double>(own.tv_nsec) / 1e9;
+    for (const int child : ChildrenOf(getpid())) sum += TreeSeconds(child, getpid());
+    return sum + Seconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
-bool WaitWhileWorking(const std::function<bool()>& done, double seconds, std::chrono::milliseconds every) {
+double OthersWorkSeconds() {
+    const double work = WorkSeconds();
+    // Read after the look, so that the look's own time is left out too.
+    double own = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    if (g_watchClockSet && !t_watching) own += Seconds(g_watchClock);
+    return work - own;
+}
+
+Stillness::Stillness(double stretch)
+    : m_stretch(stretch), m_work(OthersWorkSeconds()), m_last(m_work), m_since(Clock::now()) {}
+
+double Stillness::Seconds() {
+    const double work = m_last = OthersWorkSeconds();
+    const Clock::time_point now = Clock::now();
+    if (work - m_work >= kStillShare * m_stretch) {
+        m_work = work;
+        m_since = now;
+    }
+    return std::chrono::duration<double>(now - m_since).count();
+}
+
+bool WaitWhileWorking(const std::function<bool()>& done, double seconds, std::chrono::milliseconds every,
+                      const std::string& what) {
     const double workStart = WorkSeconds();
     const Clock::time_point wallStart = Clock::now();
+    Stillness stillness;
     for (;;) {
         if (done()) return true;
+        const double still = stillness.Seconds();
+        if (still >= StillSeconds()) {
+            if (done()) return true;
+            char used[64];
+            std::snprintf(used, sizeof used, "%.0f s (%.2f s of processor, under %.2f,", still, stillness.Used(),
+                          kStillShare * StillSeconds());
+            ADD_FAILURE() << "the wait for " << (what.empty() ? std::string("what the test waited on") : what)
+                          << " saw nothing work for " << used
+                          << " used by the test and the programs it started, its own looks left out): what it waits "
+                             "for does not come";
+            return false;
+        }
         if (WorkSeconds() - workStart >= seconds ||
             std::chrono::duration<double>(Clock::now() - wallStart).count() >= kWallFactor * seconds)
             return done();
         std::this_thread::sleep_for(every);
     }
 }
+
+int EndChildren(const std::vector<int>& seen) {
+    int signalled = 0;
+    std::vector<int> pidfds;
+    for (const int pid : seen) {
+        const int pidfd = PidfdOpen(pid);
+        if (pidfd < 0) continue;
+        // The pidfd holds the process it was opened on: a pid that changed
+        // hands before it names the new holder, whose parent is not this
+        // process, and one that ends after it is signalled no more.
+        const Stat stat = ReadStat(pid);
+        if (stat.parent == getpid() && stat.state != 'Z' && PidfdKill(pidfd) == 0) {
+            ++signalled;
+            pidfds.push_back(pidfd);
+        } else {
+            close(pidfd);
+        }
+    }
+    // Until each has ended, and so given its children to this process.
+    for (const int pidfd : pidfds) {
+        pollfd ended{pidfd, POLLIN, 0};
+        poll(&ended, 1, 10000);
+        close(pidfd);
+    }
+    return signalled;
+}
+
+double StillSeconds() { return g_stillSeconds; }
+void StillAfter(double seconds) { g_stillSeconds = seconds; }
+
+void ReadProcessesFrom(const std::string& folder) { g_proc = strdup(folder.c_str()); }
 
 WorkLimit::WorkLimit(std::string what, double seconds) : m_id(Watch::Get().Add(RunningCase(), std::move(what), seconds)) {}
 
