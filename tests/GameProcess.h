@@ -104,23 +104,6 @@ public:
         return environment;
     }
 
-    // For a shell script that starts the program itself: `env` with the
-    // variables PacedEnvironment sets otherwise than this process has them,
-    // each quoted for the shell, to be put before the program's path. Only
-    // the program gets them, not the X server or the tools beside it.
-    static std::string PacedShellPrefix() {
-        std::string prefix = "env";
-        for (const std::string& entry : PacedEnvironment()) {
-            bool same = false;
-            for (char** own = environ; *own && !same; ++own) same = entry == *own;
-            if (same) continue;
-            std::string quoted = "'";
-            for (const char c : entry) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-            prefix += " " + quoted + "'";
-        }
-        return prefix;
-    }
-
 private:
     std::string m_program;
     pid_t m_pid = -1;

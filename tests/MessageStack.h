@@ -1,6 +1,7 @@
 #pragma once
 // The texts of the message boxes on the game controller's scene stack, from
 // the bottom up: where level-up and learned-skill messages landed.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,17 @@ inline std::vector<std::string> MessageTexts() {
         if (auto* m = dynamic_cast<SceneManagerMessage*>(controller->GetSceneAt(i)))
             texts.push_back(m->GetTextNode()->GetText());
     return texts;
+}
+
+// A scene's text when it is a message box, on one line (wrapping breaks lines
+// after their spaces); empty for any other scene.
+inline std::string MessageText(SceneManager* scene) {
+    auto* message = dynamic_cast<SceneManagerMessage*>(scene);
+    if (!message) return "";
+    std::istringstream words(message->GetTextNode()->GetText());
+    std::string text, word;
+    while (words >> word) text += (text.empty() ? "" : " ") + word;
+    return text;
 }
 
 }  // namespace test

@@ -19,6 +19,7 @@
 #include "scenes/SceneManagerOptions.h"
 #include "tests/ControllerReset.h"
 #include "tests/KeyFrames.h"
+#include "tests/OptionsScreen.h"
 #include "tests/PlainScene.h"
 #include "tests/TestSupport.h"
 
@@ -27,36 +28,12 @@ namespace {
 using K = Configuration::Keys;
 using Key = sf::Keyboard::Key;
 
-class StoredConfig : public FileConfig {
-public:
-    StoredConfig() { LoadFromFile("data/config.txt"); }
-};
-
 // One step of the window around a key: the key going down or up on the
 // keyboard, the window's event of it reaching the main loop, or a tick.
 enum class Step { Down, Up, PressEvent, ReleaseEvent, Tick };
 
-class KeyBindingWait : public ::testing::Test {
+class KeyBindingWait : public test::OptionsScreen {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        Configuration::GetInstance()->Reload();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
-        m_options = new SceneManagerOptions();
-        m_controller->LoadSceneManager(m_options);
-    }
-    void TearDown() override {
-        if (!m_controller) return;
-        test::CloseAllScenes(m_controller);
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-    }
-
     void Run(Key key, const std::vector<Step>& steps) {
         for (Step step : steps) {
             switch (step) {
@@ -74,12 +51,6 @@ protected:
         Run(key, {Step::Down, Step::PressEvent, Step::Tick, Step::Up, Step::ReleaseEvent, Step::Tick});
     }
     std::string AcceptRow() const { return m_options->GetKeyBindingsMenu()->GetOption(K::Accept)->GetValue(); }
-
-    test::ScratchDir m_scratch;
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
-    SceneManagerOptions* m_options = nullptr;
 };
 
 TEST_F(KeyBindingWait, ThePressThatOpensTheAcceptRowIsNotTakenAsItsNewKey) {
@@ -127,7 +98,7 @@ TEST_F(KeyBindingWait, ThePressThatOpensTheAcceptRowIsNotTakenAsItsNewKey) {
         EXPECT_FALSE(m_options->IsWaitingForKey()) << c.order << ": the next press was not taken";
         EXPECT_EQ(AcceptRow(), config->KeyToString(c.next)) << c.order;
         EXPECT_EQ(config->GetKey(K::Accept), c.next) << c.order;
-        EXPECT_EQ(StoredConfig().GetString("accept"), std::to_string(static_cast<int>(c.next))) << c.order;
+        EXPECT_EQ(test::StoredConfig().GetString("accept"), std::to_string(static_cast<int>(c.next))) << c.order;
         EXPECT_EQ(m_options->GetKeyBindingsMenu()->GetSelected(), static_cast<int>(K::Accept))
             << c.order << ": the row stays chosen";
         // Back to Return for the next case, by the row again.

@@ -23,6 +23,7 @@
 #include "tests/ControllerReset.h"
 #include "tests/GameProcess.h"
 #include "tests/KeyFrames.h"
+#include "tests/OptionsScreen.h"
 #include "tests/PlainScene.h"
 #include "tests/Pixels.h"
 #include "tests/played/MenuDrive.h"
@@ -34,32 +35,8 @@ namespace fs = std::filesystem;
 using K = Configuration::Keys;
 using Key = sf::Keyboard::Key;
 
-class StoredConfig : public FileConfig {
-public:
-    StoredConfig() { LoadFromFile("data/config.txt"); }
-};
-
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public test::OptionsScreen {
 protected:
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
-        m_controller = GameController::getInstance();
-        Configuration::GetInstance()->Reload();
-        ASSERT_TRUE(m_target.create(640, 480));
-        m_controller->SetRenderTarget(&m_target);
-        m_controller->SetKeySource(&m_keys);
-        m_controller->SetFixedTickTime(1.f / 60.f);
-        m_controller->LoadSceneManager(new test::PlainScene(SceneManager::MainMenu));
-        m_options = new SceneManagerOptions();
-        m_controller->LoadSceneManager(m_options);
-    }
-    void TearDown() override {
-        if (!m_controller) return;
-        test::CloseAllScenes(m_controller);
-        m_controller->SetKeySource(nullptr);
-        m_controller->SetRenderTarget(nullptr);
-    }
-
     void Press(K action) { m_keys.PressAction(action); }
     // A key as the main loop sees it: down with its press event, then up
     // with its release event.
@@ -86,12 +63,6 @@ protected:
         m_target.display();
         m_target.getTexture().copyToImage().saveToFile((test::ScreenshotFolder() / name).string());
     }
-
-    test::ScratchDir m_scratch;
-    GameController* m_controller = nullptr;
-    sf::RenderTexture m_target;
-    test::KeyFrames m_keys;
-    SceneManagerOptions* m_options = nullptr;
 };
 
 TEST_F(OptionsTest, KeyRowsShowTheBoundKeysAndAUsedKeyIsRefusedUntilAFreeOne) {
@@ -132,7 +103,7 @@ TEST_F(OptionsTest, KeyRowsShowTheBoundKeysAndAUsedKeyIsRefusedUntilAFreeOne) {
     EXPECT_FALSE(m_options->IsWaitingForKey());
     EXPECT_EQ(Row(K::MoveUp), "W");
     EXPECT_EQ(Configuration::GetInstance()->GetKey(K::MoveUp), Key::W);
-    StoredConfig stored;
+    test::StoredConfig stored;
     EXPECT_EQ(stored.GetString("move_up"), std::to_string(static_cast<int>(Key::W)));
     EXPECT_EQ(stored.GetString("accept"), std::to_string(static_cast<int>(Key::K)));
 }
@@ -207,7 +178,7 @@ TEST_F(OptionsTest, VolumesStepByTenWithinTheirRangeAndTheirBarsFollow) {
         EXPECT_FLOAT_EQ(bar->getSize().x, c.expected) << "a full bar is 100 wide";
         EXPECT_FLOAT_EQ(bar->getSize().y, 20.f);
         if (c.expected != c.start) {
-            StoredConfig stored;
+            test::StoredConfig stored;
             float written = -1.f;
             ASSERT_TRUE(ParseFloat(stored.GetString(c.music ? "music_volume" : "sfx_volume"), written));
             EXPECT_FLOAT_EQ(written, c.expected);

@@ -37,6 +37,7 @@
 #include "scenes/SceneManagerMainMenu.h"
 #include "scenes/SceneManagerMessage.h"
 #include "scenes/SceneManagerVillage.h"
+#include "tests/MessageStack.h"
 #include "tests/TestSupport.h"
 #include "tests/support/FailingRead.h"
 #include "tests/support/SavedGame.h"
@@ -75,15 +76,7 @@ std::string Text(const std::string& key, std::vector<std::string> words = {}) {
     return Localization::GetInstance()->GetLocalizationWithStrings(key, &words);
 }
 
-// A scene's text when it is a message box, on one line.
-std::string MessageText(SceneManager* scene) {
-    auto* message = dynamic_cast<SceneManagerMessage*>(scene);
-    if (!message) return "";
-    std::istringstream words(message->GetTextNode()->GetText());
-    std::string text, word;
-    while (words >> word) text += (text.empty() ? "" : " ") + word;
-    return text;
-}
+using test::MessageText;
 
 // The beginning every box on an unread progress file has.
 std::string NotReadOpening() {

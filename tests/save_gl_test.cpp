@@ -61,6 +61,7 @@
 #include "tests/GameProcess.h"
 #include "tests/KeyFrames.h"
 #include "tests/MapTestLevel.h"
+#include "tests/MessageStack.h"
 #include "tests/PlainScene.h"
 #include "tests/Pixels.h"
 #include "tests/ScreenFixture.h"
@@ -441,16 +442,7 @@ TEST_F(SaveGlTest, WalkRoundEveryEdgeSavesAndContinuesAtEveryStop) {
 
 // --- When saving or continuing fails -------------------------------------------
 
-// A scene's text when it is a message box, on one line.
-std::string MessageText(SceneManager* scene) {
-    auto* message = dynamic_cast<SceneManagerMessage*>(scene);
-    if (!message) return "";
-    // Wrapping breaks lines after their spaces.
-    std::istringstream words(message->GetTextNode()->GetText());
-    std::string text, word;
-    while (words >> word) text += (text.empty() ? "" : " ") + word;
-    return text;
-}
+using test::MessageText;
 
 std::string TopMessage(GameController* controller) { return MessageText(controller->GetActiveSceneManager()); }
 
