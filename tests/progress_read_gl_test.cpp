@@ -40,6 +40,7 @@
 #include "tests/MessageStack.h"
 #include "tests/TestSupport.h"
 #include "tests/support/FailingRead.h"
+#include "tests/support/FailingWrite.h"
 #include "tests/support/SavedGame.h"
 
 namespace {
@@ -515,33 +516,6 @@ TEST_F(SaveBoxes, AnInterruptedLookAtTheOpenSaveIsRetried) {
     }
 }
 
-// The system calls of a write, one failing with an error.
-class FailingWrite {
-public:
-    FailingWrite(std::string call, int error) {
-        const SaveArchive::FileCalls& real = SaveArchive::SystemFileCalls();
-        m_calls = real;
-        m_calls.open = [this, &real, call, error](const char* path, int flags, unsigned mode) {
-            if (call == "open " + std::string(path)) return errno = error, -1;
-            const int fd = real.open(path, flags, mode);
-            if (fd >= 0) m_names[fd] = path;
-            return fd;
-        };
-        m_calls.write = [this, &real, call, error](int fd, const char* bytes, std::size_t size) -> long {
-            if (call == "write " + m_names[fd]) return errno = error, -1;
-            return real.write(fd, bytes, size);
-        };
-        SaveArchive::SetFileCalls(&m_calls);
-    }
-    ~FailingWrite() { SaveArchive::SetFileCalls(nullptr); }
-    FailingWrite(const FailingWrite&) = delete;
-    FailingWrite& operator=(const FailingWrite&) = delete;
-
-private:
-    SaveArchive::FileCalls m_calls;
-    std::map<int, std::string> m_names;
-};
-
 // A failed Save names the save, never its temporary file, which it does not
 // leave on the disk; the log names the temporary file. A failed progress
 // write names the progress file the same way.
@@ -553,7 +527,7 @@ TEST_F(SaveBoxes, AFailedWriteNamesThePlayersFile) {
     m_controller->LoadSceneManager(gameMenu);
     SaveArchive::FileOutcome outcome;
     {
-        FailingWrite failing(std::string("open ") + kSave + ".tmp", EMFILE);
+        test::FailingWrite failing(std::string("open ") + kSave + ".tmp", EMFILE);
         MenuFunctions::Save(gameMenu);
         outcome = m_controller->SaveToFile();
     }
@@ -568,7 +542,7 @@ TEST_F(SaveBoxes, AFailedWriteNamesThePlayersFile) {
     CloseBox();
 
     {
-        FailingWrite failing(std::string("write ") + kProgress + ".tmp", ENOSPC);
+        test::FailingWrite failing(std::string("write ") + kProgress + ".tmp", ENOSPC);
         Progress().AddStartMoney(5);
     }
     m_keys.Frames();

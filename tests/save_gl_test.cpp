@@ -67,6 +67,7 @@
 #include "tests/ScreenFixture.h"
 #include "tests/TestSupport.h"
 #include "tests/support/FailingRead.h"
+#include "tests/support/FailingWrite.h"
 #include "tests/support/SavedGame.h"
 #include "tests/played/MenuDrive.h"
 
@@ -466,48 +467,6 @@ private:
     rlimit m_previous{};
 };
 
-// The system's calls of a write, with one of them failing (none for an
-// empty call), and the files they gave a new name.
-class FailingCall {
-public:
-    FailingCall(std::string call = std::string(), int error = 0) {
-        const SaveArchive::FileCalls& real = SaveArchive::SystemFileCalls();
-        m_calls = real;
-        m_calls.open = [this, &real](const char* path, int flags, unsigned mode) {
-            const int fd = real.open(path, flags, mode);
-            if (fd >= 0) m_names[fd] = path;
-            return fd;
-        };
-        m_calls.write = [this, &real, call, error](int fd, const char* bytes, std::size_t size) -> long {
-            if (call == "write " + m_names[fd]) return errno = error, -1;
-            return real.write(fd, bytes, size);
-        };
-        m_calls.sync = [this, &real, call, error](int fd) {
-            if (call == "sync " + m_names[fd]) return errno = error, -1;
-            return real.sync(fd);
-        };
-        m_calls.rename = [this, &real](const char* from, const char* to) {
-            const int result = real.rename(from, to);
-            if (result == 0) ++m_renamed[to];
-            return result;
-        };
-        SaveArchive::SetFileCalls(&m_calls);
-    }
-    ~FailingCall() { SaveArchive::SetFileCalls(nullptr); }
-    FailingCall(const FailingCall&) = delete;
-    FailingCall& operator=(const FailingCall&) = delete;
-    // How often a whole new file took the name.
-    int Written(const std::string& path) const {
-        const auto it = m_renamed.find(path);
-        return it == m_renamed.end() ? 0 : it->second;
-    }
-
-private:
-    SaveArchive::FileCalls m_calls;
-    std::map<int, std::string> m_names;
-    std::map<std::string, int> m_renamed;
-};
-
 // A battle won with one hero fallen, then Save and Continue, all by keys: the
 // fallen hero, written inside the piece he fell wearing, is read there, and
 // the journey goes on with the survivor.
@@ -775,7 +734,7 @@ TEST_F(SaveGlTest, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheJourney) {
     };
     const std::string temp = std::string(kSave) + ".tmp";
     std::unique_ptr<FileSizeLimit> limit;
-    std::unique_ptr<FailingCall> failing;
+    std::unique_ptr<test::FailingWrite> failing;
     const Case cases[] = {
         {"folder at the temporary name", [&] { fs::create_directories(temp + "/blocker"); },
          "file.write_error.folder_in_way", "saves/save.data.tmp", true},
@@ -783,13 +742,13 @@ TEST_F(SaveGlTest, ASaveThatCannotBeWrittenSaysWhereAndWhyAndKeepsTheJourney) {
          "file.write_error.folder_in_way", "saves/save.data.tmp", false},
         {"saves is a file", [&] { fs::remove_all("saves"); test::WriteFile("saves", "a file"); },
          "file.write_error.not_folder", "saves", false},
-        {"no space", [&] { failing = std::make_unique<FailingCall>("write " + temp, ENOSPC); },
+        {"no space", [&] { failing = std::make_unique<test::FailingWrite>("write " + temp, ENOSPC); },
          "file.write_error.disk_full", "saves/save.data", true},
         {"file-size limit", [&] { limit = std::make_unique<FileSizeLimit>(100); }, "file.write_error.too_large",
          "saves/save.data", true},
         {"file-size limit, no save yet", [&] { limit = std::make_unique<FileSizeLimit>(100); },
          "file.write_error.too_large", "saves/save.data", false},
-        {"flush refused", [&] { failing = std::make_unique<FailingCall>("sync " + temp, EIO); },
+        {"flush refused", [&] { failing = std::make_unique<test::FailingWrite>("sync " + temp, EIO); },
          "file.write_error.disk_error", "saves/save.data", true},
     };
     for (const Case& c : cases) {
@@ -1116,7 +1075,7 @@ TEST_F(SaveGlTest, ADungeonsClearWritesTheProgressOnceWithAllItsChanges) {
         const PersistentProgress before = *progress;
         int written = 0;
         {
-            FailingCall watched;
+            test::FailingWrite watched;
             Down();
             written = watched.Written(path);
         }
@@ -1144,7 +1103,7 @@ TEST_F(SaveGlTest, ASaveNotYetConfirmedOnDiskSaysSoAndContinues) {
     m_controller->LoadSceneManager(menu);
     m_controller->getParty()->AddMoney(1000);
     {
-        FailingCall failing("sync saves", EIO);
+        test::FailingWrite failing("sync saves", EIO);
         MenuFunctions::Save(menu);
     }
     EXPECT_EQ(TopMessage(m_controller),
@@ -1163,7 +1122,7 @@ TEST_F(SaveGlTest, ASaveNotYetConfirmedOnDiskSaysSoAndContinues) {
     StartDungeon(1, 1, 99u);
     Down();
     {
-        FailingCall failing("sync saves", EIO);
+        test::FailingWrite failing("sync saves", EIO);
         Down();
     }
     m_keys.Frames();

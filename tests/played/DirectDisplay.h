@@ -122,20 +122,28 @@ private:
     bool m_holdFailed = false;
 };
 
-// Asks the window of that exact title on `display` (":N") to close, as its
-// close button does (DirectDisplay::Close): the program then leaves by its
-// own way out, where its leak check runs. False when no window of that
-// title is there or the message cannot be sent.
-inline bool CloseWindowTitled(const std::string& display, const std::string& title) {
+// The id of the window of that exact title on `display` (":N"); empty while
+// no such window is there.
+inline std::string FindWindowTitled(const std::string& display, const std::string& title) {
     const std::string command =
         "DISPLAY=" + display + " xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return false;
+    if (!pipe) return "";
     char line[64] = {};
     const bool read = fgets(line, sizeof line, pipe) != nullptr;
     pclose(pipe);
-    if (!read || line[0] < '0' || line[0] > '9') return false;
-    DirectDisplay window(display, std::to_string(std::strtoul(line, nullptr, 10)));
+    if (!read || line[0] < '0' || line[0] > '9') return "";
+    return std::to_string(std::strtoul(line, nullptr, 10));
+}
+
+// Asks the window of that exact title on `display` to close, as its close
+// button does (DirectDisplay::Close): the program then leaves by its own way
+// out, where its leak check runs. False when no window of that title is
+// there or the message cannot be sent.
+inline bool CloseWindowTitled(const std::string& display, const std::string& title) {
+    const std::string id = FindWindowTitled(display, title);
+    if (id.empty()) return false;
+    DirectDisplay window(display, id);
     return window.Close();
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/FileConfig.h"
 #include "tests/GameProcess.h"
@@ -190,15 +191,9 @@ public:
 
     // Finds the game's window by its exact title; false while it is not there.
     bool FindWindow(const std::string& title) {
-        const std::string command =
-            "DISPLAY=" + m_display + " xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return false;
-        char line[64] = {};
-        const bool read = fgets(line, sizeof line, pipe) != nullptr;
-        pclose(pipe);
-        if (!read || line[0] < '0' || line[0] > '9') return false;
-        m_window = std::to_string(std::strtoul(line, nullptr, 10));
+        std::string id = test::FindWindowTitled(m_display, title);
+        if (id.empty()) return false;
+        m_window = std::move(id);
         return true;
     }
 
