@@ -318,15 +318,9 @@ TEST_F(WorkLimitTest, AWaitInWhichNothingWorksFailsNamingWhatItWaitedFor) {
 }
 
 TEST_F(WorkLimitTest, AProgramThatWorksSlowlyIsNotStill) {
-    test::StillAfter(1);
-    // A fifth of a core, four times what the stretch of 1 s here asks; the
-    // minute the tests run with asks a thousandth of a core.
-    const pid_t slow = SlowChild(0.2);
-    ASSERT_GT(slow, 0);
-    const auto start = std::chrono::steady_clock::now();
-    const bool waited = test::WaitWhileWorking(
-        [&] { return std::chrono::steady_clock::now() - start >= 5s; }, 100, 50ms, "five seconds of a slow program");
-    EXPECT_TRUE(waited);
+    // First, as the death test runs the case again from its start up to
+    // here: a slow child started before would be started there too, and
+    // outlive it.
     EXPECT_EXIT(
         {
             test::StillAfter(1);
@@ -339,6 +333,15 @@ TEST_F(WorkLimitTest, AProgramThatWorksSlowlyIsNotStill) {
             _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+    test::StillAfter(1);
+    // A fifth of a core, four times what the stretch of 1 s here asks; the
+    // minute the tests run with asks a thousandth of a core.
+    const pid_t slow = SlowChild(0.2);
+    ASSERT_GT(slow, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const bool waited = test::WaitWhileWorking(
+        [&] { return std::chrono::steady_clock::now() - start >= 5s; }, 100, 50ms, "five seconds of a slow program");
+    EXPECT_TRUE(waited);
     kill(slow, SIGKILL);
     waitpid(slow, nullptr, 0);
     test::StillAfter(test::kStillSeconds);
