@@ -80,6 +80,14 @@ void Configuration::SetKeyReleased(sf::Keyboard::Key key) {
     m_downAtReset.erase(std::remove(m_downAtReset.begin(), m_downAtReset.end(), key), m_downAtReset.end());
 }
 
+void Configuration::KeepDownOnly(const std::vector<sf::Keyboard::Key>& down) {
+    m_downAtReset.erase(std::remove_if(m_downAtReset.begin(), m_downAtReset.end(),
+                                       [&down](sf::Keyboard::Key key) {
+                                           return std::find(down.begin(), down.end(), key) == down.end();
+                                       }),
+                        m_downAtReset.end());
+}
+
 void Configuration::ResetLastKey(std::vector<sf::Keyboard::Key> down) {
     m_lastKeyPressed = sf::Keyboard::Unknown;
     m_downAtReset = std::move(down);

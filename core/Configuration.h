@@ -39,6 +39,9 @@ public:
     // repeats) is no new press, until that key's release has come.
     void SetLastKeyPressed(sf::Keyboard::Key key);
     void SetKeyReleased(sf::Keyboard::Key key);
+    // A window without focus gets no release events: on its return, a key
+    // that is no longer down has been released.
+    void KeepDownOnly(const std::vector<sf::Keyboard::Key>& down);
     sf::Keyboard::Key GetLastKey() const { return m_lastKeyPressed; }
     // Forgets the last key pressed; `down` are the keys down at this moment.
     void ResetLastKey(std::vector<sf::Keyboard::Key> down = {});

@@ -273,7 +273,10 @@ void GameController::SetWindowFocus(bool focused) {
 void GameController::HandleWindowEvent(const sf::Event& event) {
     Configuration* configuration = Configuration::GetInstance();
     switch (event.type) {
-        case sf::Event::GainedFocus: SetWindowFocus(true); break;
+        case sf::Event::GainedFocus:
+            SetWindowFocus(true);
+            configuration->KeepDownOnly(KeysDown());
+            break;
         case sf::Event::LostFocus: SetWindowFocus(false); break;
         case sf::Event::KeyPressed: configuration->SetLastKeyPressed(event.key.code); break;
         case sf::Event::KeyReleased: configuration->SetKeyReleased(event.key.code); break;

@@ -30,7 +30,7 @@ using Key = sf::Keyboard::Key;
 
 // One step of the window around a key: the key going down or up on the
 // keyboard, the window's event of it reaching the main loop, or a tick.
-enum class Step { Down, Up, PressEvent, ReleaseEvent, Tick };
+enum class Step { Down, Up, PressEvent, ReleaseEvent, Tick, FocusLost, FocusGained };
 
 class KeyBindingWait : public test::OptionsScreen {
 protected:
@@ -42,6 +42,8 @@ protected:
                 case Step::PressEvent: test::KeyFrames::Event(sf::Event::KeyPressed, key); break;
                 case Step::ReleaseEvent: test::KeyFrames::Event(sf::Event::KeyReleased, key); break;
                 case Step::Tick: m_controller->Tick(); break;
+                case Step::FocusLost: test::KeyFrames::Event(sf::Event::LostFocus, key); break;
+                case Step::FocusGained: test::KeyFrames::Event(sf::Event::GainedFocus, key); break;
             }
         }
     }
@@ -80,6 +82,10 @@ TEST_F(KeyBindingWait, ThePressThatOpensTheAcceptRowIsNotTakenAsItsNewKey) {
          {S::Down, S::Tick, S::PressEvent, S::Tick, S::Up, S::ReleaseEvent, S::Tick},
          Key::Return},
         {"up before its events, then Return again", {S::Down, S::Tick, S::Up, S::PressEvent, S::ReleaseEvent, S::Tick},
+         Key::Return},
+        // Released while another window had the keyboard: no release event.
+        {"up while the window had no focus, then Return again",
+         {S::Down, S::PressEvent, S::Tick, S::FocusLost, S::Up, S::Tick, S::FocusGained, S::Tick},
          Key::Return},
     };
     Configuration* config = Configuration::GetInstance();
