@@ -448,11 +448,6 @@ void GameController::LoadProgress() {
     }
 }
 
-PersistentProgress* GameController::GetPersistentProgress() {
-    if (IsProgressUnread() && !m_progressUnreadTold) LoadProgress();
-    return &m_persistentProgress;
-}
-
 void GameController::ReadProgressIfUnread() {
     if (IsProgressUnread()) LoadProgress();
 }

@@ -116,11 +116,10 @@ public:
     Party* getParty() { return &m_party; }
     // The lasting progress, for whoever reads or changes it (the hero
     // choice, the shop, a dungeon's rewards, the class of a hero who
-    // joins). A progress file there that the last read could not read is
-    // read again first, so a read that failed once costs nothing; once the
-    // player has been told it could not be read (TellProgressNotRead), the
-    // journey goes on with the progress it was told of.
-    PersistentProgress* GetPersistentProgress();
+    // joins): read again at each journey's start while the file could not
+    // be read (ReadProgressIfUnread), so within a journey it is the progress
+    // the player was told of.
+    PersistentProgress* GetPersistentProgress() { return &m_persistentProgress; }
     // Writes the whole progress file (atomically). When it cannot, the
     // progress stays in memory unsaved, a message box tells the player at
     // the end of the tick, and it is written at the next chance: the next

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -160,23 +159,8 @@ public:
     // Without the direct connection, through xdotool, as PlayedGame does,
     // but telling a failure with Tail, which reads piped output too.
     void Press(const std::string& key) {
-        std::string failed;
-        if (m_direct && m_direct->Usable()) {
-            failed = m_direct->Hold(key, 120, 60);
-        } else {
-            const auto send = [&](bool down) {
-                const std::string line = "DISPLAY=" + m_display->Name() +
-                                         (down ? " xdotool keydown " : " xdotool keyup ") + key + " >/dev/null 2>&1";
-                return std::system(line.c_str()) == 0;
-            };
-            // Once a hold has failed, later ones go by time alone.
-            const FrameCount frames = m_holdFailed ? FrameCount() : FrameCount(m_game->FramesFile());
-            failed = HoldCounted(frames, send, [this] { return m_game->Running(); }, 120, 60);
-            if (!failed.empty()) {
-                m_holdFailed = true;
-                failed = "holding " + key + ": " + failed;
-            }
-        }
+        const std::string failed =
+            m_direct && m_direct->Usable() ? m_direct->Hold(key, 120, 60) : m_game->TryHold(key, 120, 60);
         if (!failed.empty()) ADD_FAILURE() << failed << "\n" << Tail();
     }
 
@@ -270,7 +254,6 @@ private:
     std::unique_ptr<PipedOutput> m_piped;
     std::unique_ptr<PlayedGame> m_game;
     std::unique_ptr<DirectDisplay> m_direct;
-    bool m_holdFailed = false;
 };
 
 }  // namespace test

@@ -176,14 +176,23 @@ public:
     // Holds a key for `holdMs`, then waits `afterMs` (short holds for the
     // walking pilot, which watches the result itself).
     void Hold(const std::string& key, int holdMs, int afterMs) {
+        const std::string failed = TryHold(key, holdMs, afterMs);
+        if (failed.empty()) return;
+        const std::string out = Output();
+        ADD_FAILURE() << failed << "\nthe program's last output:\n"
+                      << (out.size() > 1500 ? "..." + out.substr(out.size() - 1500) : out);
+    }
+
+    // The same hold, answering how it failed ("" when it did not) and
+    // failing no test: for a caller that tells the failure its own way.
+    // Once a hold has failed, later ones go by time alone.
+    std::string TryHold(const std::string& key, int holdMs, int afterMs) {
         const auto send = [&](bool down) { return Shell(std::string(down ? "xdotool keydown " : "xdotool keyup ") + key); };
         const std::string failed = HoldCounted(m_holdFailed ? FrameCount() : FrameCount(FramesFile()), send,
                                                [this] { return Running(); }, holdMs, afterMs);
-        if (failed.empty()) return;
+        if (failed.empty()) return failed;
         m_holdFailed = true;
-        const std::string out = Output();
-        ADD_FAILURE() << "holding " << key << ": " << failed << "\nthe program's last output:\n"
-                      << (out.size() > 1500 ? "..." + out.substr(out.size() - 1500) : out);
+        return "holding " + key + ": " + failed;
     }
 
     // Whether a hold saw frames that did not come (and failed the test).

@@ -62,7 +62,6 @@ public:
     explicit Stillness(double stretch = StillSeconds());
     // Seconds on the clock since the others last worked; each call looks.
     double Seconds();
-    bool Still() { return Seconds() >= m_stretch; }
     // The others' processor seconds since they last worked (at the last
     // look).
     double Used() const { return m_last - m_work; }
